@@ -1,0 +1,118 @@
+#include "TestSupport.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+namespace testsupport {
+
+std::string hex(std::string_view pairs) {
+    std::string bytes;
+    int high = -1;
+    for (char c : pairs) {
+        int digit;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else continue;
+        if (high < 0) {
+            high = digit;
+        } else {
+            bytes.push_back(static_cast<char>(high << 4 | digit));
+            high = -1;
+        }
+    }
+    if (high >= 0) throw std::invalid_argument("odd number of hex digits");
+    return bytes;
+}
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("cannot read " + path.string());
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void writeFile(const std::filesystem::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error("cannot write " + path.string());
+}
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "abx-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    dir = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ignored);
+    std::filesystem::remove_all(dir, ignored);
+}
+
+namespace {
+
+std::vector<std::string> emulatorPrefix() {
+    std::vector<std::string> words;
+    std::stringstream list(ABX_TEST_EMULATOR);
+    for (std::string word; std::getline(list, word, ';');)
+        if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+}  // namespace
+
+ToolResult runTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options) {
+    TempDir scratch;
+    const auto inPath = scratch / "stdin";
+    const auto outPath = options.stdoutPath.empty() ? (scratch / "stdout").string() : options.stdoutPath;
+    const auto errPath = scratch / "stderr";
+    writeFile(inPath, options.input);
+
+    std::vector<std::string> command = emulatorPrefix();
+    command.push_back(tool);
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& word : command) argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t pid = fork();
+    if (pid < 0) throw std::runtime_error("fork failed");
+    if (pid == 0) {
+        const int in = open(inPath.c_str(), O_RDONLY);
+        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || err < 0) _exit(127);
+        dup2(in, 0);
+        dup2(err, 2);
+        if (options.closeStdout) {
+            close(1);
+        } else {
+            const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (out < 0) _exit(127);
+            dup2(out, 1);
+        }
+        if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
+
+    ToolResult result;
+    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (options.stdoutPath.empty() && !options.closeStdout) result.out = readFile(outPath);
+    result.err = readFile(errPath);
+    return result;
+}
+
+std::string pelorinPath() { return ABX_PELORIN_PATH; }
+std::string vantrelPath() { return ABX_VANTREL_PATH; }
+
+}  // namespace testsupport

@@ -1,0 +1,52 @@
+// Helpers shared by the test suites: byte fixtures, scratch directories and running a built tool.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace testsupport {
+
+// "41 42 58 00" -> the four bytes; whitespace between pairs is ignored.
+std::string hex(std::string_view pairs);
+
+std::string readFile(const std::filesystem::path& path);
+void writeFile(const std::filesystem::path& path, std::string_view bytes);
+
+// A fresh directory under the system's temporary directory, removed with its contents on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return dir; }
+    std::filesystem::path operator/(std::string_view name) const { return dir / name; }
+
+private:
+    std::filesystem::path dir;
+};
+
+struct ToolResult {
+    int exitCode = -1;  // the exit status, or 128 + signal number when the tool was killed
+    std::string out;
+    std::string err;
+};
+
+struct RunOptions {
+    std::string input;               // bytes fed to standard input
+    std::filesystem::path cwd;       // working directory; empty keeps the current one
+    std::string stdoutPath;          // when set, standard output goes to this file (e.g. /dev/full)
+    bool closeStdout = false;        // start the tool with standard output closed
+};
+
+// Runs a built tool with the given arguments (through the cross-build emulator when there is one).
+ToolResult runTool(const std::string& tool, const std::vector<std::string>& args,
+                   const RunOptions& options = {});
+
+// Paths of the built tools, fixed at configure time.
+std::string pelorinPath();
+std::string vantrelPath();
+
+}  // namespace testsupport
