@@ -1,1 +1,104 @@
-int main() { return 1; }
+// pelorin: converts an Android Binary XML file to indented XML text.
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "AbxReader.h"
+#include "TextOutput.h"
+#include "decodeDocument.h"
+#include "writeElement.h"
+
+namespace {
+
+void printError(std::string_view message) {
+    const std::string line = "Error: " + std::string(message) + "\n";
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+void printUsage() {
+    std::fputs("usage: pelorin [-mr] [-i] input [output]\n\n", stderr);
+    std::fputs("Converts between human-readable XML and Android Binary XML.\n\n", stderr);
+    std::fputs(" [-mr] : Enable Multi-Root Processing.\n\n", stderr);
+    std::fputs("When invoked with the '-i' argument, the output of a successful conversion\n", stderr);
+    std::fputs("will overwrite the original input file. output can be '-' to use stdout\n\n", stderr);
+}
+
+// Without "-i": the input path up to its last '.', or the whole path, followed by ".xml".
+std::string derivedOutputPath(const std::string& input) {
+    return input.substr(0, input.rfind('.')) + ".xml";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        printUsage();
+        return 1;
+    }
+    std::string inputPath;
+    std::string outputPath;
+    bool inPlace = false;
+    bool multiRoot = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "-i") {
+            inPlace = true;
+        } else if (arg == "-mr") {
+            multiRoot = true;
+        } else if (inputPath.empty()) {
+            inputPath = arg;  // an empty argument leaves the slot empty
+        } else if (outputPath.empty()) {
+            outputPath = arg;
+        } else {
+            printError("Too many arguments");
+            printUsage();
+            return 1;
+        }
+    }
+    if (inputPath.empty()) {
+        printError("No input file specified");
+        printUsage();
+        return 1;
+    }
+    if (outputPath.empty()) outputPath = inPlace ? inputPath : derivedOutputPath(inputPath);
+    const bool toStandardOutput = outputPath == "-";
+    if (toStandardOutput) outputPath = inputPath;
+
+    try {
+        pelorin::AbxReader reader = pelorin::AbxReader::open(inputPath);
+        const auto root = pelorin::decodeDocument(reader, multiRoot);
+        // The whole input is decoded before the output is touched, so "-i" cannot lose the input
+        // to a bad stream.
+        if (toStandardOutput) {
+            pelorin::TextOutput out(stdout);
+            pelorin::writeElement(*root, 0, out);
+            if (!out.flush() || std::fflush(stdout) != 0) {
+                printError("Could not write to standard output");
+                return 1;
+            }
+        } else {
+            std::FILE* file = std::fopen(outputPath.c_str(), "wb");
+            if (!file) {
+                printError("Could not open output file '" + outputPath + "'");
+                return 1;
+            }
+            pelorin::TextOutput out(file);
+            pelorin::writeElement(*root, 0, out);
+            const bool written = out.flush();
+            if (std::fclose(file) != 0 || !written) {  // a full disk may show only at the close
+                printError("Could not write output file '" + outputPath + "'");
+                return 1;
+            }
+        }
+        const std::string report = "Successfully converted " + inputPath + " to " + outputPath +
+                                   (multiRoot ? " (multi-root mode)" : "") + "\n";
+        std::fwrite(report.data(), 1, report.size(), stderr);
+        std::fflush(stderr);
+        return 0;
+    } catch (const std::exception& error) {
+        printError(error.what());
+        return 1;
+    }
+}

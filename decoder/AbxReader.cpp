@@ -1,0 +1,123 @@
+#include "AbxReader.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+
+#include "AbxDecodeError.h"
+#include "AbxFormat.h"
+
+namespace pelorin {
+
+namespace {
+
+// Large enough for the longest string (2 + 65535 bytes) many times over.
+constexpr std::size_t BUFFER_SIZE = 1 << 20;
+
+}  // namespace
+
+AbxReader AbxReader::open(const std::string& path) {
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) throw std::runtime_error("Could not open file");
+    return AbxReader(std::move(file));
+}
+
+AbxReader::AbxReader(std::unique_ptr<std::FILE, FileCloser> file) : input(std::move(file)), buffer(BUFFER_SIZE) {
+    std::setvbuf(input.get(), nullptr, _IONBF, 0);  // the reader buffers by itself
+    next = end = buffer.data();
+}
+
+AbxReader::AbxReader(std::string_view bytes)
+    : next(reinterpret_cast<const unsigned char*>(bytes.data())), end(next + bytes.size()) {}
+
+// Makes at least count bytes available at next, keeping the byte before next for unreadByte.
+bool AbxReader::fill(std::size_t count) {
+    if (!input) return false;
+    const std::size_t keep = next == buffer.data() ? 0 : 1;
+    const std::size_t available = static_cast<std::size_t>(end - next);
+    unsigned char* base = buffer.data();
+    std::memmove(base, next - keep, available + keep);
+    next = base + keep;
+    unsigned char* last = base + keep + available;
+    const unsigned char* limit = base + buffer.size();
+    while (static_cast<std::size_t>(last - next) < count) {
+        const std::size_t got = std::fread(last, 1, static_cast<std::size_t>(limit - last), input.get());
+        if (got == 0) break;  // end of input or a read error: both are a short read
+        last += got;
+    }
+    end = last;
+    return static_cast<std::size_t>(end - next) >= count;
+}
+
+const unsigned char* AbxReader::take(std::size_t count, const char* message) {
+    if (static_cast<std::size_t>(end - next) < count && !fill(count)) throw std::runtime_error(message);
+    const unsigned char* bytes = next;
+    next += count;
+    return bytes;
+}
+
+std::string_view AbxReader::takeString(std::size_t count, const char* message) {
+    return {reinterpret_cast<const char*>(take(count, message)), count};
+}
+
+bool AbxReader::readMagic() {
+    if (static_cast<std::size_t>(end - next) < abx::MAGIC.size() && !fill(abx::MAGIC.size())) return false;
+    const bool matches = std::equal(abx::MAGIC.begin(), abx::MAGIC.end(), next);
+    next += abx::MAGIC.size();
+    return matches;
+}
+
+std::uint8_t AbxReader::readByte() { return *take(1, "Could not read byte"); }
+
+std::uint16_t AbxReader::readShort() {
+    const unsigned char* b = take(2, "Could not read short");
+    return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
+}
+
+namespace {
+
+std::uint32_t bigEndian32(const unsigned char* b) {
+    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
+}
+
+std::uint64_t bigEndian64(const unsigned char* b) {
+    return std::uint64_t{bigEndian32(b)} << 32 | bigEndian32(b + 4);
+}
+
+}  // namespace
+
+std::int32_t AbxReader::readInt() { return static_cast<std::int32_t>(bigEndian32(take(4, "Could not read int"))); }
+
+std::int64_t AbxReader::readLong() { return static_cast<std::int64_t>(bigEndian64(take(8, "Could not read long"))); }
+
+float AbxReader::readFloat() { return std::bit_cast<float>(bigEndian32(take(4, "Could not read float"))); }
+
+double AbxReader::readDouble() { return std::bit_cast<double>(bigEndian64(take(8, "Could not read double"))); }
+
+std::string_view AbxReader::readString() {
+    const unsigned char* b = take(2, "Could not read unsigned short");
+    return takeString(static_cast<std::size_t>(b[0] << 8 | b[1]), "Could not read string");
+}
+
+const std::string& AbxReader::readInternedString() {
+    const std::uint16_t index = readShort();
+    if (index == abx::NEW_STRING_MARKER) return internedStrings.emplace_back(readString());
+    if (index >= internedStrings.size()) throw AbxDecodeError("Invalid interned string index");
+    return internedStrings[index];
+}
+
+std::string_view AbxReader::readBytes() { return takeString(readShort(), "Could not read bytes"); }
+
+void AbxReader::unreadByte() { --next; }
+
+void AbxReader::skip(std::size_t count) {
+    while (count > 0) {
+        if (next == end && !fill(1)) return;
+        const std::size_t step = std::min(count, static_cast<std::size_t>(end - next));
+        next += step;
+        count -= step;
+    }
+}
+
+}  // namespace pelorin

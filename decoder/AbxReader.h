@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pelorin {
+
+// Sequential reader of one binary XML stream, from a file or from bytes in memory, with the
+// stream's interned-string table. Every read returns a whole value or throws; views it returns
+// stay valid only until the next read, references to interned strings as long as the reader.
+class AbxReader {
+public:
+    // Opens a file (a pipe or device works too: the reader never seeks); throws "Could not open file".
+    static AbxReader open(const std::string& path);
+    // Reads bytes that the caller keeps alive for the reader's lifetime.
+    explicit AbxReader(std::string_view bytes);
+
+    AbxReader(AbxReader&&) noexcept = default;
+    AbxReader& operator=(AbxReader&&) noexcept = default;
+
+    // True when the next four bytes exist and are the magic; consumes them.
+    bool readMagic();
+
+    std::uint8_t readByte();
+    std::uint16_t readShort();
+    std::int32_t readInt();
+    std::int64_t readLong();
+    float readFloat();
+    double readDouble();
+    std::string_view readString();
+    const std::string& readInternedString();
+    std::string_view readBytes();
+
+    // Steps back over the byte just read by readByte.
+    void unreadByte();
+    // Passes over up to count bytes; stopping early at the end of input is not an error.
+    void skip(std::size_t count);
+
+    // A deque, so that references to entries survive later appends.
+    std::deque<std::string> internedStrings;
+
+private:
+    struct FileCloser {
+        void operator()(std::FILE* file) const { std::fclose(file); }
+    };
+
+    explicit AbxReader(std::unique_ptr<std::FILE, FileCloser> file);
+    const unsigned char* take(std::size_t count, const char* message);
+    std::string_view takeString(std::size_t count, const char* message);
+    bool fill(std::size_t count);
+
+    std::unique_ptr<std::FILE, FileCloser> input;  // null when reading from memory
+    std::vector<unsigned char> buffer;
+    const unsigned char* next = nullptr;  // next unread byte
+    const unsigned char* end = nullptr;   // one past the last buffered byte
+};
+
+}  // namespace pelorin
