@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "AbxDecodeError.h"
+#include "DecoderTestSupport.h"
+#include "TestSupport.h"
+
+using testsupport::hex;
+
+namespace {
+
+struct Case {
+    const char* name;
+    const char* stream;  // hex, without the magic
+    bool multiRoot;
+    std::string result;  // the XML text, or the error message
+};
+
+std::string outcome(const std::string& stream, bool multiRoot) {
+    try {
+        return decodeToXml(stream, multiRoot);
+    } catch (const std::runtime_error& error) {
+        return error.what();
+    }
+}
+
+// Names a: START_TAG a = 32 FF FF 00 01 61 (index 0); b = 32 FF FF 00 01 62 (index 1).
+const Case CASES[] = {
+    {"single empty element", "10 32 FF FF 00 01 61 33 00 00 11", false, "<a/>\n"},
+    {"worked example",
+     "10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 32 FF FF 00 01 62 33 00 02 24 00 02 68 69 33 00 00 11",
+     false, "<a x=\"1\">hi\n  <b/>\n</a>\n"},
+    {"no element", "10 11", false, "No root element found"},
+    {"no element, multi-root", "10 11", true, "<root/>\n"},
+    {"ends without END_DOCUMENT", "10 32 FF FF 00 01 61 33 00 00", false, "Could not read byte"},
+    {"bytes after END_DOCUMENT are never read", "10 32 FF FF 00 01 61 33 00 00 11 FF 00 13", false, "<a/>\n"},
+    {"END_DOCUMENT ahead of the document is junk", "11 10 32 FF FF 00 01 61 33 00 00 11", false, "<a/>\n"},
+    {"TEXT ahead of the document is junk", "24 00 02 41 42 10 32 FF FF 00 01 61 33 00 00 11", false, "<a/>\n"},
+    {"typed junk ahead of the document",
+     "76 00 00 00 01 98 00 00 00 00 00 00 00 01 C3 D1 45 00 02 01 02 A7 3F 80 00 00 B7 00 00 00 00 00 00 00 00 "
+     "08 10 32 FF FF 00 01 61 33 00 00 11",
+     false, "<a/>\n"},
+    {"kind 0 with a data type is a bad START_DOCUMENT", "20 00 02 41 42", false, "Invalid START_DOCUMENT data type"},
+    {"junk of type 14", "E5 10", false, "Unexpected XML type"},
+    {"junk of type 15", "F5 10", false, "Unexpected XML type"},
+    {"junk running off the end", "24 00 05 41", false, "Could not read string"},
+    {"junk bytes skipped past the end", "45 00 09 41", false, "Could not read byte"},
+    {"START_DOCUMENT inside the document is ignored", "10 32 FF FF 00 01 61 10 33 00 00 11", false, "<a/>\n"},
+    {"bad END_DOCUMENT type", "10 32 FF FF 00 01 61 33 00 00 21", false, "Invalid END_DOCUMENT data type"},
+    {"bad START_TAG type", "10 22 FF FF 00 01 61", false, "Invalid START_TAG data type"},
+    {"bad END_TAG type", "10 32 FF FF 00 01 61 23 00 00", false, "Invalid END_TAG data type"},
+    {"END_TAG with nothing open", "10 33 00 00", false, "Unexpected END_TAG"},
+    {"END_TAG at top level, multi-root", "10 33 00 00", true, "Unexpected END_TAG"},
+    {"mismatched END_TAG", "10 32 FF FF 00 01 61 32 FF FF 00 01 62 33 00 00", false, "Mismatched END_TAG"},
+    {"END_TAG index out of the table", "10 32 FF FF 00 01 61 33 00 07", false, "Invalid interned string index"},
+    {"unclosed element", "10 32 FF FF 00 01 61 11", false, "Unclosed elements at END_DOCUMENT"},
+    {"unclosed element, multi-root", "10 32 FF FF 00 01 61 11", true, "Unclosed elements at END_DOCUMENT"},
+    {"ATTRIBUTE outside an element", "10 2F FF FF 00 01 78 00 00", false, "Unexpected ATTRIBUTE"},
+    {"ATTRIBUTE at top level, multi-root", "10 2F FF FF 00 01 78 00 00", true, "Unexpected ATTRIBUTE"},
+    {"ATTRIBUTE of type 0", "10 32 FF FF 00 01 61 0F FF FF 00 01 78", false, "Unexpected attribute data type"},
+    {"attributes after a child go to the parent",
+     "10 32 FF FF 00 01 61 32 FF FF 00 01 62 33 00 01 6F FF FF 00 01 78 00 00 00 07 33 00 00 11", false,
+     "<a x=\"7\">\n  <b/>\n</a>\n"},
+    {"repeated attribute keeps its place and takes the last value",
+     "10 32 FF FF 00 01 61 2F FF FF 00 01 79 00 01 31 2F FF FF 00 01 78 00 01 32 "
+     "2F 00 01 00 01 33 33 00 00 11",
+     false, "<a y=\"3\" x=\"2\"/>\n"},
+    {"empty attribute value", "10 32 FF FF 00 01 61 4F FF FF 00 01 78 00 00 33 00 00 11", false, "<a x=\"\"/>\n"},
+    {"text pieces join untrimmed, ahead of the children",
+     "10 32 FF FF 00 01 61 24 00 03 20 78 20 32 FF FF 00 01 62 33 00 01 24 00 01 79 33 00 00 11", false,
+     "<a> x y\n  <b/>\n</a>\n"},
+    {"blank text is dropped everywhere", "10 24 00 03 20 09 0A 32 FF FF 00 01 61 24 00 02 0D 0B 33 00 00 24 00 01 0C 11",
+     false, "<a/>\n"},
+    {"a zero byte and high bytes are not blank", "10 32 FF FF 00 01 61 24 00 02 00 C3 33 00 00 11", false,
+     std::string("<a>\0\xC3</a>\n", 10)},
+    {"TEXT with any data type is a string", "10 32 FF FF 00 01 61 B4 00 01 7A 33 00 00 11", false, "<a>z</a>\n"},
+    {"text outside the element", "10 24 00 01 78", false, "Unexpected TEXT outside of element"},
+    {"top-level text goes to the wrapper", "10 24 00 01 78 32 FF FF 00 01 61 33 00 00 11", true,
+     "<root>x\n  <a/>\n</root>\n"},
+    {"unnamed kinds are passed over",
+     "10 32 FF FF 00 01 61 09 29 00 01 41 39 00 01 41 69 00 00 00 01 33 00 00 11", false, "<a/>\n"},
+    {"unnamed kind with NULL_VALUE", "10 19", false, "Unexpected XML type"},
+    {"two roots without multi-root",
+     "10 32 FF FF 00 01 61 33 00 00 32 FF FF 00 01 62 33 00 01 11", false,
+     "Multiple root elements found (use -mr to keep them all)"},
+    {"two roots with multi-root", "10 32 FF FF 00 01 61 33 00 00 32 FF FF 00 01 62 33 00 01 11", true,
+     "<root>\n  <a/>\n  <b/>\n</root>\n"},
+    {"an element named root is an ordinary child",
+     "10 32 FF FF 00 04 72 6F 6F 74 33 00 00 11", true, "<root>\n  <root/>\n</root>\n"},
+    {"interned attribute value names a later element",
+     "10 32 FF FF 00 01 61 3F FF FF 00 01 78 FF FF 00 01 62 32 00 02 33 00 02 33 00 00 11", false,
+     "<a x=\"b\">\n  <b/>\n</a>\n"},
+    {"nothing is escaped",
+     "10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 03 3C 26 22 24 00 02 26 3C 33 00 00 11", false,
+     "<a x=\"<&\"\">&<</a>\n"},
+    {"text and children, two levels deep",
+     "10 32 FF FF 00 01 61 32 FF FF 00 01 62 32 FF FF 00 01 63 32 FF FF 00 01 64 33 00 03 33 00 02 "
+     "24 00 01 74 33 00 01 33 00 00 11",
+     false, "<a>\n  <b>t\n    <c>\n      <d/>\n    </c>\n  </b>\n</a>\n"},
+};
+
+}  // namespace
+
+TEST(DecodeDocument, Cases) {
+    for (const Case& c : CASES) EXPECT_EQ(outcome(hex("41 42 58 00") + hex(c.stream), c.multiRoot), c.result) << c.name;
+}
+
+TEST(DecodeDocument, MagicIsChecked) {
+    for (const char* stream : {"", "41 42 58", "41 42 58 01 10 11", "00 00 00 00 10 11"})
+        EXPECT_EQ(outcome(hex(stream), true), "Invalid magic number") << stream;
+}
+
+TEST(DecodeDocument, StructuralErrorsAreDecodeErrors) {
+    pelorin::AbxReader reader(hex("41 42 58 00 10 33 00 00"));
+    EXPECT_THROW(pelorin::decodeDocument(reader, false), pelorin::AbxDecodeError);
+}
+
+TEST(DecodeDocument, TheWritersFourShapes) {
+    // a: x="1", text hi, children b (empty) and c (text t).
+    const std::string stream = hex(
+        "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 32 FF FF 00 01 62 33 00 02 24 00 02 68 69 "
+        "32 FF FF 00 01 63 24 00 01 74 33 00 03 33 00 00 11");
+    EXPECT_EQ(decodeToXml(stream), "<a x=\"1\">hi\n  <b/>\n  <c>t</c>\n</a>\n");
+}
+
+TEST(DecodeDocument, MillionLevelsDecodeAndRelease) {
+    constexpr int depth = 1'000'000;
+    std::string stream = hex("41 42 58 00 10 32 FF FF 00 01 61");
+    stream.reserve(stream.size() + depth * 6);
+    for (int i = 1; i < depth; ++i) stream += hex("32 00 00");
+    for (int i = 0; i < depth; ++i) stream += hex("33 00 00");
+    stream += hex("11");
+    pelorin::AbxReader reader(stream);
+    auto root = pelorin::decodeDocument(reader, false);
+    int levels = 1;
+    for (const pelorin::XMLElement* e = root.get(); !e->children.empty(); e = e->children.front().get()) ++levels;
+    EXPECT_EQ(levels, depth);
+    root.reset();
+}
+
+TEST(DecodeDocument, ManyAttributesStayInFirstAppearanceOrder) {
+    std::string stream = hex("41 42 58 00 10 32 FF FF 00 01 61");
+    constexpr int count = 100'000;
+    const auto nameOf = [](int i) { return std::string("n").append(std::to_string(i)); };
+    for (int i = 0; i < count; ++i) {
+        const std::string name = nameOf(i);
+        stream += hex("6F FF FF 00");
+        stream += static_cast<char>(name.size());
+        stream += name;
+        stream += hex("00 00 00 01");
+    }
+    stream += hex("6F 00 01 00 00 00 02") + hex("33 00 00 11");  // n0 again, now 2
+    pelorin::AbxReader reader(stream);
+    const auto root = pelorin::decodeDocument(reader, false);
+    ASSERT_EQ(root->attributes.size(), static_cast<std::size_t>(count));
+    int i = 0;
+    for (const auto& [name, value] : root->attributes) {
+        ASSERT_EQ(name, nameOf(i));
+        ASSERT_EQ(value, i == 0 ? "2" : "1");
+        ++i;
+    }
+}
