@@ -1,0 +1,206 @@
+#include "AbxWriter.h"
+
+#include "AbxFormat.h"
+#include "ByteClasses.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace vantrel {
+
+namespace {
+
+using abx::DataType;
+using abx::TokenKind;
+
+constexpr std::uint8_t START_DOCUMENT = abx::tokenByte(TokenKind::START_DOCUMENT, DataType::NULL_VALUE);
+constexpr std::uint8_t END_DOCUMENT = abx::tokenByte(TokenKind::END_DOCUMENT, DataType::NULL_VALUE);
+constexpr std::uint8_t START_TAG = abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING);
+constexpr std::uint8_t END_TAG = abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING);
+constexpr std::uint8_t TEXT = abx::tokenByte(TokenKind::TEXT, DataType::STRING);
+constexpr std::uint8_t ATTRIBUTE = abx::tokenByte(TokenKind::ATTRIBUTE, DataType::STRING);
+
+std::uint32_t hashBytes(std::string_view bytes) {
+    std::uint64_t h = 0x9E3779B97F4A7C15u ^ bytes.size();
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    for (;;) {
+        std::uint64_t word = 0;
+        const std::size_t n = std::min<std::size_t>(left, 8);
+        if (n == 0) break;
+        std::memcpy(&word, p, n);  // host byte order is fine: the hash never leaves the process
+        h = (h ^ word) * 0xBF58476D1CE4E5B9u;
+        h ^= h >> 31;
+        p += n;
+        left -= n;
+    }
+    h *= 0x94D049BB133111EBu;
+    h ^= h >> 32;
+    return static_cast<std::uint32_t>(h);
+}
+
+struct Frame {
+    const XMLNode* element;
+    std::size_t nextChild;
+};
+
+}  // namespace
+
+void AbxWriter::writeDocument(const XMLNode& root) {
+    output.reserve(output.size() + abx::MAGIC.size() + 2 + sizeEstimate(root));
+    output.append(reinterpret_cast<const char*>(abx::MAGIC.data()), abx::MAGIC.size());
+    writeByte(START_DOCUMENT);
+    writeNode(root);
+    writeByte(END_DOCUMENT);
+}
+
+void AbxWriter::writeNode(const XMLNode& node) {
+    if (node.kind != XMLNodeKind::Element) {
+        writeLeaf(node);
+        return;
+    }
+    writeStartTag(node);
+    std::vector<Frame> frames{{&node, 0}};
+    while (!frames.empty()) {
+        Frame& top = frames.back();  // invalid once a frame is pushed
+        if (top.nextChild == top.element->children.size()) {
+            writeEndTag(*top.element);
+            frames.pop_back();
+            continue;
+        }
+        const XMLNode& child = top.element->children[top.nextChild++];
+        if (child.kind != XMLNodeKind::Element) {
+            writeLeaf(child);
+        } else {
+            writeStartTag(child);
+            if (child.children.empty())
+                writeEndTag(child);
+            else
+                frames.push_back({&child, 0});
+        }
+    }
+}
+
+void AbxWriter::writeStartTag(const XMLNode& element) {
+    writeByte(START_TAG);
+    writeInternedString(element.name);
+    for (const XMLAttribute& attribute : element.attributes) {
+        writeByte(ATTRIBUTE);
+        writeInternedString(attribute.name);
+        writeString(attribute.value);
+    }
+}
+
+void AbxWriter::writeEndTag(const XMLNode& element) {
+    writeByte(END_TAG);
+    writeInternedString(element.name);
+}
+
+void AbxWriter::writeLeaf(const XMLNode& node) {
+    switch (node.kind) {
+    case XMLNodeKind::Text:
+        // Character data of whitespace only carries nothing.
+        if (std::any_of(node.text.begin(), node.text.end(), [](char c) { return !isSpace(c); })) {
+            writeByte(TEXT);
+            writeString(node.text);
+        }
+        break;
+    case XMLNodeKind::CData:
+        // The section's bytes are character data, kept exactly; the format has no CDATA token.
+        if (!node.text.empty()) {
+            writeByte(TEXT);
+            writeString(node.text);
+        }
+        break;
+    case XMLNodeKind::Comment:
+    case XMLNodeKind::Element:
+        break;
+    }
+}
+
+void AbxWriter::writeShort(std::uint16_t value) {
+    const char pair[2] = {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
+    output.append(pair, 2);
+}
+
+void AbxWriter::writeString(std::string_view bytes) {
+    if (bytes.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("String longer than 65535 bytes");
+    writeShort(static_cast<std::uint16_t>(bytes.size()));
+    output.append(bytes);
+}
+
+void AbxWriter::writeInternedString(std::string_view bytes) {
+    const std::uint32_t hash = hashBytes(bytes);
+    std::size_t slot = slots.empty() ? 0 : findSlot(bytes, hash);
+    if (!slots.empty() && slots[slot].entry != 0) {
+        writeShort(static_cast<std::uint16_t>(slots[slot].entry - 1));
+        return;
+    }
+    // Checked before anything is written, so a failure leaves no half token behind.
+    if (bytes.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("String longer than 65535 bytes");
+    writeShort(abx::NEW_STRING_MARKER);
+    writeString(bytes);
+    // Indices 0 to 0xFFFE are usable; a full table takes no more entries.
+    if (internedStrings.size() == abx::MAX_INTERNED_STRINGS) return;
+    if ((internedStrings.size() + 1) * 2 > slots.size()) {
+        growIndex();
+        slot = findSlot(bytes, hash);
+    }
+    internedStrings.push_back(bytes);
+    slots[slot] = {hash, static_cast<std::uint32_t>(internedStrings.size())};
+}
+
+// The slot holding `bytes`, or the free slot where it belongs. The index is never full.
+std::size_t AbxWriter::findSlot(std::string_view bytes, std::uint32_t hash) const {
+    const std::size_t mask = slots.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = slots[i];
+        if (slot.entry == 0) return i;
+        if (slot.hash == hash && internedStrings[slot.entry - 1] == bytes) return i;
+    }
+}
+
+void AbxWriter::growIndex() {
+    std::vector<Slot> old = std::move(slots);
+    slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+    const std::size_t mask = slots.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.entry == 0) continue;
+        std::size_t i = slot.hash & mask;
+        while (slots[i].entry != 0) i = (i + 1) & mask;
+        slots[i] = slot;
+    }
+}
+
+std::size_t AbxWriter::sizeEstimate(const XMLNode& root) {
+    const auto leafSize = [](const XMLNode& node) -> std::size_t {
+        return node.kind == XMLNodeKind::Text || node.kind == XMLNodeKind::CData ? 3 + node.text.size() : 0;
+    };
+    const auto elementSize = [](const XMLNode& element) {
+        std::size_t size = 5 + element.name.size() + 3;  // START_TAG with a definition, END_TAG with an index
+        for (const XMLAttribute& attribute : element.attributes)
+            size += 5 + attribute.name.size() + 2 + attribute.value.size();
+        return size;
+    };
+    if (root.kind != XMLNodeKind::Element) return leafSize(root);
+    std::size_t total = elementSize(root);
+    std::vector<Frame> frames{{&root, 0}};
+    while (!frames.empty()) {
+        Frame& top = frames.back();  // invalid once a frame is pushed
+        if (top.nextChild == top.element->children.size()) {
+            frames.pop_back();
+            continue;
+        }
+        const XMLNode& child = top.element->children[top.nextChild++];
+        if (child.kind != XMLNodeKind::Element) {
+            total += leafSize(child);
+        } else {
+            total += elementSize(child);
+            if (!child.children.empty()) frames.push_back({&child, 0});
+        }
+    }
+    return total;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,25 @@
+// Byte classes of the XML reader, looked up in one 256-entry table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vantrel {
+
+inline constexpr std::uint8_t SPACE = 1;     // 0x20 and 0x09 to 0x0D; never a byte of 0x80 or above
+inline constexpr std::uint8_t NAME_END = 2;  // ends a tag name: space, '/' and '>' (not tab or line feed)
+
+constexpr std::array<std::uint8_t, 256> makeByteClasses() {
+    std::array<std::uint8_t, 256> table{};
+    for (unsigned char c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20}) table[c] |= SPACE;
+    for (unsigned char c : {' ', '/', '>'}) table[c] |= NAME_END;
+    return table;
+}
+
+inline constexpr std::array<std::uint8_t, 256> BYTE_CLASSES = makeByteClasses();
+
+// Index with unsigned char: plain char is signed on some targets.
+constexpr bool isSpace(char c) { return (BYTE_CLASSES[static_cast<unsigned char>(c)] & SPACE) != 0; }
+constexpr bool isNameEnd(char c) { return (BYTE_CLASSES[static_cast<unsigned char>(c)] & NAME_END) != 0; }
+
+}  // namespace vantrel

@@ -1,0 +1,120 @@
+// vantrel: converts one XML text document into an Android Binary XML file.
+#include "AbxWriter.h"
+#include "XMLNode.h"
+#include "XMLParser.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace vantrel {
+namespace {
+
+void printUsage() {
+    std::cerr << "usage: vantrel [-i] input [output]\n"
+              << "\n"
+              << "Converts between human-readable XML and Android Binary XML.\n\n"
+              << "When invoked with the '-i' argument, the output of a successful conversion\n"
+              << "will overwrite the original input file\n"
+              << "\n"
+              << "Use '-' as input to read from stdin. When reading from stdin,\n"
+              << "output path must be specified.\n";
+}
+
+int usageError(const char* message) {
+    std::cerr << "Error: " << message << '\n';
+    printUsage();
+    return 1;
+}
+
+// The whole input in one string, read in large blocks. A regular file is sized up front so that
+// its bytes are read straight into their final place.
+std::string readInput(const std::string& path) {
+    const bool fromStdin = path == "-";
+    std::FILE* file = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
+    if (file == nullptr) throw std::runtime_error("Could not open input file");
+
+    std::string text;
+    if (!fromStdin) {
+        std::error_code ignored;
+        const auto size = std::filesystem::file_size(path, ignored);
+        if (!ignored) text.reserve(static_cast<std::size_t>(size) + 1);
+    }
+    constexpr std::size_t BLOCK = std::size_t{1} << 20;
+    for (;;) {
+        if (text.capacity() == text.size()) text.reserve(text.size() + std::max(text.size(), BLOCK));
+        const std::size_t used = text.size();
+        text.resize(text.capacity());
+        const std::size_t got = std::fread(text.data() + used, 1, text.size() - used, file);
+        text.resize(used + got);
+        if (got == 0) break;
+    }
+    const bool failed = std::ferror(file) != 0;
+    if (!fromStdin) std::fclose(file);
+    if (failed) throw std::runtime_error("Could not read input file");
+    return text;
+}
+
+// The output is complete before the file is opened; the write and the close are both checked.
+void writeOutput(const std::string& path, const std::string& bytes) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file) throw std::runtime_error("Could not open output file");
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    if (!file) throw std::runtime_error("Could not write output file");
+}
+
+int run(int argc, char** argv) {
+    if (argc < 2) {
+        printUsage();
+        return 1;
+    }
+    std::string inputPath;
+    std::string outputPath;
+    bool inPlace = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "-i")
+            inPlace = true;
+        else if (inputPath.empty())
+            inputPath = argument;  // an empty argument leaves the slot empty
+        else if (outputPath.empty())
+            outputPath = argument;
+        else
+            return usageError("Too many arguments");
+    }
+    if (inputPath.empty()) return usageError("Input path is required");
+    if (outputPath.empty()) {
+        if (!inPlace) return usageError("Output path is required");
+        if (inputPath == "-") return usageError("Cannot overwrite stdin, output path is required");
+        outputPath = inputPath;
+    }
+
+    try {
+        const std::string text = readInput(inputPath);
+        XMLParser parser(text);
+        parser.skipDeclaration();
+        const XMLNode document = parser.parseNode();
+        AbxWriter writer;
+        writer.writeDocument(document);
+        writeOutput(outputPath, writer.bytes());
+        std::cout << "Successfully converted " << (inputPath == "-" ? "stdin" : inputPath) << " to "
+                  << outputPath << '\n'
+                  << std::flush;
+        return 0;
+    } catch (const std::exception& error) {
+        std::cerr << "Error: " << error.what() << '\n' << std::flush;
+        return 1;
+    }
+}
+
+}  // namespace
+}  // namespace vantrel
+
+int main(int argc, char** argv) { return vantrel::run(argc, argv); }
