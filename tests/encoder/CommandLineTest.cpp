@@ -1,0 +1,206 @@
+#include "TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::hex;
+using testsupport::readFile;
+using testsupport::runTool;
+using testsupport::TempDir;
+using testsupport::vantrelPath;
+using testsupport::writeFile;
+
+const std::string USAGE =
+    "usage: vantrel [-i] input [output]\n"
+    "\n"
+    "Converts between human-readable XML and Android Binary XML.\n\n"
+    "When invoked with the '-i' argument, the output of a successful conversion\n"
+    "will overwrite the original input file\n"
+    "\n"
+    "Use '-' as input to read from stdin. When reading from stdin,\n"
+    "output path must be specified.\n";
+
+const std::string XML = "<a x=\"1\"><b/>hi</a>";
+const std::string ABX = hex(
+    "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 32 FF FF 00 01 62 33 00 02 24 00 02 68 69 33 00 00 11");
+const std::string LONG_VALUE = "<a b='" + std::string(65536, 'v') + "'/>";
+
+// Files of a working directory: name to bytes; a name ending in '/' is a directory.
+using Files = std::map<std::string, std::string>;
+
+struct Case {
+    std::string title;
+    Files before;
+    std::vector<std::string> args;
+    std::string input;  // standard input
+    int exitCode;
+    std::string out;
+    std::string err;
+    Files after;
+};
+
+Files listFiles(const fs::path& dir) {
+    Files files;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        const std::string name = entry.path().filename().string();
+        if (entry.is_directory())
+            files[name + "/"] = "";
+        else
+            files[name] = readFile(entry.path());
+    }
+    return files;
+}
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        TempDir dir;
+        for (const auto& [name, bytes] : c.before) {
+            if (name.ends_with('/'))
+                fs::create_directory(dir / name);
+            else
+                writeFile(dir / name, bytes);
+        }
+        testsupport::RunOptions options;
+        options.input = c.input;
+        options.cwd = dir.path();
+        const auto result = runTool(vantrelPath(), c.args, options);
+        EXPECT_EQ(result.exitCode, c.exitCode);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(listFiles(dir.path()), c.after);
+    }
+}
+
+TEST(VantrelCommandLine, ReportsArgumentErrorsWithTheUsage) {
+    const Files files{{"a.xml", XML}};
+    check({
+        {"no arguments", files, {}, "", 1, "", USAGE, files},
+        {"flag alone", files, {"-i"}, "", 1, "", "Error: Input path is required\n" + USAGE, files},
+        {"flag twice", files, {"-i", "-i"}, "", 1, "", "Error: Input path is required\n" + USAGE, files},
+        {"empty paths", files, {"", ""}, "", 1, "", "Error: Input path is required\n" + USAGE, files},
+        {"no output", files, {"a.xml"}, "", 1, "", "Error: Output path is required\n" + USAGE, files},
+        {"stdin in place", files, {"-i", "-"}, XML, 1, "",
+         "Error: Cannot overwrite stdin, output path is required\n" + USAGE, files},
+        {"third path", files, {"a.xml", "b.abx", "c"}, "", 1, "", "Error: Too many arguments\n" + USAGE, files},
+        {"empty third path", files, {"a.xml", "b.abx", ""}, "", 1, "", "Error: Too many arguments\n" + USAGE,
+         files},
+        {"later arguments unread", files, {"a.xml", "b.abx", "c", "-i"}, "", 1, "",
+         "Error: Too many arguments\n" + USAGE, files},
+    });
+}
+
+TEST(VantrelCommandLine, ConvertsToTheNamedOrTheInputFile) {
+    const Files files{{"a.xml", XML}};
+    check({
+        {"two paths", files, {"a.xml", "b.abx"}, "", 0, "Successfully converted a.xml to b.abx\n", "",
+         {{"a.xml", XML}, {"b.abx", ABX}}},
+        {"flag ignored with an output", files, {"a.xml", "b.abx", "-i"}, "", 0,
+         "Successfully converted a.xml to b.abx\n", "", {{"a.xml", XML}, {"b.abx", ABX}}},
+        {"flag first", files, {"-i", "a.xml", "b.abx"}, "", 0, "Successfully converted a.xml to b.abx\n", "",
+         {{"a.xml", XML}, {"b.abx", ABX}}},
+        {"in place", files, {"a.xml", "-i"}, "", 0, "Successfully converted a.xml to a.xml\n", "",
+         {{"a.xml", ABX}}},
+        {"same path twice", files, {"a.xml", "a.xml"}, "", 0, "Successfully converted a.xml to a.xml\n", "",
+         {{"a.xml", ABX}}},
+        {"empty first argument", files, {"", "a.xml", "b.abx"}, "", 0, "Successfully converted a.xml to b.abx\n",
+         "", {{"a.xml", XML}, {"b.abx", ABX}}},
+        {"standard input", files, {"-", "out.abx"}, XML, 0, "Successfully converted stdin to out.abx\n", "",
+         {{"a.xml", XML}, {"out.abx", ABX}}},
+        {"output named -", files, {"a.xml", "-"}, "", 0, "Successfully converted a.xml to -\n", "",
+         {{"a.xml", XML}, {"-", ABX}}},
+        {"existing output truncated", {{"a.xml", XML}, {"b.abx", std::string(100, 'x')}}, {"a.xml", "b.abx"}, "",
+         0, "Successfully converted a.xml to b.abx\n", "", {{"a.xml", XML}, {"b.abx", ABX}}},
+        {"declaration skipped", {{"d.xml", "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n" + XML}},
+         {"d.xml", "d.abx"}, "", 0, "Successfully converted d.xml to d.abx\n", "",
+         {{"d.xml", "<?xml version='1.0' encoding='utf-8' standalone='yes' ?>\n" + XML}, {"d.abx", ABX}}},
+        {"leading comment passed over", {}, {"-", "c.abx"}, "<!-- settings -->\n" + XML + "\n<!-- end -->", 0,
+         "Successfully converted stdin to c.abx\n", "", {{"c.abx", ABX}}},
+        {"one empty element", {}, {"-", "e.abx"}, "<a/>", 0, "Successfully converted stdin to e.abx\n", "",
+         {{"e.abx", hex("41 42 58 00 10 32 FF FF 00 01 61 33 00 00 11")}}},
+    });
+}
+
+TEST(VantrelCommandLine, LeavesTheOutputUntouchedWhenTheInputFails) {
+    const std::string bad = "<a>< /a></a>";
+    check({
+        {"missing input", {{"out.abx", "keep"}}, {"missing.xml", "out.abx"}, "", 1, "",
+         "Error: Could not open input file\n", {{"out.abx", "keep"}}},
+        {"dash-led path", {}, {"-x", "out.abx"}, "", 1, "", "Error: Could not open input file\n", {}},
+        {"unreadable input", {{"dir/", ""}}, {"dir", "out.abx"}, "", 1, "", "Error: Could not read input file\n",
+         {{"dir/", ""}}},
+        {"parse error in place", {{"a.xml", bad}}, {"-i", "a.xml"}, "", 1, "", "Error: Unexpected closing tag\n",
+         {{"a.xml", bad}}},
+        {"parse error, existing output", {{"a.xml", bad}, {"b.abx", "keep"}}, {"a.xml", "b.abx"}, "", 1, "",
+         "Error: Unexpected closing tag\n", {{"a.xml", bad}, {"b.abx", "keep"}}},
+        {"string too long in place", {{"a.xml", LONG_VALUE}}, {"a.xml", "-i"}, "", 1, "",
+         "Error: String longer than 65535 bytes\n", {{"a.xml", LONG_VALUE}}},
+        {"string too long, existing output", {{"b.abx", "keep"}}, {"-", "b.abx"}, LONG_VALUE, 1, "",
+         "Error: String longer than 65535 bytes\n", {{"b.abx", "keep"}}},
+        {"empty file", {{"e.xml", ""}}, {"e.xml", "e.abx"}, "", 1, "", "Error: Expected opening tag\n",
+         {{"e.xml", ""}}},
+        {"empty standard input", {}, {"-", "e.abx"}, "", 1, "", "Error: Expected opening tag\n", {}},
+    });
+}
+
+TEST(VantrelCommandLine, ReportsEveryParserMessage) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"  \n", "Expected opening tag"},
+        {"<?xml version='1.0'?>", "Expected opening tag"},
+        {"<!-- only a comment -->", "Expected opening tag"},
+        {"</a>", "Unexpected closing tag"},
+        {"<a b/>", "Invalid attribute format"},
+        {"<a b=1/>", "Attribute value must be quoted"},
+        {"<a b='1/>", "Unclosed attribute value"},
+        {"<a/x>", "Expected '>' to close tag"},
+        {"<a></b>", "Mismatched closing tag"},
+        {"<a><!-- x", "Unclosed comment"},
+        {"<a><![CDATA[x", "Unclosed CDATA section"},
+        {"<![CDATA[x]]><a/>", "Unexpected CDATA section before the root element"},
+        {"<" + std::string(70000, 'n') + "/>", "String longer than 65535 bytes"},
+    };
+    std::vector<Case> table;
+    for (const auto& [xml, message] : cases)
+        table.push_back({message, {{"in.xml", xml}}, {"in.xml", "out.abx"}, "", 1, "", "Error: " + message + "\n",
+                         {{"in.xml", xml}}});
+    check(table);
+}
+
+TEST(VantrelCommandLine, ReportsOutputThatCannotBeWritten) {
+    const Files files{{"a.xml", XML}};
+    check({
+        {"missing directory", files, {"a.xml", "missing/b.abx"}, "", 1, "", "Error: Could not open output file\n",
+         files},
+        {"output is a directory", {{"a.xml", XML}, {"sub/", ""}}, {"a.xml", "sub"}, "", 1, "",
+         "Error: Could not open output file\n", {{"a.xml", XML}, {"sub/", ""}}},
+        {"full device", files, {"a.xml", "/dev/full"}, "", 1, "", "Error: Could not write output file\n", files},
+    });
+}
+
+// The file is the result; a success line that cannot be printed does not undo it.
+TEST(VantrelCommandLine, WritesTheFileWhenStandardOutputIsUnusable) {
+    for (const bool closed : {true, false}) {
+        SCOPED_TRACE(closed ? "closed" : "full");
+        TempDir dir;
+        writeFile(dir / "a.xml", XML);
+        testsupport::RunOptions options;
+        options.cwd = dir.path();
+        if (closed)
+            options.closeStdout = true;
+        else
+            options.stdoutPath = "/dev/full";
+        const auto result = runTool(vantrelPath(), {"a.xml", "b.abx"}, options);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "");
+        EXPECT_EQ(readFile(dir / "b.abx"), ABX);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+#include "TreeText.h"
+#include "XMLParser.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace std::string_view_literals;
+using vantrel::XMLParser;
+using vantreltest::treeText;
+
+// What the driver does with an input: step over the declaration, read one node.
+// Gives the tree's text form, or "error: " and the message.
+std::string parse(std::string_view input) {
+    XMLParser parser(input);
+    parser.skipDeclaration();
+    try {
+        return treeText(parser.parseNode());
+    } catch (const std::runtime_error& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+struct Case {
+    std::string_view input;
+    std::string_view expected;  // tree text, or "error: " and the message
+};
+
+void check(const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input));
+        EXPECT_EQ(parse(c.input), c.expected);
+    }
+}
+
+TEST(XMLParser, ReadsTheDocumentAsItsQuirksSay) {
+    check({
+        // Nothing that starts a node.
+        {"", "error: Expected opening tag"},
+        {" \t\r\n\v\f", "error: Expected opening tag"},
+        {"x<a/>", "error: Expected opening tag"},
+        {"\xEF\xBB\xBF<a/>", "error: Expected opening tag"},
+        {"<?xml version='1.0'?>", "error: Expected opening tag"},
+        {"<?xml version='1.0'?>  \n", "error: Expected opening tag"},
+
+        // An end tag where a node must begin.
+        {"</a>", "error: Unexpected closing tag"},
+        {"<a>< /a></a>", "error: Unexpected closing tag"},
+        {"<a><b>< /b></a>", "error: Unexpected closing tag"},
+
+        // Empty-element tags.
+        {"<a/>", R"("a")"},
+        {"<a />", R"("a")"},
+        {"< a/>", R"("a")"},
+        {"<\n\ta/>", R"("a")"},
+        {"<a / >", "error: Expected '>' to close tag"},
+        {"<a/x>", "error: Expected '>' to close tag"},
+        {"<a", "error: Expected '>' to close tag"},
+        {"<a ", "error: Expected '>' to close tag"},
+        {"<a b='1'", "error: Expected '>' to close tag"},
+        {"<a b='1' /", "error: Expected '>' to close tag"},
+
+        // Only space, '/' and '>' end a name; it may be empty.
+        {"<a\n/>", R"("a\n")"},
+        {"<a\tb='1'/>", R"("a\tb='1'")"},
+        {"<a\0b/>"sv, R"("a\x00b")"},
+        {"<>", R"("")"},
+        {"<></>", R"("")"},
+        {"<\xC3\xA9 \xC3\xA0='\xE2\x82\xAC'>\xF0\x9F\x98\x80</\xC3\xA9>",
+         R"("\xC3\xA9"["\xC3\xA0"="\xE2\x82\xAC"]{T"\xF0\x9F\x98\x80"})"},
+
+        // Unclosed elements end with the input.
+        {"<a>", R"("a")"},
+        {"<a><b>", R"("a"{"b"})"},
+        {"<a>text", R"("a"{T"text"})"},
+        {"<r><a></a", R"("r"{"a"})"},
+        {"<r><a><b>x", R"("r"{"a"{"b"{T"x"}}})"},
+        {"<r><a/>", R"("r"{"a"})"},
+
+        // Attributes.
+        {"<a b=1/>", "error: Attribute value must be quoted"},
+        {"<a b=", "error: Attribute value must be quoted"},
+        {"<a b/>", "error: Invalid attribute format"},
+        {"<a b='1/>", "error: Unclosed attribute value"},
+        {"<a b=\"1'/>", "error: Unclosed attribute value"},
+        {"<a b c='1'/>", R"("a"["b c"="1"])"},
+        {"<a ='1'/>", R"("a"[""="1"])"},
+        {"<a b='1'c='2'/>", R"("a"["b"="1" "c"="2"])"},
+        {"<a b = ' x ' />", R"("a"["b"=" x "])"},
+        {"<a\n b\t=\r\n\"1\"\n/>", R"("a\n"["b"="1"])"},
+        {"<a b='1' b='2'/>", R"("a"["b"="1" "b"="2"])"},
+        {"<a b=''/>", R"("a"["b"=""])"},
+        {"<a b><c d='1'/></a>", R"("a"["b><c d"="1"])"},
+        {"<a b='x>y'/>", R"("a"["b"="x>y"])"},
+        {"<a b=\"it's\" c='say \"hi\"'/>", R"("a"["b"="it's" "c"="say \"hi\""])"},
+        {"<a b='line\r\nnext'/>", R"("a"["b"="line\r\nnext"])"},
+        {"<a t='&lt;'>&amp;</a>", R"("a"["t"="&lt;"]{T"&amp;"})"},
+
+        // Character data: trimmed, whitespace-only runs dropped, nothing decoded.
+        {"<a>  x  <b/>  y  </a>", R"("a"{T"x" "b" T"y"})"},
+        {"<a> \r\n\t </a>", R"("a")"},
+        {"<a>x\n  y</a>", R"("a"{T"x\n  y"})"},
+        {"<a>\x85x\xA0</a>", R"("a"{T"\x85x\xA0"})"},
+        {"<a>x<!--c-->y</a>", R"("a"{T"x" #"c" T"y"})"},
+
+        // Comments.
+        {"<a><!-- c --></a>", R"("a"{#" c "})"},
+        {"<a><!----></a>", R"("a"{#""})"},
+        {"<a><!-->--></a>", R"("a"{#">"})"},
+        {"<a><!-- -- --></a>", R"("a"{#" -- "})"},
+        {"<a><!-- x</a>", "error: Unclosed comment"},
+
+        // CDATA sections.
+        {"<a><![CDATA[ <b> ]]></a>", R"("a"{C" <b> "})"},
+        {"<a><![CDATA[]]></a>", R"("a"{C""})"},
+        {"<a><![CDATA[x</a>", "error: Unclosed CDATA section"},
+
+        // End tags.
+        {"<a></b>", "error: Mismatched closing tag"},
+        {"<a></A>", "error: Mismatched closing tag"},
+        {"<a></a >", R"("a")"},
+        {"<a></ a>", R"("a")"},
+        {"<a\n></a>", "error: Mismatched closing tag"},
+        {"<a></a", R"("a")"},
+        {"<a><b></a>", "error: Mismatched closing tag"},
+        {"<a><b/><c></c>t</a>", R"("a"{"b" "c" T"t"})"},
+
+        // Nothing after the document element is read.
+        {"<a/><b/>", R"("a")"},
+        {"<a></a>x", R"("a")"},
+        {"<a/></b>", R"("a")"},
+        {"<a/><!-- unclosed", R"("a")"},
+
+        // Markup the parser does not know is read as a start tag.
+        {"<!DOCTYPE a><a/>", "error: Invalid attribute format"},
+        {" <?xml version='1.0'?><a/>", "error: Invalid attribute format"},
+        {"<?XML version='1.0'?><a/>", "error: Invalid attribute format"},
+        {"<a><?pi x?></a>", "error: Invalid attribute format"},
+    });
+}
+
+TEST(XMLParser, PassesOverCommentsBeforeTheDocumentElement) {
+    check({
+        {"<!-- lead -->\n<a/>", R"("a")"},
+        {" <!-- 1 --> \n<!-- 2 --><a><!-- in --></a>", R"("a"{#" in "})"},
+        {"<?xml version='1.0'?>\n<!-- c -->\n<a/>", R"("a")"},
+        {"<!-- only -->", "error: Expected opening tag"},
+        {" <!-- a --> \n <!-- b --> ", "error: Expected opening tag"},
+        {"<!-- c -->text<a/>", "error: Expected opening tag"},
+        {"<!-- unclosed <a/>", "error: Unclosed comment"},
+        {"<![CDATA[x]]><a/>", "error: Unexpected CDATA section before the root element"},
+        {"<!-- c --> <![CDATA[]]><a/>", "error: Unexpected CDATA section before the root element"},
+        {"<![CDATA[x", "error: Unexpected CDATA section before the root element"},
+    });
+}
+
+TEST(XMLParser, StepsOverALeadingDeclaration) {
+    struct DeclarationCase {
+        std::string_view input;
+        std::size_t start;
+    };
+    const DeclarationCase cases[] = {
+        {"<?xml version='1.0' encoding='utf-8'?><a/>", 38},
+        {"<?xml?>", 7},
+        {"<?xmlfoo ?><a/>", 11},
+        {"<?xml?>?><a/>", 7},
+        {"<?xml version='1.0'<a/>", 0},
+        {"<?xm?><a/>", 0},
+        {" <?xml?><a/>", 0},
+        {"\xEF\xBB\xBF<?xml?><a/>", 0},
+        {"<?XML?><a/>", 0},
+        {"<?xm", 0},
+        {"", 0},
+    };
+    for (const DeclarationCase& c : cases) {
+        SCOPED_TRACE(std::string(c.input));
+        XMLParser parser(c.input);
+        parser.skipDeclaration();
+        EXPECT_EQ(parser.position, c.start);
+    }
+}
+
+TEST(XMLParser, StopsJustAfterTheDocumentElement) {
+    const struct {
+        std::string_view input;
+        std::size_t end;
+    } cases[] = {
+        {"<a/>  <b/>", 4},
+        {"<a></a >\n", 8},
+        {"<!-- c --><a>x</a>", 18},
+        {"<a>x", 4},
+        {"<a></a", 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.input));
+        XMLParser parser(c.input);
+        parser.parseNode();
+        EXPECT_EQ(parser.position, c.end);
+    }
+}
+
+TEST(XMLParser, ViewsTheInputInPlace) {
+    const std::string input = "<a b='v'>t<!--c--></a>";
+    XMLParser parser(input);
+    const vantrel::XMLNode root = parser.parseNode();
+    EXPECT_EQ(root.name.data(), input.data() + 1);
+    EXPECT_EQ(root.attributes.at(0).value.data(), input.data() + 6);
+    EXPECT_EQ(root.children.at(0).text.data(), input.data() + 9);
+}
+
+TEST(XMLParser, TrimsTheSixWhitespaceBytesOnly) {
+    EXPECT_EQ(XMLParser::trim(""), "");
+    EXPECT_EQ(XMLParser::trim(" \t\n\v\f\r"), "");
+    EXPECT_EQ(XMLParser::trim("\r\n a b \t"), "a b");
+    EXPECT_EQ(XMLParser::trim("\xA0x\x85"), "\xA0x\x85");
+    EXPECT_EQ(XMLParser::trim("\0x\0"sv), "\0x\0"sv);
+}
+
+}  // namespace

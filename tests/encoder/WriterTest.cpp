@@ -1,0 +1,188 @@
+#include "AbxWriter.h"
+#include "TestSupport.h"
+#include "XMLParser.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace std::string_view_literals;
+using testsupport::hex;
+using vantrel::AbxWriter;
+using vantrel::XMLNode;
+using vantrel::XMLNodeKind;
+using vantrel::XMLParser;
+
+std::string encode(std::string_view xml) {
+    XMLParser parser(xml);
+    const XMLNode root = parser.parseNode();
+    AbxWriter writer;
+    writer.writeDocument(root);
+    return writer.bytes();
+}
+
+std::string encode(const XMLNode& root) {
+    AbxWriter writer;
+    writer.writeDocument(root);
+    return writer.bytes();
+}
+
+XMLNode leaf(XMLNodeKind kind, std::string_view text) { return XMLNode(kind, {}, text); }
+
+TEST(AbxWriter, WritesTheWorkedExampleIn38Bytes) {
+    XMLNode a(XMLNodeKind::Element, "a", {});
+    a.attributes.push_back({"x", "1"});
+    a.children.emplace_back(XMLNodeKind::Element, "b", std::string_view{});
+    a.children.push_back(leaf(XMLNodeKind::Text, "hi"));
+    const std::string expected = hex(
+        "41 42 58 00  10"
+        "  32 FF FF 00 01 61"
+        "  2F FF FF 00 01 78 00 01 31"
+        "  32 FF FF 00 01 62"
+        "  33 00 02"
+        "  24 00 02 68 69"
+        "  33 00 00"
+        "  11");
+    EXPECT_EQ(expected.size(), 38u);
+    EXPECT_EQ(encode(a), expected);
+    EXPECT_EQ(encode("<a x=\"1\"><b/>hi</a>"), expected);
+}
+
+TEST(AbxWriter, InternsNamesAndWritesValuesInFull) {
+    const struct {
+        std::string_view xml;
+        std::string_view tokens;  // between START_DOCUMENT and END_DOCUMENT
+    } cases[] = {
+        {"<a/>", "32 FF FF 00 01 61  33 00 00"},
+        {"<></>", "32 FF FF 00 00  33 00 00"},
+        // One table for tags and attribute names.
+        {"<a a='v'/>", "32 FF FF 00 01 61  2F 00 00 00 01 76  33 00 00"},
+        // Values are never interned.
+        {"<a x='v' y='v'/>",
+         "32 FF FF 00 01 61  2F FF FF 00 01 78 00 01 76  2F FF FF 00 01 79 00 01 76  33 00 00"},
+        // Duplicate attributes are all written.
+        {"<a b='1' b='2'/>", "32 FF FF 00 01 61  2F FF FF 00 01 62 00 01 31  2F 00 01 00 01 32  33 00 00"},
+        {"<a b=''/>", "32 FF FF 00 01 61  2F FF FF 00 01 62 00 00  33 00 00"},
+        // Every distinct name is defined once; END_TAG always refers to it.
+        {"<a b='1'><c d='2'/></a>",
+         "32 FF FF 00 01 61  2F FF FF 00 01 62 00 01 31"
+         "  32 FF FF 00 01 63  2F FF FF 00 01 64 00 01 32  33 00 02  33 00 00"},
+        {"<r><i/><i/></r>", "32 FF FF 00 01 72  32 FF FF 00 01 69 33 00 01  32 00 01 33 00 01  33 00 00"},
+        // Values are not typed: numbers and booleans stay strings.
+        {"<a n='-1' t='true'/>",
+         "32 FF FF 00 01 61  2F FF FF 00 01 6E 00 02 2D 31  2F FF FF 00 01 74 00 04 74 72 75 65  33 00 00"},
+        // Comments vanish; text around one gives two TEXT tokens.
+        {"<a>x<!--c-->y</a>", "32 FF FF 00 01 61  24 00 01 78  24 00 01 79  33 00 00"},
+        {"<a><!--c--></a>", "32 FF FF 00 01 61  33 00 00"},
+        // CDATA becomes TEXT with its exact bytes; an empty section gives nothing.
+        {"<a><![CDATA[ <b> ]]></a>", "32 FF FF 00 01 61  24 00 05 20 3C 62 3E 20  33 00 00"},
+        {"<a><![CDATA[ ]]></a>", "32 FF FF 00 01 61  24 00 01 20  33 00 00"},
+        {"<a><![CDATA[]]></a>", "32 FF FF 00 01 61  33 00 00"},
+        // Bytes travel unchanged, references included.
+        {"<a v='\0\xFF'>&amp;\xC3\xA9</a>"sv,
+         "32 FF FF 00 01 61  2F FF FF 00 01 76 00 02 00 FF  24 00 07 26 61 6D 70 3B C3 A9  33 00 00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.xml));
+        EXPECT_EQ(encode(c.xml), hex("41 42 58 00 10") + hex(c.tokens) + hex("11"));
+    }
+}
+
+TEST(AbxWriter, WritesTextOnlyWhenItHoldsANonWhitespaceByte) {
+    const struct {
+        std::string_view text;
+        std::string_view tokens;
+    } cases[] = {
+        {"", ""},
+        {" \t\n\v\f\r", ""},
+        {" x ", "24 00 03 20 78 20"},
+        {"\0"sv, "24 00 01 00"},
+        {"\x85", "24 00 01 85"},
+    };
+    for (const auto& c : cases) {
+        XMLNode a(XMLNodeKind::Element, "a", {});
+        a.children.push_back(leaf(XMLNodeKind::Text, c.text));
+        a.children.push_back(leaf(XMLNodeKind::Comment, "c"));
+        EXPECT_EQ(encode(a), hex("41 42 58 00 10 32 FF FF 00 01 61") + hex(c.tokens) + hex("33 00 00 11"));
+    }
+}
+
+TEST(AbxWriter, LimitsEveryStringTo65535Bytes) {
+    const std::string fits(65535, 'v');
+    const std::string over(65536, 'v');
+    AbxWriter writer;
+    writer.writeString(fits);
+    EXPECT_EQ(writer.bytes().substr(0, 3), "\xFF\xFFv");
+    EXPECT_EQ(writer.bytes().size(), 2u + 65535u);
+
+    const std::string tooLong[] = {
+        "<" + over + "/>",
+        "<a " + over + "='1'/>",
+        "<a b='" + over + "'/>",
+        "<a>" + over + "</a>",
+        "<a><![CDATA[" + over + "]]></a>",
+        "<a><b/>" + over + "</a>",
+    };
+    for (const std::string& xml : tooLong) {
+        SCOPED_TRACE(xml.substr(0, 16));
+        try {
+            encode(xml);
+            ADD_FAILURE() << "no error";
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(error.what(), "String longer than 65535 bytes");
+        }
+    }
+    EXPECT_EQ(encode("<a>" + fits + "</a>").size(), 5u + 6u + 3u + 65535u + 3u + 1u);
+}
+
+// The table ends at index 0xFFFE: later new names are defined again at every use, END_TAG included.
+TEST(AbxWriter, KeepsTheTableAt65535NamesAndDefinesLaterNamesEveryTime) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 65534; ++i) {
+        std::string name = "n";  // not "n" + to_string(): GCC 12 warns wrongly about that (-Wrestrict)
+        names.push_back(name += std::to_string(i));
+    }
+    XMLNode root(XMLNodeKind::Element, "r", {});  // index 0; n1 to n65534 take 1 to 0xFFFE
+    for (const std::string& name : names) root.children.emplace_back(XMLNodeKind::Element, name, std::string_view{});
+    XMLNode x(XMLNodeKind::Element, "x", {});
+    x.attributes.push_back({"x", "v"});
+    root.children.push_back(x);
+    root.children.push_back(x);
+    root.children.emplace_back(XMLNodeKind::Element, "n1", std::string_view{});
+    root.children.emplace_back(XMLNodeKind::Element, "n65534", std::string_view{});
+
+    AbxWriter writer;
+    writer.writeDocument(root);
+    EXPECT_EQ(writer.internedStrings.size(), 65535u);
+    EXPECT_EQ(writer.internedStrings.back(), "n65534");
+    const std::string& bytes = writer.bytes();
+    EXPECT_EQ(bytes.substr(0, 18), hex("41 42 58 00 10  32 FF FF 00 01 72  32 FF FF 00 02 6E 31"));
+    const std::string x2 = "32 FF FF 00 01 78  2F FF FF 00 01 78 00 01 76  33 FF FF 00 01 78";
+    const std::string tail = hex("32 FF FF 00 06 6E 36 35 35 33 34  33 FF FE") + hex(x2) + hex(x2) +
+                             hex("32 00 01 33 00 01  32 FF FE 33 FF FE  33 00 00  11");
+    ASSERT_GT(bytes.size(), tail.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
+}
+
+TEST(AbxWriter, WritesAnyNodeKindAlone) {
+    const struct {
+        XMLNodeKind kind;
+        std::string_view tokens;
+    } cases[] = {
+        {XMLNodeKind::Text, "24 00 01 74"},
+        {XMLNodeKind::CData, "24 00 01 74"},
+        {XMLNodeKind::Comment, ""},
+    };
+    for (const auto& c : cases) {
+        AbxWriter writer;
+        writer.writeNode(leaf(c.kind, "t"));
+        EXPECT_EQ(writer.bytes(), hex(c.tokens));
+    }
+}
+
+}  // namespace
