@@ -102,9 +102,14 @@ std::string_view AbxReader::readString() {
 
 const std::string& AbxReader::readInternedString() {
     const std::uint16_t index = readShort();
-    if (index == abx::NEW_STRING_MARKER) return internedStrings.emplace_back(readString());
-    if (index >= internedStrings.size()) throw AbxDecodeError("Invalid interned string index");
-    return internedStrings[index];
+    if (index == abx::NEW_STRING_MARKER) {
+        const std::string& added = internedStrings.emplace_back(readString());
+        const std::string* first = firstEqual.try_emplace(added, &added).first->second;
+        canonical.push_back(first);
+        return *first;
+    }
+    if (index >= canonical.size()) throw AbxDecodeError("Invalid interned string index");
+    return *canonical[index];
 }
 
 std::string_view AbxReader::readBytes() { return takeString(readShort(), "Could not read bytes"); }

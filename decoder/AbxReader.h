@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace pelorin {
@@ -33,6 +34,7 @@ public:
     float readFloat();
     double readDouble();
     std::string_view readString();
+    // Equal strings come back as the same object, even when the stream defined one twice.
     const std::string& readInternedString();
     std::string_view readBytes();
 
@@ -54,6 +56,8 @@ private:
     std::string_view takeString(std::size_t count, const char* message);
     bool fill(std::size_t count);
 
+    std::vector<const std::string*> canonical;  // per table index: the first entry equal to it
+    std::unordered_map<std::string_view, const std::string*> firstEqual;
     std::unique_ptr<std::FILE, FileCloser> input;  // null when reading from memory
     std::vector<unsigned char> buffer;
     const unsigned char* next = nullptr;  // next unread byte

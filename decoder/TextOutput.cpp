@@ -4,23 +4,37 @@
 
 namespace pelorin {
 
-TextOutput::TextOutput(std::FILE* destination) : file(destination) { buffer.reserve(BLOCK_SIZE + 4096); }
+TextOutput::TextOutput(std::FILE* destination)
+    : file(destination), buffer(new char[BUFFER_SIZE]), next(buffer.get()), limit(buffer.get() + BUFFER_SIZE) {}
 
-void TextOutput::appendSpaces(std::size_t count) {
-    static constexpr std::string_view SPACES =
-        "                                                                "
-        "                                                                ";
-    while (count > 0) {
-        const std::size_t step = std::min(count, SPACES.size());
-        append(SPACES.substr(0, step));
-        count -= step;
+void TextOutput::appendLarge(std::string_view bytes) {
+    flush();
+    if (bytes.size() >= BUFFER_SIZE) {
+        write(bytes.data(), bytes.size());
+    } else {
+        std::memcpy(next, bytes.data(), bytes.size());
+        next += bytes.size();
     }
 }
 
+void TextOutput::appendSpaces(std::size_t count) {
+    if (static_cast<std::size_t>(limit - next) < count) flush();
+    while (count > 0) {
+        const std::size_t step = std::min(count, static_cast<std::size_t>(limit - next));
+        std::memset(next, ' ', step);
+        next += step;
+        count -= step;
+        if (next == limit) flush();
+    }
+}
+
+void TextOutput::write(const char* bytes, std::size_t size) {
+    if (good && size > 0 && std::fwrite(bytes, 1, size, file) != size) good = false;
+}
+
 bool TextOutput::flush() {
-    if (good && !buffer.empty() && std::fwrite(buffer.data(), 1, buffer.size(), file) != buffer.size())
-        good = false;
-    buffer.clear();
+    write(buffer.get(), static_cast<std::size_t>(next - buffer.get()));
+    next = buffer.get();
     return good;
 }
 

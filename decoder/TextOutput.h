@@ -1,7 +1,8 @@
 #pragma once
 
 #include <cstdio>
-#include <string>
+#include <cstring>
+#include <memory>
 #include <string_view>
 
 namespace pelorin {
@@ -13,8 +14,12 @@ public:
     explicit TextOutput(std::FILE* destination);  // not owned
 
     void append(std::string_view bytes) {
-        buffer.append(bytes);
-        if (buffer.size() >= BLOCK_SIZE) flush();
+        if (static_cast<std::size_t>(limit - next) < bytes.size()) {
+            appendLarge(bytes);
+            return;
+        }
+        std::memcpy(next, bytes.data(), bytes.size());
+        next += bytes.size();
     }
     void appendSpaces(std::size_t count);
     // Writes out everything buffered; returns ok().
@@ -22,10 +27,15 @@ public:
     bool ok() const { return good; }
 
 private:
-    static constexpr std::size_t BLOCK_SIZE = 1 << 20;
+    static constexpr std::size_t BUFFER_SIZE = 1 << 20;
+
+    void appendLarge(std::string_view bytes);
+    void write(const char* bytes, std::size_t size);
 
     std::FILE* file;
-    std::string buffer;
+    std::unique_ptr<char[]> buffer;
+    char* next;
+    char* limit;
     bool good = true;
 };
 

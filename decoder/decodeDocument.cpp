@@ -48,13 +48,13 @@ void skipToStartDocument(AbxReader& reader) {
     }
 }
 
-// The state of one decode: the open elements, innermost last, and the root once there is one.
+// The state of one decode: the tree so far and its open elements, innermost last.
 class TreeBuilder {
 public:
     TreeBuilder(AbxReader& source, bool multiRootMode) : reader(source), multiRoot(multiRootMode) {
         if (multiRoot) {
-            root = std::make_shared<XMLElement>("root");
-            openElements.push_back(root);
+            static const std::string WRAPPER_NAME = "root";
+            openElements.push_back(tree.addElement(WRAPPER_NAME, NONE));
         }
     }
 
@@ -77,9 +77,10 @@ public:
         }
     }
 
-    std::shared_ptr<XMLElement> result() {
-        if (!root) throw AbxDecodeError("No root element found");
-        return std::move(root);
+    ElementTree result() {
+        if (tree.size() == 0) throw AbxDecodeError("No root element found");
+        tree.names = std::move(reader.internedStrings);
+        return std::move(tree);
     }
 
 private:
@@ -88,20 +89,17 @@ private:
 
     void startTag(DataType type) {
         if (type != DataType::INTERNED_STRING) throw AbxDecodeError("Invalid START_TAG data type");
-        auto element = std::make_shared<XMLElement>(reader.readInternedString());
-        if (openElements.empty()) {
-            if (root) throw AbxDecodeError("Multiple root elements found (use -mr to keep them all)");
-            root = element;
-        } else {
-            openElements.back()->children.push_back(element);
-        }
-        openElements.push_back(std::move(element));
+        const std::string& name = reader.readInternedString();
+        if (openElements.empty() && tree.size() > 0)
+            throw AbxDecodeError("Multiple root elements found (use -mr to keep them all)");
+        openElements.push_back(tree.addElement(name, openElements.empty() ? NONE : openElements.back()));
     }
 
     void endTag(DataType type) {
         if (type != DataType::INTERNED_STRING) throw AbxDecodeError("Invalid END_TAG data type");
         if (atTopLevel()) throw AbxDecodeError("Unexpected END_TAG");
-        if (reader.readInternedString() != openElements.back()->name) throw AbxDecodeError("Mismatched END_TAG");
+        if (&reader.readInternedString() != tree.element(openElements.back()).name)
+            throw AbxDecodeError("Mismatched END_TAG");
         openElements.pop_back();
     }
 
@@ -109,14 +107,14 @@ private:
         const std::string_view piece = reader.readString();
         if (isBlank(piece)) return;
         if (openElements.empty()) throw AbxDecodeError("Unexpected TEXT outside of element");
-        openElements.back()->text += piece;
+        tree.appendText(openElements.back(), piece);
     }
 
     void attribute(DataType type) {
         if (atTopLevel()) throw AbxDecodeError("Unexpected ATTRIBUTE");
         const std::string& name = reader.readInternedString();
-        std::string value = renderAttributeValue(reader, type);
-        openElements.back()->attributes.set(name, std::move(value));
+        const std::string_view value = renderAttributeValue(reader, type, tree.valueBytes());
+        tree.setAttribute(openElements.back(), name, value);
     }
 
     void skipUnnamed(DataType type) {
@@ -131,13 +129,13 @@ private:
 
     AbxReader& reader;
     const bool multiRoot;
-    std::vector<std::shared_ptr<XMLElement>> openElements;
-    std::shared_ptr<XMLElement> root;
+    ElementTree tree;
+    std::vector<RecordIndex> openElements;
 };
 
 }  // namespace
 
-std::shared_ptr<XMLElement> decodeDocument(AbxReader& reader, bool multiRoot) {
+ElementTree decodeDocument(AbxReader& reader, bool multiRoot) {
     if (!reader.readMagic()) throw AbxDecodeError("Invalid magic number");
     skipToStartDocument(reader);
     TreeBuilder builder(reader, multiRoot);

@@ -1,14 +1,16 @@
 #pragma once
 
-#include <memory>
-
 #include "AbxReader.h"
-#include "XMLElement.h"
+#include "ElementTree.h"
 
 namespace pelorin {
 
-// Checks the magic and reads tokens up to END_DOCUMENT, returning the root element (never null).
-// With multiRoot, every top-level element becomes a child of a synthetic element named "root".
-std::shared_ptr<XMLElement> decodeDocument(AbxReader& reader, bool multiRoot);
+// The root of a decoded tree is always its first element.
+inline constexpr RecordIndex ROOT = 0;
+
+// Checks the magic and reads tokens up to END_DOCUMENT, returning the tree, which holds at least
+// the root. With multiRoot, every top-level element becomes a child of an element named "root".
+// The reader's interned table moves into the tree.
+ElementTree decodeDocument(AbxReader& reader, bool multiRoot);
 
 }  // namespace pelorin

@@ -68,12 +68,12 @@ int main(int argc, char** argv) {
 
     try {
         pelorin::AbxReader reader = pelorin::AbxReader::open(inputPath);
-        const auto root = pelorin::decodeDocument(reader, multiRoot);
+        const pelorin::ElementTree tree = pelorin::decodeDocument(reader, multiRoot);
         // The whole input is decoded before the output is touched, so "-i" cannot lose the input
         // to a bad stream.
         if (toStandardOutput) {
             pelorin::TextOutput out(stdout);
-            pelorin::writeElement(*root, 0, out);
+            pelorin::writeElement(tree, pelorin::ROOT, 0, out);
             if (!out.flush() || std::fflush(stdout) != 0) {
                 printError("Could not write to standard output");
                 return 1;
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
                 return 1;
             }
             pelorin::TextOutput out(file);
-            pelorin::writeElement(*root, 0, out);
+            pelorin::writeElement(tree, pelorin::ROOT, 0, out);
             const bool written = out.flush();
             if (std::fclose(file) != 0 || !written) {  // a full disk may show only at the close
                 printError("Could not write output file '" + outputPath + "'");

@@ -6,34 +6,37 @@ namespace pelorin {
 
 namespace {
 
+// An element whose children are being written, with the next child to write (NONE when done).
 struct Frame {
-    const XMLElement* element;
+    RecordIndex element;
+    RecordIndex nextChild;
     std::size_t indentation;
-    std::size_t nextChild = 0;
 };
 
 // Writes the start tag (and, for an element without children, the whole element); returns
 // whether the element's children and end tag are still to come.
-bool writeStart(const XMLElement& element, std::size_t indentation, TextOutput& out) {
+bool writeStart(const ElementTree& tree, const XMLElement& element, std::size_t indentation, TextOutput& out) {
     out.appendSpaces(indentation);
     out.append("<");
-    out.append(element.name);
-    for (const auto& [name, value] : element.attributes) {
+    out.append(*element.name);
+    for (RecordIndex a = element.firstAttribute; a != NONE;) {
+        const XMLAttribute& attribute = tree.attribute(a);
         out.append(" ");
-        out.append(name);
+        out.append(*attribute.name);
         out.append("=\"");
-        out.append(value);
+        out.append(attribute.value);
         out.append("\"");
+        a = attribute.next;
     }
-    if (element.children.empty() && element.text.empty()) {
+    if (element.firstChild == NONE && element.text.empty()) {
         out.append("/>\n");
         return false;
     }
     out.append(">");
     out.append(element.text);
-    if (element.children.empty()) {
+    if (element.firstChild == NONE) {
         out.append("</");
-        out.append(element.name);
+        out.append(*element.name);
         out.append(">\n");
         return false;
     }
@@ -44,23 +47,26 @@ bool writeStart(const XMLElement& element, std::size_t indentation, TextOutput& 
 void writeEnd(const XMLElement& element, std::size_t indentation, TextOutput& out) {
     out.appendSpaces(indentation);
     out.append("</");
-    out.append(element.name);
+    out.append(*element.name);
     out.append(">\n");
 }
 
 }  // namespace
 
-void writeElement(const XMLElement& element, std::size_t indentation, TextOutput& out) {
+void writeElement(const ElementTree& tree, RecordIndex element, std::size_t indentation, TextOutput& out) {
     std::vector<Frame> frames;  // elements whose end tag is still to be written, innermost last
-    if (writeStart(element, indentation, out)) frames.push_back({&element, indentation});
+    const XMLElement& first = tree.element(element);
+    if (writeStart(tree, first, indentation, out)) frames.push_back({element, first.firstChild, indentation});
     while (!frames.empty()) {
         Frame& top = frames.back();  // invalid once a frame is pushed
-        if (top.nextChild < top.element->children.size()) {
-            const XMLElement& child = *top.element->children[top.nextChild++];
+        if (top.nextChild != NONE) {
+            const RecordIndex child = top.nextChild;
+            const XMLElement& record = tree.element(child);
             const std::size_t childIndentation = top.indentation + 2;
-            if (writeStart(child, childIndentation, out)) frames.push_back({&child, childIndentation});
+            top.nextChild = record.nextSibling;
+            if (writeStart(tree, record, childIndentation, out)) frames.push_back({child, record.firstChild, childIndentation});
         } else {
-            writeEnd(*top.element, top.indentation, out);
+            writeEnd(tree.element(top.element), top.indentation, out);
             frames.pop_back();
         }
     }

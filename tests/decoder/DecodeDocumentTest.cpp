@@ -112,7 +112,8 @@ TEST(DecodeDocument, MagicIsChecked) {
 }
 
 TEST(DecodeDocument, StructuralErrorsAreDecodeErrors) {
-    pelorin::AbxReader reader(hex("41 42 58 00 10 33 00 00"));
+    const std::string stream = hex("41 42 58 00 10 33 00 00");
+    pelorin::AbxReader reader(stream);
     EXPECT_THROW(pelorin::decodeDocument(reader, false), pelorin::AbxDecodeError);
 }
 
@@ -132,11 +133,10 @@ TEST(DecodeDocument, MillionLevelsDecodeAndRelease) {
     for (int i = 0; i < depth; ++i) stream += hex("33 00 00");
     stream += hex("11");
     pelorin::AbxReader reader(stream);
-    auto root = pelorin::decodeDocument(reader, false);
+    const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
     int levels = 1;
-    for (const pelorin::XMLElement* e = root.get(); !e->children.empty(); e = e->children.front().get()) ++levels;
+    for (auto e = pelorin::ROOT; tree.element(e).firstChild != pelorin::NONE; e = tree.element(e).firstChild) ++levels;
     EXPECT_EQ(levels, depth);
-    root.reset();
 }
 
 TEST(DecodeDocument, ManyAttributesStayInFirstAppearanceOrder) {
@@ -152,12 +152,12 @@ TEST(DecodeDocument, ManyAttributesStayInFirstAppearanceOrder) {
     }
     stream += hex("6F 00 01 00 00 00 02") + hex("33 00 00 11");  // n0 again, now 2
     pelorin::AbxReader reader(stream);
-    const auto root = pelorin::decodeDocument(reader, false);
-    ASSERT_EQ(root->attributes.size(), static_cast<std::size_t>(count));
+    const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
+    ASSERT_EQ(tree.element(pelorin::ROOT).attributeCount, static_cast<pelorin::RecordIndex>(count));
     int i = 0;
-    for (const auto& [name, value] : root->attributes) {
-        ASSERT_EQ(name, nameOf(i));
-        ASSERT_EQ(value, i == 0 ? "2" : "1");
-        ++i;
+    for (auto a = tree.element(pelorin::ROOT).firstAttribute; a != pelorin::NONE; a = tree.attribute(a).next, ++i) {
+        ASSERT_EQ(*tree.attribute(a).name, nameOf(i));
+        ASSERT_EQ(tree.attribute(a).value, i == 0 ? "2" : "1");
     }
+    EXPECT_EQ(i, count);
 }

@@ -9,10 +9,10 @@
 #include "decodeDocument.h"
 #include "writeElement.h"
 
-inline std::string renderXml(const pelorin::XMLElement& root) {
+inline std::string renderXml(const pelorin::ElementTree& tree) {
     std::FILE* file = std::tmpfile();
     pelorin::TextOutput out(file);
-    pelorin::writeElement(root, 0, out);
+    pelorin::writeElement(tree, pelorin::ROOT, 0, out);
     out.flush();
     std::string text(static_cast<std::size_t>(std::ftell(file)), '\0');
     std::rewind(file);
@@ -24,5 +24,5 @@ inline std::string renderXml(const pelorin::XMLElement& root) {
 
 inline std::string decodeToXml(const std::string& stream, bool multiRoot = false) {
     pelorin::AbxReader reader(stream);
-    return renderXml(*pelorin::decodeDocument(reader, multiRoot));
+    return renderXml(pelorin::decodeDocument(reader, multiRoot));
 }

@@ -24,7 +24,8 @@ struct Case {
 
 std::string render(DataType type, const std::string& payload) {
     pelorin::AbxReader reader(payload);
-    std::string text = pelorin::renderAttributeValue(reader, type);
+    pelorin::TextArena arena;
+    std::string text(pelorin::renderAttributeValue(reader, type, arena));
     EXPECT_THROW(reader.readByte(), std::runtime_error) << "payload not consumed exactly";
     return text;
 }
@@ -106,11 +107,13 @@ TEST(RenderAttributeValue, DecimalPointIgnoresTheLocale) {
 
 TEST(RenderAttributeValue, UnassignedTypesAreErrors) {
     for (int type : {0, 14, 15}) {
-        pelorin::AbxReader reader(hex("41"));
+        const std::string bytes = hex("41");
+        pelorin::AbxReader reader(bytes);
+        pelorin::TextArena arena;
         EXPECT_THROW(
             {
                 try {
-                    pelorin::renderAttributeValue(reader, static_cast<DataType>(type));
+                    pelorin::renderAttributeValue(reader, static_cast<DataType>(type), arena);
                 } catch (const pelorin::AbxDecodeError& error) {
                     EXPECT_STREQ(error.what(), "Unexpected attribute data type");
                     throw;
@@ -128,9 +131,11 @@ TEST(RenderAttributeValue, ShortPayloadsReportTheRead) {
         {DataType::HEX_BYTES, "Could not read bytes"}, {DataType::STRING, "Could not read string"},
     };
     for (const auto& [type, message] : cases) {
-        pelorin::AbxReader reader(hex("00 05 01"));
+        const std::string bytes = hex("00 05 01");
+        pelorin::AbxReader reader(bytes);
+        pelorin::TextArena arena;
         try {
-            pelorin::renderAttributeValue(reader, type);
+            pelorin::renderAttributeValue(reader, type, arena);
             ADD_FAILURE() << message;
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), message);
