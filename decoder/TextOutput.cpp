@@ -1,6 +1,7 @@
 #include "TextOutput.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace pelorin {
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <memory>
 #include <string_view>
 
@@ -18,8 +18,7 @@ public:
             appendLarge(bytes);
             return;
         }
-        std::memcpy(next, bytes.data(), bytes.size());
-        next += bytes.size();
+        next = std::copy(bytes.begin(), bytes.end(), next);  // an empty view may hold a null pointer
     }
     void appendSpaces(std::size_t count);
     // Writes out everything buffered; returns ok().

@@ -1,9 +1,61 @@
 #!/usr/bin/env bash
-# Builds the tools with warnings as errors and runs the whole test suite.
+# Builds and runs the whole test suite, step by step:
+#   host      the tools and tests, warnings as errors
+#   sanitize  the same suite under AddressSanitizer, UndefinedBehaviorSanitizer and leak checking
+#   fuzz      a bounded run of every fuzz target (clang with libFuzzer)
+#   aarch64 armhf i686 s390x
+#             static cross builds, their tests run under qemu user-mode emulation
+# With no arguments every step runs; name steps to run only those (bash tests/run.sh host).
+# A step whose compiler or emulator is missing is skipped with a note; CI installs them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+steps=("$@")
+[ ${#steps[@]} -gt 0 ] || steps=(host sanitize fuzz aarch64 armhf i686 s390x)
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DABX_BUILD_TESTS=ON -DABX_WARNINGS_AS_ERRORS=ON
-cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+declare -A triplet=([aarch64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [i686]=i686-linux-gnu
+                    [s390x]=s390x-linux-gnu)
+declare -A qemu=([aarch64]=aarch64 [armhf]=arm [i686]=i386 [s390x]=s390x)
+
+preset() {
+    cmake --preset "$1"
+    cmake --build --preset "$1" -j "$jobs"
+    ctest --preset "$1" -j "$jobs"
+}
+
+skipped=()
+for step in "${steps[@]}"; do
+    echo "=== $step"
+    case "$step" in
+    host)
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DABX_BUILD_TESTS=ON -DABX_WARNINGS_AS_ERRORS=ON
+        cmake --build build -j "$jobs"
+        ctest --test-dir build --output-on-failure -j "$jobs"
+        ;;
+    sanitize)
+        preset sanitize
+        ;;
+    fuzz)
+        if command -v clang++ >/dev/null && echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |
+            clang++ -x c++ -fsanitize=fuzzer -o /dev/null - 2>/dev/null; then
+            bash fuzz/run.sh
+        else
+            skipped+=("fuzz (needs clang and libclang-rt-14-dev)")
+        fi
+        ;;
+    aarch64 | armhf | i686 | s390x)
+        if command -v "${triplet[$step]}-g++" >/dev/null && command -v "qemu-${qemu[$step]}-static" >/dev/null; then
+            preset "$step"
+        else
+            skipped+=("$step (needs g++-${triplet[$step]} and qemu-user-static)")
+        fi
+        ;;
+    *)
+        echo "unknown step: $step" >&2
+        exit 2
+        ;;
+    esac
+done
+
+for note in "${skipped[@]}"; do echo "skipped: $note"; done
+echo "all steps passed"
