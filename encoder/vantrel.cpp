@@ -4,6 +4,7 @@
 #include "XMLParser.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -40,15 +41,30 @@ std::string readInput(const std::string& path) {
     std::FILE* file = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
     if (file == nullptr) throw std::runtime_error("Could not open input file");
 
+    // With a 32-bit size_t a file can be larger than any string: it is refused before anything is
+    // read, and input of unknown size is refused once the string cannot grow any further.
+    const auto tooLarge = [&]() {
+        if (!fromStdin) std::fclose(file);
+        return std::runtime_error("Input file too large");
+    };
     std::string text;
     if (!fromStdin) {
         std::error_code ignored;
-        const auto size = std::filesystem::file_size(path, ignored);
+        const std::uintmax_t size = std::filesystem::file_size(path, ignored);
+        if (!ignored && size >= text.max_size()) throw tooLarge();
         if (!ignored) text.reserve(static_cast<std::size_t>(size) + 1);
     }
     constexpr std::size_t BLOCK = std::size_t{1} << 20;
     for (;;) {
-        if (text.capacity() == text.size()) text.reserve(text.size() + std::max(text.size(), BLOCK));
+        if (text.capacity() == text.size()) {
+            const std::size_t room = text.max_size() - text.size();
+            if (room == 0) {
+                char more = 0;
+                if (std::fread(&more, 1, 1, file) == 1) throw tooLarge();
+                break;
+            }
+            text.reserve(text.size() + std::min(room, std::max(text.size(), BLOCK)));
+        }
         const std::size_t used = text.size();
         text.resize(text.capacity());
         const std::size_t got = std::fread(text.data() + used, 1, text.size() - used, file);
