@@ -1,0 +1,135 @@
+// Whatever vantrel's parser accepts and its writer writes, pelorin's decoder must read without
+// error, giving back every element (names, nesting, order), every attribute (a repeated name keeps
+// its first place and takes its last value) and the element's non-blank character data, joined.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "AbxReader.h"
+#include "AbxWriter.h"
+#include "XMLParser.h"
+#include "decodeDocument.h"
+
+namespace {
+
+using pelorin::ElementTree;
+using pelorin::NONE;
+using pelorin::RecordIndex;
+using vantrel::XMLNode;
+using vantrel::XMLNodeKind;
+
+[[noreturn]] void fail(const char* what, std::string_view expected, std::string_view found) {
+    std::fprintf(stderr, "round trip mismatch: %s: expected \"%.*s\", found \"%.*s\"\n", what,
+                 static_cast<int>(expected.size()), expected.data(), static_cast<int>(found.size()), found.data());
+    std::abort();
+}
+
+bool isBlank(std::string_view bytes) {
+    for (const unsigned char c : bytes)
+        if (c != 0x20 && (c < 0x09 || c > 0x0D)) return false;
+    return true;
+}
+
+// What the decoder must hold for one parsed element.
+struct Expected {
+    std::vector<std::pair<std::string_view, std::string_view>> attributes;
+    std::string text;
+    std::vector<const XMLNode*> elements;
+};
+
+Expected expectedOf(const XMLNode& element) {
+    Expected result;
+    for (const vantrel::XMLAttribute& attribute : element.attributes) {
+        bool seen = false;
+        for (auto& [name, value] : result.attributes) {
+            if (name == attribute.name) {
+                value = attribute.value;
+                seen = true;
+                break;
+            }
+        }
+        if (!seen) result.attributes.emplace_back(attribute.name, attribute.value);
+    }
+    for (const XMLNode& child : element.children) {
+        switch (child.kind) {
+        case XMLNodeKind::Element: result.elements.push_back(&child); break;
+        case XMLNodeKind::Text:
+        case XMLNodeKind::CData:
+            // Blank pieces are not written (text) or not kept by the decoder (CDATA).
+            if (!isBlank(child.text)) result.text += child.text;
+            break;
+        case XMLNodeKind::Comment: break;
+        }
+    }
+    return result;
+}
+
+void compare(const XMLNode& document, const ElementTree& tree) {
+    std::vector<std::pair<const XMLNode*, RecordIndex>> work{{&document, pelorin::ROOT}};
+    while (!work.empty()) {
+        const auto [node, index] = work.back();
+        work.pop_back();
+        const pelorin::XMLElement& element = tree.element(index);
+        if (*element.name != node->name) fail("element name", node->name, *element.name);
+        const Expected expected = expectedOf(*node);
+
+        RecordIndex a = element.firstAttribute;
+        for (const auto& [name, value] : expected.attributes) {
+            if (a == NONE) fail("missing attribute", name, "");
+            const pelorin::XMLAttribute& attribute = tree.attribute(a);
+            if (*attribute.name != name) fail("attribute name", name, *attribute.name);
+            if (attribute.value != value) fail("attribute value", value, attribute.value);
+            a = attribute.next;
+        }
+        if (a != NONE) fail("extra attribute", "", *tree.attribute(a).name);
+
+        if (element.text != expected.text) fail("text", expected.text, element.text);
+
+        RecordIndex child = element.firstChild;
+        for (const XMLNode* expectedChild : expected.elements) {
+            if (child == NONE) fail("missing child", expectedChild->name, "");
+            work.emplace_back(expectedChild, child);
+            child = tree.element(child).nextSibling;
+        }
+        if (child != NONE) fail("extra child", "", *tree.element(child).name);
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    XMLNode document;
+    vantrel::AbxWriter writer;
+    try {
+        vantrel::XMLParser parser(text);
+        parser.skipDeclaration();
+        document = parser.parseNode();
+        writer.writeDocument(document);
+    } catch (const std::runtime_error&) {
+        return 0;  // refused: nothing was written
+    }
+    const std::string& stream = writer.bytes();
+    try {
+        pelorin::AbxReader reader(stream);
+        compare(document, pelorin::decodeDocument(reader, false));
+    } catch (const std::runtime_error& error) {
+        fail("decoding failed", "", error.what());
+    }
+    // The stream ends with its END_DOCUMENT byte: without it the decoder runs out of bytes.
+    try {
+        pelorin::AbxReader reader(std::string_view(stream).substr(0, stream.size() - 1));
+        pelorin::decodeDocument(reader, false);
+        fail("a stream without END_DOCUMENT decoded", "", "");
+    } catch (const std::runtime_error& error) {
+        if (std::string_view(error.what()) != "Could not read byte")
+            fail("stream without END_DOCUMENT", "Could not read byte", error.what());
+    }
+    return 0;
+}

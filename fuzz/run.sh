@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang in build-fuzz and runs each one for a bounded time:
+#   bash fuzz/run.sh [seconds per target, default 60]
+# Seeds are written here and converted by the freshly built vantrel; what a run finds is kept in
+# build-fuzz/fuzz-corpus/<target>. The exit status is non-zero when any target reports a crash,
+# a leak, a timeout or running out of memory; the input that did it is saved in
+# build-fuzz/fuzz-findings/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+build=build-fuzz
+targets=(decode encode roundtrip)
+
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DABX_FUZZ=ON -DABX_BUILD_TESTS=OFF >/dev/null
+cmake --build "$build" -j "$(nproc)" --target fuzz_decode fuzz_encode fuzz_roundtrip vantrel
+
+# Seeds: a few documents that between them use every construct of the text format, and their
+# binary streams, plus one stream with every typed attribute value and the passed-over tokens.
+seeds=$build/fuzz-seeds
+rm -rf "$seeds"
+mkdir -p "$seeds/xml" "$seeds/abx"
+n=0
+xml() { n=$((n + 1)); printf '%s' "$1" >"$seeds/xml/$n.xml"; }
+xml '<a/>'
+xml '<?xml version='"'"'1.0'"'"' encoding='"'"'utf-8'"'"' standalone='"'"'yes'"'"' ?>
+<map>
+    <int name="volume" value="7" />
+    <string name="user">anna</string>
+    <boolean name="on" value="true" />
+</map>
+'
+xml '<!-- lead --><a x="1" y='"'"'two words'"'"' x="3" ="e"><b/>hi<![CDATA[ 1 < 2 ]]><!-- c -->  <c>t</c>
+  tail &amp; caf'$'\xc3\xa9''</a>'
+xml '<r><a><b><c><d/></c></b></a><a><b/></a><e f="&lt;"/></r>'
+xml '<a b='"'"'x>y'"'"'c="1"><z	q/></a >'
+xml '<packages><package name="com.example" codePath="/data/app/x" flags="0"><sigs count="1"><cert index="0" key="3082"/></sigs><perms/></package></packages>'
+for file in "$seeds"/xml/*.xml; do
+    "$build/encoder/vantrel" "$file" "$seeds/abx/$(basename "$file" .xml).abx" >/dev/null
+done
+# START_TAG a; ATTRIBUTE of every value type; junk kinds 9 with STRING, INTERNED_STRING and INT;
+# TEXT; END_TAG; preceded by junk ahead of START_DOCUMENT.
+printf '\x41\x42\x58\x00\x24\x00\x01\x6a\x45\x00\x01\x00\x10\x32\xff\xff\x00\x01\x61%s%s%s%s\x33\x00\x00\x11' \
+    '\x1f\xff\xff\x00\x01\x6e\x2f\xff\xff\x00\x01\x73\x00\x01\x76\x3f\xff\xff\x00\x01\x69\xff\xff\x00\x01\x77' \
+    '\x4f\xff\xff\x00\x01\x68\x00\x02\x00\xab\x5f\xff\xff\x00\x01\x62\x00\x03\x61\x62\x63\x6f\x00\x01\xff\xff\xff\xfe' \
+    '\x7f\x00\x02\x00\x00\x00\xff\x8f\xff\xff\x00\x01\x6c\x80\x00\x00\x00\x00\x00\x00\x00\x9f\x00\x03\x00\x00\x00\x00\x00\x00\x10\x00' \
+    '\xaf\x00\x04\x3f\x80\x00\x00\xbf\x00\x05\x40\x09\x21\xfb\x54\x44\x2d\x18\xcf\x00\x06\xdf\x00\x01\x09\x29\x00\x01\x41\x39\x00\x00\x69\x00\x00\x00\x01\x24\x00\x02\x68\x69' \
+    >"$seeds/abx/typed.abx"
+
+corpus=$build/fuzz-corpus
+findings=$build/fuzz-findings
+logs=$build/fuzz-logs
+mkdir -p "$findings" "$logs"
+declare -A seedsOf=([decode]=abx [encode]=xml [roundtrip]=xml)
+declare -A dictOf=([decode]=abx.dict [encode]=xml.dict [roundtrip]=xml.dict)
+export UBSAN_OPTIONS=print_stacktrace=1
+
+run() {
+    local target=$1
+    mkdir -p "$corpus/$target"
+    local status=0
+    "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -max_len=8192 \
+        -print_final_stats=1 -dict="fuzz/${dictOf[$target]}" -artifact_prefix="$findings/$target-" \
+        "$corpus/$target" "$seeds/${seedsOf[$target]}" >"$logs/$target.log" 2>&1 || status=$?
+    echo "$status" >"$logs/$target.status"
+}
+
+# Each target is one process; as many run side by side as there are cores.
+parallel=$(nproc)
+running=0
+for target in "${targets[@]}"; do
+    if [ "$running" -ge "$parallel" ]; then
+        wait -n || true
+        running=$((running - 1))
+    fi
+    echo "fuzzing $target for ${seconds}s"
+    run "$target" &
+    running=$((running + 1))
+done
+wait
+
+failed=0
+for target in "${targets[@]}"; do
+    status=$(cat "$logs/$target.status")
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$logs/$target.log")
+    time=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$logs/$target.log")
+    echo "$target: ${runs:-?} executions in ${time:-?}s, $(find "$corpus/$target" -type f | wc -l) corpus files, exit $status"
+    if [ "$status" -ne 0 ]; then
+        failed=1
+        tail -n 40 "$logs/$target.log"
+    fi
+done
+if [ "$failed" -ne 0 ]; then
+    echo "fuzzing found a problem; inputs are in $findings" >&2
+    exit 1
+fi
