@@ -1,0 +1,129 @@
+#!/usr/bin/env python3
+"""Times whole-process runs side by side with hyperfine and prints one Markdown table.
+
+Usage: report.py BUILD_DIR DATA_DIR [RUNS]
+
+Run through bench/run.sh, which builds the programs and generates the data first.
+Each group of commands is timed in one hyperfine call, so its ratios compare runs made under
+the same conditions; peak memory is the maximum resident set size from /usr/bin/time -v.
+"""
+
+import json
+import os
+import subprocess
+import sys
+import tempfile
+
+
+def hyperfine(commands, runs, warmup):
+    with tempfile.NamedTemporaryFile(suffix=".json") as export:
+        subprocess.run(["hyperfine", "-N", "--style", "none", "-w", str(warmup), "-r", str(runs),
+                        "--export-json", export.name] + commands,
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        with open(export.name) as f:
+            results = json.load(f)["results"]
+    return [r["median"] for r in results]
+
+
+def peak_rss_kib(command):
+    done = subprocess.run(["/usr/bin/time", "-v"] + command.split(), stdout=subprocess.DEVNULL,
+                          stderr=subprocess.PIPE, text=True, check=True)
+    for line in done.stderr.splitlines():
+        if "Maximum resident set size" in line:
+            return int(line.split(":")[1])
+    raise RuntimeError("no peak memory reported for " + command)
+
+
+def main(argv):
+    build, data = argv[0], argv[1]
+    runs = int(argv[2]) if len(argv) > 2 else 10
+    pelorin = os.path.join(build, "decoder", "pelorin")
+    vantrel = os.path.join(build, "encoder", "vantrel")
+    pugi_parse = os.path.join(build, "bench", "pugi_parse")
+    pugi_save = os.path.join(build, "bench", "pugi_save")
+    out = tempfile.mkdtemp(prefix="abx-bench-")
+
+    def path(name):
+        return os.path.join(data, name)
+
+    def size(name):
+        return os.path.getsize(path(name))
+
+    rows = []  # (case, program, median s, ratio text, target text, met, rss text)
+
+    def group(case, entries, reference, targets, memory=None):
+        """entries: (label, command); targets: label -> (limit, text); memory: label -> (input, limit)."""
+        medians = hyperfine([c for _, c in entries], runs, 2)
+        ref = medians[reference]
+        for (label, command), median in zip(entries, medians):
+            ratio = median / ref
+            limit, text = targets.get(label, (None, ""))
+            met = "" if limit is None else ("yes" if ratio <= limit else "no")
+            rss = ""
+            if memory and label in memory:
+                name, rss_limit = memory[label]
+                kib = peak_rss_kib(command)
+                factor = kib * 1024 / size(name)
+                rss = f"{kib / 1024:.0f} MB = {factor:.2f}x input"
+                if rss_limit is not None:
+                    ok = factor <= rss_limit
+                    met = (met + ", " if met else "") + f"memory <= {rss_limit}x: {'yes' if ok else 'no'}"
+            rows.append((case, label, median, f"{ratio:.2f}", text, met, rss))
+
+    store_mb = size("store.xml") / 1e6
+    group(f"store.xml, {store_mb:.0f} MB of XML",
+          [("vantrel", f"{vantrel} {path('store.xml')} {out}/store.abx"),
+           ("pugixml parse", f"{pugi_parse} {path('store.xml')}"),
+           ("xmllint --noout", f"xmllint --noout {path('store.xml')}")],
+          1, {"vantrel": (1.0, "<= 1.0 vs pugixml parse")},
+          {"vantrel": ("store.xml", 3), "pugixml parse": ("store.xml", None),
+           "xmllint --noout": ("store.xml", None)})
+    # The ratio against xmllint, from the same group.
+    vantrel_row = rows[-3]
+    xmllint_row = rows[-1]
+    speedup = xmllint_row[2] / vantrel_row[2]
+    rows.append((vantrel_row[0], "vantrel vs xmllint", vantrel_row[2], f"{vantrel_row[2] / xmllint_row[2]:.2f}",
+                 ">= 6x faster", f"{speedup:.1f}x faster: {'yes' if speedup >= 6 else 'no'}", ""))
+
+    group(f"store.abx, {size('store.abx') / 1e6:.0f} MB of binary XML (same content)",
+          [("pelorin", f"{pelorin} {path('store.abx')} {out}/store.xml"),
+           ("pugixml parse + save", f"{pugi_save} {path('store.xml')} {out}/pugi.xml")],
+          1, {"pelorin": (0.5, "<= 0.5 vs pugixml parse + save")},
+          {"pelorin": ("store.abx", 6), "pugixml parse + save": ("store.xml", None)})
+
+    small_runs = max(runs * 20, 100)
+    medians = hyperfine(["/bin/true", f"{vantrel} {path('small.xml')} {out}/small.abx",
+                         f"{pelorin} {path('small.abx')} {out}/small.xml"], small_runs, 20)
+    case = f"small.xml {size('small.xml') // 1000} KB / small.abx {size('small.abx') // 1000} KB"
+    for label, median in zip(["/bin/true", "vantrel", "pelorin"], medians):
+        ratio = median / medians[0]
+        met = "" if label == "/bin/true" else ("yes" if ratio <= 1.5 else "no")
+        rows.append((case, label, median, f"{ratio:.2f}", "" if label == "/bin/true" else "<= 1.5 vs /bin/true",
+                     met, ""))
+
+    growth = []  # (shape, tool, t(N), t(4N), growth, output growth)
+    shapes = [("names", "distinct names, 60,000 at N"), ("attrs", "attributes on one element, 100,000 at N"),
+              ("deep", "nesting depth: XML 100,000, binary 2,500 at N"),
+              ("text", "text pieces in one element, 100,000 at N")]
+    for stem, what in shapes:
+        for tool, program, ext, result in (("vantrel", vantrel, "xml", "abx"), ("pelorin", pelorin, "abx", "xml")):
+            commands = [f"{program} {path(f'{stem}-{f}.{ext}')} {out}/{stem}-{f}.{result}" for f in (1, 4)]
+            t1, t4 = hyperfine(commands, runs, 2)
+            o1, o4 = (os.path.getsize(f"{out}/{stem}-{f}.{result}") for f in (1, 4))
+            growth.append((f"{stem}: {what}", tool, t1, t4, t4 / t1, o4 / o1))
+
+    print("| case | program | median | ratio | target | met | peak memory |")
+    print("|---|---|---:|---:|---|---|---|")
+    for case, label, median, ratio, target, met, rss in rows:
+        print(f"| {case} | {label} | {median * 1000:.1f} ms | {ratio} | {target} | {met} | {rss} |")
+    print()
+    print("| adversarial shape | tool | t(N) | t(4N) | t(4N)/t(N) | output(4N)/output(N) | <= 4.4 |")
+    print("|---|---|---:|---:|---:|---:|---|")
+    for shape, tool, t1, t4, g, og in growth:
+        print(f"| {shape} | {tool} | {t1 * 1000:.1f} ms | {t4 * 1000:.1f} ms | {g:.2f} | {og:.2f} | "
+              f"{'yes' if g <= 4.4 else 'no'} |")
+    subprocess.run(["rm", "-rf", out], check=True)
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])

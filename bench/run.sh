@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the tools and the reference programs (Release, statically linked), writes the inputs
+# with gen.py unless they are up to date, and prints the table of whole-process timings
+# (hyperfine medians, ratios against the references, peak memory, growth of the adversarial
+# shapes). With --throughput it also runs the in-process Google Benchmark program, which needs a
+# second, dynamically linked build.
+#   ABX_BENCH_BUILD  build directory (default build-perf)
+#   ABX_BENCH_DATA   where the inputs go (default bench/data)
+#   ABX_BENCH_RUNS   runs per command (default 10)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${ABX_BENCH_BUILD:-build-perf}
+data=${ABX_BENCH_DATA:-bench/data}
+runs=${ABX_BENCH_RUNS:-10}
+
+for tool in hyperfine xmllint python3 /usr/bin/time; do
+    command -v "$tool" >/dev/null || { echo "run.sh needs $tool" >&2; exit 2; }
+done
+
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DABX_STATIC=ON -DABX_BUILD_TESTS=OFF \
+    -DABX_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" >/dev/null
+
+stamp=$(sha256sum bench/gen.py | cut -d' ' -f1)
+if [ "$(cat "$data/.stamp" 2>/dev/null)" != "$stamp" ]; then
+    echo "generating inputs in $data" >&2
+    python3 bench/gen.py "$data"
+    echo "$stamp" >"$data/.stamp"
+fi
+
+python3 bench/report.py "$build" "$data" "$runs"
+
+if [ "${1:-}" = --throughput ]; then
+    cmake -S . -B "$build-dynamic" -G Ninja -DCMAKE_BUILD_TYPE=Release -DABX_BUILD_TESTS=OFF \
+        -DABX_BUILD_BENCH=ON >/dev/null
+    cmake --build "$build-dynamic" >/dev/null
+    echo
+    ABX_BENCH_DATA="$data" "$build-dynamic/bench/abx_throughput" --benchmark_min_time=0.5
+fi

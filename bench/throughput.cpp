@@ -1,0 +1,97 @@
+// In-process throughput of each stage of the two tools on the package store:
+//   Decode  binary XML in memory to pelorin's tree (values rendered as text)
+//   Render  that tree to indented XML text (written to /dev/null)
+//   Parse   XML text in memory to vantrel's tree
+//   Write   that tree to binary XML in memory
+// The inputs come from bench/gen.py; ABX_BENCH_DATA names their directory (default bench/data).
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "AbxReader.h"
+#include "AbxWriter.h"
+#include "TextOutput.h"
+#include "XMLParser.h"
+#include "decodeDocument.h"
+#include "writeElement.h"
+
+namespace {
+
+std::string load(const char* name) {
+    const char* directory = std::getenv("ABX_BENCH_DATA");
+    const std::string path = std::string(directory ? directory : "bench/data") + "/" + name;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw std::runtime_error("cannot read " + path + " (run bench/gen.py first)");
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+const std::string& storeAbx() {
+    static const std::string bytes = load("store.abx");
+    return bytes;
+}
+
+const std::string& storeXml() {
+    static const std::string text = load("store.xml");
+    return text;
+}
+
+void Decode(benchmark::State& state) {
+    const std::string& bytes = storeAbx();
+    for (auto _ : state) {
+        pelorin::AbxReader reader{std::string_view(bytes)};
+        pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
+        benchmark::DoNotOptimize(tree.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void Render(benchmark::State& state) {
+    const std::string& bytes = storeAbx();
+    pelorin::AbxReader reader{std::string_view(bytes)};
+    const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    for (auto _ : state) {
+        pelorin::TextOutput out(sink);
+        pelorin::writeElement(tree, pelorin::ROOT, 0, out);
+        out.flush();
+    }
+    std::fclose(sink);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void Parse(benchmark::State& state) {
+    const std::string& text = storeXml();
+    for (auto _ : state) {
+        vantrel::XMLParser parser(text);
+        parser.skipDeclaration();
+        vantrel::XMLNode document = parser.parseNode();
+        benchmark::DoNotOptimize(document.children.size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+void Write(benchmark::State& state) {
+    const std::string& text = storeXml();
+    vantrel::XMLParser parser(text);
+    parser.skipDeclaration();
+    const vantrel::XMLNode document = parser.parseNode();
+    for (auto _ : state) {
+        vantrel::AbxWriter writer;
+        writer.writeDocument(document);
+        benchmark::DoNotOptimize(writer.bytes().size());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+
+}  // namespace
+
+BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
+BENCHMARK(Render)->Unit(benchmark::kMillisecond);
+BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(Write)->Unit(benchmark::kMillisecond);
+BENCHMARK_MAIN();
