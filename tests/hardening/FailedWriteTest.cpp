@@ -1,0 +1,82 @@
+// Outputs that cannot be created: a read-only directory, a read-only file, a directory in place
+// of the file. Each tool prints its one error line, exits with 1 and never reports success.
+// (/dev/full, a full or closed standard output and a missing directory are covered with each
+// tool's command line tests.)
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::hex;
+
+const std::string XML = "<a x=\"1\">hi</a>";
+const std::string ABX = hex("41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 24 00 02 68 69 33 00 00 11");
+
+struct Case {
+    std::string title;
+    std::string tool;
+    std::vector<std::string> args;
+    std::string err;
+};
+
+// The working directory: in.xml and in.abx, a read-only directory ro/ holding a copy of in.abx,
+// a read-only file locked.out and an empty directory sub/.
+void populate(const fs::path& dir) {
+    testsupport::writeFile(dir / "in.xml", XML);
+    testsupport::writeFile(dir / "in.abx", ABX);
+    fs::create_directory(dir / "ro");
+    testsupport::writeFile(dir / "ro" / "in.abx", ABX);
+    testsupport::writeFile(dir / "locked.out", "keep");
+    fs::permissions(dir / "locked.out", fs::perms::owner_read);
+    fs::permissions(dir / "ro", fs::perms::owner_read | fs::perms::owner_exec);
+    fs::create_directory(dir / "sub");
+}
+
+// Root may write anywhere; then there is nothing read-only to test with.
+bool permissionsHold(const fs::path& dir) {
+    std::ofstream probe(dir / "ro" / "probe");
+    std::ofstream locked(dir / "locked.out", std::ios::app);
+    return !probe && !locked;
+}
+
+TEST(FailedWrite, OutputThatCannotBeCreated) {
+    const std::string pelorin = testsupport::pelorinPath();
+    const std::string vantrel = testsupport::vantrelPath();
+    const std::vector<Case> cases = {
+        {"pelorin, read-only directory", pelorin, {"in.abx", "ro/out.xml"},
+         "Error: Could not open output file 'ro/out.xml'\n"},
+        {"pelorin, output derived into a read-only directory", pelorin, {"ro/in.abx"},
+         "Error: Could not open output file 'ro/in.xml'\n"},
+        {"pelorin, read-only file", pelorin, {"in.abx", "locked.out"}, "Error: Could not open output file 'locked.out'\n"},
+        {"pelorin, a directory", pelorin, {"in.abx", "sub"}, "Error: Could not open output file 'sub'\n"},
+        {"vantrel, read-only directory", vantrel, {"in.xml", "ro/out.abx"}, "Error: Could not open output file\n"},
+        {"vantrel, read-only file", vantrel, {"in.xml", "locked.out"}, "Error: Could not open output file\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        testsupport::TempDir dir;
+        populate(dir.path());
+        if (!permissionsHold(dir.path())) GTEST_SKIP() << "running with rights that ignore file permissions";
+        testsupport::RunOptions options;
+        options.cwd = dir.path();
+        const auto result = testsupport::runTool(c.tool, c.args, options);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_FALSE(fs::exists(dir / "ro" / "out.xml"));
+        EXPECT_FALSE(fs::exists(dir / "ro" / "in.xml"));
+        EXPECT_FALSE(fs::exists(dir / "ro" / "out.abx"));
+        EXPECT_EQ(testsupport::readFile(dir / "locked.out"), "keep");
+        EXPECT_EQ(testsupport::readFile(dir / "in.abx"), ABX);
+        EXPECT_EQ(testsupport::readFile(dir / "in.xml"), XML);
+    }
+}
+
+}  // namespace
