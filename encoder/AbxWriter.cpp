@@ -48,12 +48,18 @@ struct Frame {
 }  // namespace
 
 void AbxWriter::writeDocument(const XMLNode& root) {
-    output.reserve(output.size() + abx::MAGIC.size() + 2 + sizeEstimate(root));
+    startDocument(sizeEstimate(root));
+    writeNode(root);
+    endDocument();
+}
+
+void AbxWriter::startDocument(std::size_t sizeHint) {
+    output.reserve(output.size() + abx::MAGIC.size() + 2 + sizeHint);
     output.append(reinterpret_cast<const char*>(abx::MAGIC.data()), abx::MAGIC.size());
     writeByte(START_DOCUMENT);
-    writeNode(root);
-    writeByte(END_DOCUMENT);
 }
+
+void AbxWriter::endDocument() { writeByte(END_DOCUMENT); }
 
 void AbxWriter::writeNode(const XMLNode& node) {
     if (node.kind != XMLNodeKind::Element) {
@@ -65,7 +71,7 @@ void AbxWriter::writeNode(const XMLNode& node) {
     while (!frames.empty()) {
         Frame& top = frames.back();  // invalid once a frame is pushed
         if (top.nextChild == top.element->children.size()) {
-            writeEndTag(*top.element);
+            writeEndTag(top.element->name);
             frames.pop_back();
             continue;
         }
@@ -75,7 +81,7 @@ void AbxWriter::writeNode(const XMLNode& node) {
         } else {
             writeStartTag(child);
             if (child.children.empty())
-                writeEndTag(child);
+                writeEndTag(child.name);
             else
                 frames.push_back({&child, 0});
         }
@@ -83,18 +89,29 @@ void AbxWriter::writeNode(const XMLNode& node) {
 }
 
 void AbxWriter::writeStartTag(const XMLNode& element) {
-    writeByte(START_TAG);
-    writeInternedString(element.name);
-    for (const XMLAttribute& attribute : element.attributes) {
-        writeByte(ATTRIBUTE);
-        writeInternedString(attribute.name);
-        writeString(attribute.value);
-    }
+    writeStartTag(element.name);
+    for (const XMLAttribute& attribute : element.attributes) writeAttribute(attribute.name, attribute.value);
 }
 
-void AbxWriter::writeEndTag(const XMLNode& element) {
+void AbxWriter::writeStartTag(std::string_view name) {
+    writeByte(START_TAG);
+    writeInternedString(name);
+}
+
+void AbxWriter::writeAttribute(std::string_view name, std::string_view value) {
+    writeByte(ATTRIBUTE);
+    writeInternedString(name);
+    writeString(value);
+}
+
+void AbxWriter::writeEndTag(std::string_view name) {
     writeByte(END_TAG);
-    writeInternedString(element.name);
+    writeInternedString(name);
+}
+
+void AbxWriter::writeText(std::string_view bytes) {
+    writeByte(TEXT);
+    writeString(bytes);
 }
 
 void AbxWriter::writeLeaf(const XMLNode& node) {
@@ -102,16 +119,12 @@ void AbxWriter::writeLeaf(const XMLNode& node) {
     case XMLNodeKind::Text:
         // Character data of whitespace only carries nothing.
         if (std::any_of(node.text.begin(), node.text.end(), [](char c) { return !isSpace(c); })) {
-            writeByte(TEXT);
-            writeString(node.text);
+            writeText(node.text);
         }
         break;
     case XMLNodeKind::CData:
         // The section's bytes are character data, kept exactly; the format has no CDATA token.
-        if (!node.text.empty()) {
-            writeByte(TEXT);
-            writeString(node.text);
-        }
+        if (!node.text.empty()) writeText(node.text);
         break;
     case XMLNodeKind::Comment:
     case XMLNodeKind::Element:
@@ -171,6 +184,10 @@ void AbxWriter::growIndex() {
         while (slots[i].entry != 0) i = (i + 1) & mask;
         slots[i] = slot;
     }
+}
+
+void AbxStreamWriter::finish() {
+    if (failure) std::rethrow_exception(failure);
 }
 
 std::size_t AbxWriter::sizeEstimate(const XMLNode& root) {

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,18 @@ class AbxWriter {
 public:
     // The whole stream: magic, START_DOCUMENT, the tokens of `root`, END_DOCUMENT.
     void writeDocument(const XMLNode& root);
+
+    // The stream's frame, for tokens written piece by piece in between: the magic and
+    // START_DOCUMENT, with room reserved for about `sizeHint` bytes; END_DOCUMENT.
+    void startDocument(std::size_t sizeHint);
+    void endDocument();
+
+    // The tokens of one element, piece by piece: START_TAG, each ATTRIBUTE, later END_TAG.
+    void writeStartTag(std::string_view name);
+    void writeAttribute(std::string_view name, std::string_view value);
+    void writeEndTag(std::string_view name);
+    // A TEXT token with the bytes exactly as given.
+    void writeText(std::string_view bytes);
 
     // The tokens of one node and, for an element, of its whole subtree.
     void writeNode(const XMLNode& node);
@@ -46,13 +59,59 @@ private:
     };
 
     void writeStartTag(const XMLNode& element);
-    void writeEndTag(const XMLNode& element);
     void writeLeaf(const XMLNode& node);
     std::size_t findSlot(std::string_view bytes, std::uint32_t hash) const;
     void growIndex();
 
     std::string output;
     std::vector<Slot> slots;  // open-addressing hash index over internedStrings; size is a power of two
+};
+
+// Writes the tokens of a document as XMLParser::parseInto reads it, so that no tree is built:
+// the same bytes as AbxWriter::writeNode on the tree that parseNode would return. A failure of
+// the writer (a string too long for the format) is kept until finish(), so that a parse error
+// further on is the one reported, as when the whole tree is parsed before anything is written.
+class AbxStreamWriter {
+public:
+    explicit AbxStreamWriter(AbxWriter& destination) : writer(destination) {}
+
+    void startElement(std::string_view name) {
+        open.push_back(name);
+        guard([&] { writer.writeStartTag(name); });
+    }
+    void attribute(std::string_view name, std::string_view value) {
+        guard([&] { writer.writeAttribute(name, value); });
+    }
+    void endElement() {
+        guard([&] { writer.writeEndTag(open.back()); });
+        open.pop_back();
+    }
+    // Trimmed runs are never empty and never all whitespace.
+    void text(std::string_view run) {
+        guard([&] { writer.writeText(run); });
+    }
+    void cdata(std::string_view content) {
+        if (!content.empty()) guard([&] { writer.writeText(content); });
+    }
+    void comment(std::string_view) {}
+
+    // Raises the first failure of the writer, if there was one.
+    void finish();
+
+private:
+    template <typename Write>
+    void guard(Write write) {
+        if (failure) return;
+        try {
+            write();
+        } catch (const std::exception&) {
+            failure = std::current_exception();
+        }
+    }
+
+    AbxWriter& writer;
+    std::vector<std::string_view> open;  // names of the open elements, the innermost last
+    std::exception_ptr failure;
 };
 
 }  // namespace vantrel

@@ -1,10 +1,15 @@
-// Reads XML text held whole in memory into an XMLNode tree, without recursion.
+// Reads XML text held whole in memory, without recursion: into an XMLNode tree, or piece by
+// piece into any receiver of the parser's events.
 #pragma once
 
+#include "ByteClasses.h"
 #include "XMLNode.h"
 
 #include <cstddef>
+#include <cstring>
+#include <stdexcept>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -22,14 +27,161 @@ public:
     // Whatever follows the element is not looked at. Throws std::runtime_error on malformed input.
     XMLNode parseNode();
 
+    // Reads the same bytes as parseNode and raises the same errors, but hands the document to
+    // `sink` in document order instead of building a tree. The sink provides
+    //   startElement(name), attribute(name, value), endElement(),
+    //   text(run), cdata(content), comment(content)
+    // where text runs come trimmed and never empty, and every startElement is matched by one
+    // endElement (elements still open at the end of the input end there, innermost first).
+    // All views point into `text`. Nothing more is read once an error has been raised.
+    template <typename Sink>
+    void parseInto(Sink& sink);
+
     // Advances over bytes 0x20 and 0x09 to 0x0D.
-    void skipWhitespace();
+    void skipWhitespace() {
+        while (position < text.size() && isSpace(text[position])) ++position;
+    }
 
     // The view without its leading and trailing whitespace bytes.
     static std::string_view trim(std::string_view bytes);
 
     std::string_view text;
     std::size_t position = 0;
+
+private:
+    static constexpr std::size_t NOT_FOUND = std::string_view::npos;
+
+    [[noreturn]] static void fail(const char* message) { throw std::runtime_error(message); }
+
+    bool startsWith(std::string_view delimiter) const {
+        return text.size() - position >= delimiter.size() &&
+               std::memcmp(text.data() + position, delimiter.data(), delimiter.size()) == 0;
+    }
+
+    // The byte at the position, or 0 at the end of the text (0 matches nothing the parser looks for).
+    char peek() const { return position < text.size() ? text[position] : '\0'; }
+
+    // The first `c` at or after `from`, or NOT_FOUND.
+    std::size_t find(char c, std::size_t from) const {
+        if (from >= text.size()) return NOT_FOUND;
+        const void* found = std::memchr(text.data() + from, c, text.size() - from);
+        return found == nullptr ? NOT_FOUND : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+    }
+
+    // The bytes between an opening delimiter at the position and the first `close` after it.
+    std::string_view readDelimited(std::size_t openLength, std::string_view close, const char* unclosedMessage);
+
+    // Reads a start tag from its '<' up to and including its '>', handing its name and attributes
+    // to the sink. Returns the name; `closed` tells whether the tag ended with "/>".
+    template <typename Sink>
+    std::string_view readStartTag(Sink& sink, bool& closed);
 };
+
+template <typename Sink>
+std::string_view XMLParser::readStartTag(Sink& sink, bool& closed) {
+    ++position;
+    skipWhitespace();
+    if (peek() == '/') fail("Unexpected closing tag");
+
+    const std::size_t nameStart = position;
+    while (position < text.size() && !isNameEnd(text[position])) ++position;
+    const std::string_view name = text.substr(nameStart, position - nameStart);
+    sink.startElement(name);
+    skipWhitespace();
+
+    char c = '\0';
+    for (;;) {
+        c = peek();
+        if (position == text.size() || c == '/' || c == '>') break;
+        // The name is whatever precedes the next '=', even one beyond this tag.
+        const std::size_t equals = find('=', position);
+        if (equals == NOT_FOUND) fail("Invalid attribute format");
+        const std::string_view attributeName = trim(text.substr(position, equals - position));
+        position = equals + 1;
+        skipWhitespace();
+        const char quote = peek();
+        if (quote != '"' && quote != '\'') fail("Attribute value must be quoted");
+        ++position;
+        const std::size_t valueEnd = find(quote, position);
+        if (valueEnd == NOT_FOUND) fail("Unclosed attribute value");
+        sink.attribute(attributeName, text.substr(position, valueEnd - position));
+        position = valueEnd + 1;
+        skipWhitespace();
+    }
+
+    char last = c;
+    if (c == '/') {  // no whitespace may stand between '/' and '>'
+        ++position;
+        last = peek();
+    }
+    if (last != '>') fail("Expected '>' to close tag");
+    ++position;
+    closed = c == '/';
+    return name;
+}
+
+template <typename Sink>
+void XMLParser::parseInto(Sink& sink) {
+    // Comments before the document element are passed over; a CDATA section there has no element to hold it.
+    for (;;) {
+        skipWhitespace();
+        if (startsWith("<!--")) {
+            readDelimited(4, "-->", "Unclosed comment");
+            continue;
+        }
+        if (startsWith("<![CDATA[")) fail("Unexpected CDATA section before the root element");
+        if (peek() != '<') fail("Expected opening tag");
+        break;
+    }
+
+    bool closed = false;
+    const std::string_view rootName = readStartTag(sink, closed);
+    if (closed || position == text.size()) {
+        sink.endElement();
+        return;
+    }
+
+    // Names of the elements whose end tag is still ahead, the innermost last.
+    std::vector<std::string_view> open{rootName};
+    for (;;) {
+        skipWhitespace();
+        if (startsWith("</")) {
+            position += 2;
+            skipWhitespace();
+            const std::size_t close = find('>', position);
+            const std::size_t nameEnd = close == NOT_FOUND ? text.size() : close;
+            if (trim(text.substr(position, nameEnd - position)) != open.back()) fail("Mismatched closing tag");
+            position = close == NOT_FOUND ? text.size() : close + 1;
+            sink.endElement();
+            open.pop_back();
+            if (open.empty()) return;
+        } else if (peek() == '<') {
+            if (startsWith("<!--")) {
+                sink.comment(readDelimited(4, "-->", "Unclosed comment"));
+            } else if (startsWith("<![CDATA[")) {
+                sink.cdata(readDelimited(9, "]]>", "Unclosed CDATA section"));
+            } else {
+                const std::string_view name = readStartTag(sink, closed);
+                if (!closed && position < text.size()) {
+                    open.push_back(name);
+                    continue;
+                }
+                sink.endElement();
+            }
+        } else {
+            const std::size_t next = find('<', position);
+            const std::size_t end = next == NOT_FOUND ? text.size() : next;
+            const std::string_view run = trim(text.substr(position, end - position));
+            position = end;
+            if (!run.empty()) sink.text(run);
+        }
+
+        if (position == text.size()) {
+            // Elements still open at the end of the input end there, innermost first.
+            for (; !open.empty(); open.pop_back()) sink.endElement();
+            return;
+        }
+    }
+}
 
 }  // namespace vantrel

@@ -116,9 +116,14 @@ int run(int argc, char** argv) {
         const std::string text = readInput(inputPath);
         XMLParser parser(text);
         parser.skipDeclaration();
-        const XMLNode document = parser.parseNode();
+        // Tokens are written to memory as the text is read; the file is opened only once the whole
+        // input has been parsed, so that a parse error leaves the output path untouched.
         AbxWriter writer;
-        writer.writeDocument(document);
+        writer.startDocument(text.size());  // the stream is rarely larger than the text
+        AbxStreamWriter tokens(writer);
+        parser.parseInto(tokens);
+        tokens.finish();
+        writer.endDocument();
         writeOutput(outputPath, writer.bytes());
         std::cout << "Successfully converted " << (inputPath == "-" ? "stdin" : inputPath) << " to "
                   << outputPath << '\n'

@@ -165,6 +165,9 @@ TEST(VantrelCommandLine, ReportsEveryParserMessage) {
         {"<a><![CDATA[x", "Unclosed CDATA section"},
         {"<![CDATA[x]]><a/>", "Unexpected CDATA section before the root element"},
         {"<" + std::string(70000, 'n') + "/>", "String longer than 65535 bytes"},
+        // The whole input is parsed before a string is found too long for the stream.
+        {"<a>" + std::string(70000, 't') + "</b>", "Mismatched closing tag"},
+        {"<a b='" + std::string(70000, 'v') + "'><c d/></a>", "Invalid attribute format"},
     };
     std::vector<Case> table;
     for (const auto& [xml, message] : cases)
