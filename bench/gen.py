@@ -11,10 +11,12 @@ and HEX_BYTES for blobs). The same seed gives the same bytes.
 Files written (x = xml or abx):
   store.x              about 50 MB of XML: a package store of 115,000 records
   small.x              about 20 KB of the same shape
-  names-{1,4}.x        60,000 (240,000) distinct element names, each used twice
-  attrs-{1,4}.x        one element with 100,000 (400,000) attributes
+  names-{1,4}.x        15,000 (60,000) distinct element names, each used twice
+  attrs-{1,4}.x        one element with 25,000 (100,000) attributes
   deep-{1,4}.x         one chain of nested elements (see DEEP_* below)
   text-{1,4}.x         one element whose text comes in 100,000 (400,000) pieces
+The suffix 1 is the size N, 4 is 4N. 4N stays within the 65,535 entries of the interned-string
+table, so both sizes have the same shape.
 """
 
 import base64
@@ -32,8 +34,8 @@ TABLE_LIMIT = 0xFFFF  # indices 0 to 0xFFFE can be referred to
 
 # Depth of the deep chain at N. The XML text of pelorin's output indents every level by two
 # more spaces, so its size grows with the square of the depth; vantrel's does not.
-DEEP_XML = 100_000
-DEEP_ABX = 2_500
+DEEP_XML = 25_000
+DEEP_ABX = 1_000
 
 
 def render(kind, value):
@@ -297,8 +299,8 @@ def main(argv):
     emit(directory, "store", store(rng, 115_000))
     emit(directory, "small", store(rng, 42))
     for factor in (1, 4):
-        emit(directory, f"names-{factor}", names_shape(rng, 60_000 * factor))
-        emit(directory, f"attrs-{factor}", attrs_shape(rng, 100_000 * factor))
+        emit(directory, f"names-{factor}", names_shape(rng, 15_000 * factor))
+        emit(directory, f"attrs-{factor}", attrs_shape(rng, 25_000 * factor))
         deep_shape(directory, f"deep-{factor}", DEEP_XML * factor, DEEP_ABX * factor)
         text_shape(rng, directory, f"text-{factor}", 100_000 * factor)
 

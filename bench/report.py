@@ -102,8 +102,8 @@ def main(argv):
                      met, ""))
 
     growth = []  # (shape, tool, t(N), t(4N), growth, output growth)
-    shapes = [("names", "distinct names, 60,000 at N"), ("attrs", "attributes on one element, 100,000 at N"),
-              ("deep", "nesting depth: XML 100,000, binary 2,500 at N"),
+    shapes = [("names", "distinct names, 15,000 at N"), ("attrs", "attributes on one element, 25,000 at N"),
+              ("deep", "nesting depth: XML 25,000, binary 1,000 at N"),
               ("text", "text pieces in one element, 100,000 at N")]
     for stem, what in shapes:
         for tool, program, ext, result in (("vantrel", vantrel, "xml", "abx"), ("pelorin", pelorin, "abx", "xml")):
