@@ -12,8 +12,10 @@ namespace pelorin {
 
 namespace {
 
-// Large enough for the longest string (2 + 65535 bytes) many times over.
-constexpr std::size_t BUFFER_SIZE = 1 << 20;
+// Blocks start small, so that a small file costs little, and double up to a size that keeps the
+// number of reads low. A value that does not fit in what is left of a block starts the next one.
+constexpr std::size_t FIRST_BLOCK_SIZE = std::size_t{1} << 16;
+constexpr std::size_t LARGEST_BLOCK_SIZE = std::size_t{1} << 24;
 
 }  // namespace
 
@@ -23,24 +25,33 @@ AbxReader AbxReader::open(const std::string& path) {
     return AbxReader(std::move(file));
 }
 
-AbxReader::AbxReader(std::unique_ptr<std::FILE, FileCloser> file) : input(std::move(file)), buffer(BUFFER_SIZE) {
+AbxReader::AbxReader(std::unique_ptr<std::FILE, FileCloser> file)
+    : input(std::move(file)), nextBlockSize(FIRST_BLOCK_SIZE) {
     std::setvbuf(input.get(), nullptr, _IONBF, 0);  // the reader buffers by itself
-    next = end = buffer.data();
 }
 
 AbxReader::AbxReader(std::string_view bytes)
-    : next(reinterpret_cast<const unsigned char*>(bytes.data())), end(next + bytes.size()) {}
+    : nextBlockSize(0),
+      blockStart(reinterpret_cast<const unsigned char*>(bytes.data())),
+      next(blockStart),
+      end(next + bytes.size()) {}
 
-// Makes at least count bytes available at next, keeping the byte before next for unreadByte.
+// Makes at least count bytes available at next. The bytes still unread (and the one before
+// next, for unreadByte) move to the start of a new block; the blocks before stay as they are.
 bool AbxReader::fill(std::size_t count) {
     if (!input) return false;
-    const std::size_t keep = next == buffer.data() ? 0 : 1;
+    const std::size_t keep = next == blockStart ? 0 : 1;
     const std::size_t available = static_cast<std::size_t>(end - next);
-    unsigned char* base = buffer.data();
-    std::memmove(base, next - keep, available + keep);
+    const std::size_t size = std::max(nextBlockSize, keep + std::max(available, count));
+    nextBlockSize = std::min(nextBlockSize * 2, LARGEST_BLOCK_SIZE);
+    std::unique_ptr<unsigned char[]> block(new unsigned char[size]);
+    unsigned char* base = block.get();
+    if (available + keep > 0) std::memcpy(base, next - keep, available + keep);
+    blocks.push_back(std::move(block));
+    blockStart = base;
     next = base + keep;
     unsigned char* last = base + keep + available;
-    const unsigned char* limit = base + buffer.size();
+    const unsigned char* limit = base + size;
     while (static_cast<std::size_t>(last - next) < count) {
         const std::size_t got = std::fread(last, 1, static_cast<std::size_t>(limit - last), input.get());
         if (got == 0) break;  // end of input or a read error: both are a short read
@@ -100,17 +111,20 @@ std::string_view AbxReader::readString() {
     return takeString(static_cast<std::size_t>(b[0] << 8 | b[1]), "Could not read string");
 }
 
-const std::string& AbxReader::readInternedString() {
+std::uint32_t AbxReader::readInternedIndex() {
     const std::uint16_t index = readShort();
     if (index == abx::NEW_STRING_MARKER) {
-        const std::string& added = internedStrings.emplace_back(readString());
-        const std::string* first = firstEqual.try_emplace(added, &added).first->second;
+        const auto added = static_cast<std::uint32_t>(internedStrings.size());
+        const std::string& text = internedStrings.emplace_back(readString());
+        const std::uint32_t first = firstEqual.try_emplace(text, added).first->second;
         canonical.push_back(first);
-        return *first;
+        return first;
     }
     if (index >= canonical.size()) throw AbxDecodeError("Invalid interned string index");
-    return *canonical[index];
+    return canonical[index];
 }
+
+const std::string& AbxReader::readInternedString() { return internedStrings[readInternedIndex()]; }
 
 std::string_view AbxReader::readBytes() { return takeString(readShort(), "Could not read bytes"); }
 

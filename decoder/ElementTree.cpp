@@ -1,5 +1,6 @@
 #include "ElementTree.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace pelorin {
@@ -16,6 +17,21 @@ RecordIndex nextIndex(const Store& store) {
 }
 
 }  // namespace
+
+ElementTree::ElementTree(ElementTree&& other) noexcept
+    : names(std::move(other.names)),
+      nameTable(other.nameTable == &other.names ? &names : other.nameTable),
+      elements(std::move(other.elements)),
+      attributes(std::move(other.attributes)),
+      lastUse(std::move(other.lastUse)),
+      apart(std::move(other.apart)),
+      joinedTexts(std::move(other.joinedTexts)),
+      attributeIndex(std::move(other.attributeIndex)) {}
+
+void ElementTree::takeNames(std::deque<std::string>&& table) {
+    names = std::move(table);  // the strings stay where they are, so views into them stay valid
+    nameTable = &names;
+}
 
 RecordIndex ElementTree::addElement(const std::string& name, RecordIndex parent) {
     const RecordIndex index = nextIndex(elements);
@@ -34,7 +50,7 @@ RecordIndex ElementTree::addElement(const std::string& name, RecordIndex parent)
 void ElementTree::appendText(RecordIndex element, std::string_view piece) {
     XMLElement& target = elements[element];
     if (target.text.empty()) {
-        target.text = arena.copy(piece);
+        target.text = piece;
         return;
     }
     auto [joined, isNew] = joinedTexts.try_emplace(element);
@@ -43,31 +59,61 @@ void ElementTree::appendText(RecordIndex element, std::string_view piece) {
     target.text = joined->second;
 }
 
-void ElementTree::setAttribute(RecordIndex element, const std::string& name, std::string_view value) {
-    XMLElement& target = elements[element];
-    if (target.attributeCount < SCAN_LIMIT) {
-        for (RecordIndex a = target.firstAttribute; a != NONE; a = attributes[a].next) {
-            if (attributes[a].name == &name) {
-                attributes[a].value = value;
-                return;
-            }
-        }
-    } else {
-        auto& index = attributeIndex[element];
-        if (index.empty())
-            for (RecordIndex a = target.firstAttribute; a != NONE; a = attributes[a].next) index.emplace(attributes[a].name, a);
-        auto [slot, isNew] = index.try_emplace(&name, nextIndex(attributes));
-        if (!isNew) {
-            attributes[slot->second].value = value;
-            return;
-        }
+std::vector<RecordIndex> ElementTree::attributesOf(RecordIndex element) const {
+    std::vector<RecordIndex> found;
+    forEachAttribute(elements[element], element, [&found](RecordIndex a) { found.push_back(a); });
+    return found;
+}
+
+// The element's attribute with this name, or NONE.
+RecordIndex ElementTree::findAttribute(RecordIndex element, std::uint32_t nameIndex) {
+    const XMLElement& target = elements[element];
+    if (target.firstChild == NONE) {
+        // No element has been added since this one (attributes go to the innermost open element,
+        // and any element added after it is its child), so a name that this element holds was
+        // last used by it.
+        const LastUse& last = lastUse[nameIndex];
+        return last.element == element ? last.attribute : NONE;
     }
+    RecordIndex found = NONE;
+    if (target.attributeCount < SCAN_LIMIT) {
+        forEachAttribute(target, element, [&](RecordIndex a) {
+            if (attributes[a].name == nameIndex) found = a;
+        });
+        return found;
+    }
+    auto& index = attributeIndex[element];
+    if (index.empty()) forEachAttribute(target, element, [&](RecordIndex a) { index.emplace(attributes[a].name, a); });
+    const auto hit = index.find(nameIndex);
+    return hit == index.end() ? NONE : hit->second;
+}
+
+void ElementTree::setAttribute(RecordIndex element, std::uint32_t nameIndex, abx::DataType type,
+                               std::string_view value) {
+    if (nameIndex >= lastUse.size()) lastUse.resize(std::max<std::size_t>(nameIndex + 1, lastUse.size() * 2));
+    const XMLAttribute record{value.data(), nameIndex, static_cast<std::uint16_t>(value.size()), type};
+    const RecordIndex existing = findAttribute(element, nameIndex);
+    if (existing != NONE) {
+        attributes[existing] = record;
+        return;
+    }
+    XMLElement& target = elements[element];
     const RecordIndex added = nextIndex(attributes);
-    attributes.push_back({&name, value, NONE});
-    if (target.lastAttribute == NONE) target.firstAttribute = added;
-    else attributes[target.lastAttribute].next = added;
-    target.lastAttribute = added;
+    attributes.push_back(record);
+    if (target.attributeCount == 0) {
+        target.firstAttribute = added;
+        target.adjacentAttributes = 1;
+    } else if (target.adjacentAttributes == target.attributeCount && target.firstAttribute + target.adjacentAttributes == added) {
+        ++target.adjacentAttributes;
+    } else {
+        apart[element].push_back(added);
+    }
     ++target.attributeCount;
+    if (target.firstChild != NONE) {
+        const auto index = attributeIndex.find(element);
+        if (index != attributeIndex.end() && !index->second.empty()) index->second.emplace(nameIndex, added);
+    }
+    lastUse[nameIndex] = {element, added};
 }
 
 }  // namespace pelorin

@@ -11,6 +11,9 @@ namespace pelorin {
 // is remembered; ok() tells whether every byte so far reached the stream.
 class TextOutput {
 public:
+    // Large enough for the longest rendered attribute value.
+    static constexpr std::size_t BUFFER_SIZE = 1 << 18;
+
     explicit TextOutput(std::FILE* destination);  // not owned
 
     void append(std::string_view bytes) {
@@ -21,13 +24,18 @@ public:
         next = std::copy(bytes.begin(), bytes.end(), next);  // an empty view may hold a null pointer
     }
     void appendSpaces(std::size_t count);
+    // Room for up to size bytes (at most BUFFER_SIZE) at the returned position; commit() then
+    // takes what was written there, up to its end.
+    char* reserve(std::size_t size) {
+        if (static_cast<std::size_t>(limit - next) < size) flush();
+        return next;
+    }
+    void commit(char* written) { next = written; }
     // Writes out everything buffered; returns ok().
     bool flush();
     bool ok() const { return good; }
 
 private:
-    static constexpr std::size_t BUFFER_SIZE = 1 << 20;
-
     void appendLarge(std::string_view bytes);
     void write(const char* bytes, std::size_t size);
 

@@ -4,26 +4,35 @@
 #include <string>
 #include <string_view>
 
+#include "AbxFormat.h"
+
 namespace pelorin {
 
 // Index of an element or attribute in its ElementTree; NONE stands for "no such record".
 using RecordIndex = std::uint32_t;
 inline constexpr RecordIndex NONE = UINT32_MAX;
 
-// One attribute: its name, its value already rendered as text, and the element's next attribute.
+// One attribute: its name (an index into the tree's names) and its value as it stands in the
+// stream, the payload of its data type, turned into text only when it is written (see
+// renderAttributeValue.h). Every payload is at most 65535 bytes long.
 struct XMLAttribute {
-    const std::string* name = nullptr;
-    std::string_view value;
-    RecordIndex next = NONE;
+    const char* data = nullptr;
+    std::uint32_t name = 0;
+    std::uint16_t size = 0;
+    abx::DataType type = abx::DataType::STRING;
+
+    std::string_view value() const { return {data, size}; }
 };
 
 // One decoded element: its name, all its non-blank character data joined, its attributes in
-// order of first appearance and its children in order, both as linked lists of indices.
+// order of first appearance and its children in order, as a linked list of indices. The
+// attributes that arrived while the element's were the last ones stored stand together from
+// firstAttribute; the tree keeps any later ones apart.
 struct XMLElement {
     const std::string* name = nullptr;
     std::string_view text;
     RecordIndex firstAttribute = NONE;
-    RecordIndex lastAttribute = NONE;
+    RecordIndex adjacentAttributes = 0;  // how many stand together from firstAttribute
     RecordIndex attributeCount = 0;
     RecordIndex firstChild = NONE;
     RecordIndex lastChild = NONE;

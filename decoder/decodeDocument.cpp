@@ -51,7 +51,8 @@ void skipToStartDocument(AbxReader& reader) {
 // The state of one decode: the tree so far and its open elements, innermost last.
 class TreeBuilder {
 public:
-    TreeBuilder(AbxReader& source, bool multiRootMode) : reader(source), multiRoot(multiRootMode) {
+    TreeBuilder(AbxReader& source, bool multiRootMode)
+        : reader(source), multiRoot(multiRootMode), tree(source.internedStrings) {
         if (multiRoot) {
             static const std::string WRAPPER_NAME = "root";
             openElements.push_back(tree.addElement(WRAPPER_NAME, NONE));
@@ -79,7 +80,7 @@ public:
 
     ElementTree result() {
         if (tree.size() == 0) throw AbxDecodeError("No root element found");
-        tree.names = std::move(reader.internedStrings);
+        tree.takeNames(std::move(reader.internedStrings));
         return std::move(tree);
     }
 
@@ -112,9 +113,9 @@ private:
 
     void attribute(DataType type) {
         if (atTopLevel()) throw AbxDecodeError("Unexpected ATTRIBUTE");
-        const std::string& name = reader.readInternedString();
-        const std::string_view value = renderAttributeValue(reader, type, tree.valueBytes());
-        tree.setAttribute(openElements.back(), name, value);
+        const std::uint32_t nameIndex = reader.readInternedIndex();
+        const std::string_view value = readAttributeValue(reader, type);
+        tree.setAttribute(openElements.back(), nameIndex, type, value);
     }
 
     void skipUnnamed(DataType type) {

@@ -1,7 +1,10 @@
 #include "renderAttributeValue.h"
 
+#include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 #include "AbxDecodeError.h"
@@ -10,34 +13,38 @@ namespace pelorin {
 
 namespace {
 
+using abx::DataType;
+
+// The integer part of the largest double has 309 digits; with sign, point and six decimals, less.
+constexpr std::size_t WIDEST_NUMBER = 400;
+
+std::uint32_t bigEndian32(std::string_view b) {
+    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
+    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+std::uint64_t bigEndian64(std::string_view b) { return std::uint64_t{bigEndian32(b)} << 32 | bigEndian32(b.substr(4)); }
+
 template <typename Number, typename... Format>
-std::string_view formatNumber(TextArena& arena, Number value, Format... format) {
-    constexpr std::size_t widest = 400;  // the integer part of the largest double, and more
-    char* digits = arena.reserve(widest);
-    const auto result = std::to_chars(digits, digits + widest, value, format...);
-    return arena.commit(static_cast<std::size_t>(result.ptr - digits));
+char* formatNumber(char* out, Number value, Format... format) {
+    return std::to_chars(out, out + WIDEST_NUMBER, value, format...).ptr;
 }
 
 // Same text as printf's "%f", but independent of the locale.
-std::string_view fixedPoint(TextArena& arena, double value) {
-    return formatNumber(arena, value, std::chars_format::fixed, 6);
-}
+char* fixedPoint(char* out, double value) { return formatNumber(out, value, std::chars_format::fixed, 6); }
 
-std::string_view hexBytes(TextArena& arena, std::string_view bytes) {
+char* hexBytes(char* out, std::string_view bytes) {
     static constexpr char DIGITS[] = "0123456789abcdef";
-    char* out = arena.reserve(bytes.size() * 2);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        out[2 * i] = DIGITS[byte >> 4];
-        out[2 * i + 1] = DIGITS[byte & 0x0F];
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        *out++ = DIGITS[byte >> 4];
+        *out++ = DIGITS[byte & 0x0F];
     }
-    return arena.commit(bytes.size() * 2);
+    return out;
 }
 
-std::string_view base64(TextArena& arena, std::string_view bytes) {
+char* base64(char* out, std::string_view bytes) {
     static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    const std::size_t length = (bytes.size() + 2) / 3 * 4;
-    char* out = arena.reserve(length);
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t left = bytes.size();
     for (; left >= 3; left -= 3, in += 3, out += 4) {
@@ -53,30 +60,76 @@ std::string_view base64(TextArena& arena, std::string_view bytes) {
         out[1] = ALPHABET[group >> 12 & 0x3F];
         out[2] = left == 2 ? ALPHABET[group >> 6 & 0x3F] : '=';
         out[3] = '=';
+        out += 4;
     }
-    return arena.commit(length);
+    return out;
 }
+
+char* literal(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
 
 }  // namespace
 
-std::string_view renderAttributeValue(AbxReader& reader, abx::DataType type, TextArena& arena) {
-    using abx::DataType;
+std::string_view readAttributeValue(AbxReader& reader, DataType type) {
     switch (type) {
-    case DataType::NULL_VALUE: return "null";
-    case DataType::STRING: return arena.copy(reader.readString());
+    case DataType::NULL_VALUE:
+    case DataType::TRUE_VALUE:
+    case DataType::FALSE_VALUE: return {};
+    case DataType::STRING: return reader.readString();
     case DataType::INTERNED_STRING: return reader.readInternedString();
-    case DataType::HEX_BYTES: return hexBytes(arena, reader.readBytes());
-    case DataType::BASE64_BYTES: return base64(arena, reader.readBytes());
-    case DataType::INT: return formatNumber(arena, reader.readInt());
-    case DataType::HEX_INT: return formatNumber(arena, static_cast<std::uint32_t>(reader.readInt()), 16);
-    case DataType::LONG: return formatNumber(arena, reader.readLong());
-    case DataType::HEX_LONG: return formatNumber(arena, static_cast<std::uint64_t>(reader.readLong()), 16);
-    case DataType::FLOAT: return fixedPoint(arena, reader.readFloat());
-    case DataType::DOUBLE: return fixedPoint(arena, reader.readDouble());
-    case DataType::TRUE_VALUE: return "true";
-    case DataType::FALSE_VALUE: return "false";
+    case DataType::HEX_BYTES:
+    case DataType::BASE64_BYTES: return reader.readBytes();
+    case DataType::INT: return reader.readFixed(4, "Could not read int");
+    case DataType::HEX_INT: return reader.readFixed(4, "Could not read int");
+    case DataType::LONG: return reader.readFixed(8, "Could not read long");
+    case DataType::HEX_LONG: return reader.readFixed(8, "Could not read long");
+    case DataType::FLOAT: return reader.readFixed(4, "Could not read float");
+    case DataType::DOUBLE: return reader.readFixed(8, "Could not read double");
     default: throw AbxDecodeError("Unexpected attribute data type");
     }
+}
+
+std::size_t renderedSize(DataType type, std::string_view payload) {
+    switch (type) {
+    case DataType::STRING:
+    case DataType::INTERNED_STRING: return payload.size();
+    case DataType::HEX_BYTES: return payload.size() * 2;
+    case DataType::BASE64_BYTES: return (payload.size() + 2) / 3 * 4;
+    default: return WIDEST_NUMBER;
+    }
+}
+
+char* renderValue(DataType type, std::string_view payload, char* out) {
+    switch (type) {
+    case DataType::NULL_VALUE: return literal(out, "null");
+    case DataType::STRING:
+    case DataType::INTERNED_STRING: return literal(out, payload);
+    case DataType::HEX_BYTES: return hexBytes(out, payload);
+    case DataType::BASE64_BYTES: return base64(out, payload);
+    case DataType::INT: return formatNumber(out, static_cast<std::int32_t>(bigEndian32(payload)));
+    case DataType::HEX_INT: return formatNumber(out, bigEndian32(payload), 16);
+    case DataType::LONG: return formatNumber(out, static_cast<std::int64_t>(bigEndian64(payload)));
+    case DataType::HEX_LONG: return formatNumber(out, bigEndian64(payload), 16);
+    case DataType::FLOAT: return fixedPoint(out, std::bit_cast<float>(bigEndian32(payload)));
+    case DataType::DOUBLE: return fixedPoint(out, std::bit_cast<double>(bigEndian64(payload)));
+    case DataType::TRUE_VALUE: return literal(out, "true");
+    case DataType::FALSE_VALUE: return literal(out, "false");
+    default: return out;
+    }
+}
+
+std::string attributeText(DataType type, std::string_view payload) {
+    std::string text(renderedSize(type, payload), '\0');
+    text.resize(static_cast<std::size_t>(renderValue(type, payload, text.data()) - text.data()));
+    return text;
+}
+
+std::string_view renderAttributeValue(AbxReader& reader, DataType type, TextArena& arena) {
+    const std::string_view payload = readAttributeValue(reader, type);
+    if (type == DataType::INTERNED_STRING) return payload;
+    const std::size_t size = renderedSize(type, payload);
+    if (size == 0) return {};
+    char* start = arena.reserve(size);
+    return arena.commit(static_cast<std::size_t>(renderValue(type, payload, start) - start));
 }
 
 }  // namespace pelorin

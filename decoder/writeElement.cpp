@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "renderAttributeValue.h"
+
 namespace pelorin {
 
 namespace {
@@ -15,19 +17,24 @@ struct Frame {
 
 // Writes the start tag (and, for an element without children, the whole element); returns
 // whether the element's children and end tag are still to come.
-bool writeStart(const ElementTree& tree, const XMLElement& element, std::size_t indentation, TextOutput& out) {
+bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& element, std::size_t indentation,
+                TextOutput& out) {
     out.appendSpaces(indentation);
     out.append("<");
     out.append(*element.name);
-    for (RecordIndex a = element.firstAttribute; a != NONE;) {
+    tree.forEachAttribute(element, index, [&](RecordIndex a) {
         const XMLAttribute& attribute = tree.attribute(a);
         out.append(" ");
-        out.append(*attribute.name);
+        out.append(tree.attributeName(a));
         out.append("=\"");
-        out.append(attribute.value);
+        if (attribute.type == abx::DataType::STRING || attribute.type == abx::DataType::INTERNED_STRING) {
+            out.append(attribute.value());
+        } else {
+            char* text = out.reserve(renderedSize(attribute.type, attribute.value()));
+            out.commit(renderValue(attribute.type, attribute.value(), text));
+        }
         out.append("\"");
-        a = attribute.next;
-    }
+    });
     if (element.firstChild == NONE && element.text.empty()) {
         out.append("/>\n");
         return false;
@@ -56,7 +63,7 @@ void writeEnd(const XMLElement& element, std::size_t indentation, TextOutput& ou
 void writeElement(const ElementTree& tree, RecordIndex element, std::size_t indentation, TextOutput& out) {
     std::vector<Frame> frames;  // elements whose end tag is still to be written, innermost last
     const XMLElement& first = tree.element(element);
-    if (writeStart(tree, first, indentation, out)) frames.push_back({element, first.firstChild, indentation});
+    if (writeStart(tree, element, first, indentation, out)) frames.push_back({element, first.firstChild, indentation});
     while (!frames.empty()) {
         Frame& top = frames.back();  // invalid once a frame is pushed
         if (top.nextChild != NONE) {
@@ -64,7 +71,7 @@ void writeElement(const ElementTree& tree, RecordIndex element, std::size_t inde
             const XMLElement& record = tree.element(child);
             const std::size_t childIndentation = top.indentation + 2;
             top.nextChild = record.nextSibling;
-            if (writeStart(tree, record, childIndentation, out)) frames.push_back({child, record.firstChild, childIndentation});
+            if (writeStart(tree, child, record, childIndentation, out)) frames.push_back({child, record.firstChild, childIndentation});
         } else {
             writeEnd(tree.element(top.element), top.indentation, out);
             frames.pop_back();

@@ -4,6 +4,7 @@
 
 #include "AbxDecodeError.h"
 #include "DecoderTestSupport.h"
+#include "renderAttributeValue.h"
 #include "TestSupport.h"
 
 using testsupport::hex;
@@ -66,6 +67,10 @@ const Case CASES[] = {
      "10 32 FF FF 00 01 61 2F FF FF 00 01 79 00 01 31 2F FF FF 00 01 78 00 01 32 "
      "2F 00 01 00 01 33 33 00 00 11",
      false, "<a y=\"3\" x=\"2\"/>\n"},
+    {"attributes before and after a child's own, repeated on both sides of it",
+     "10 32 FF FF 00 01 61 2F FF FF 00 01 79 00 01 31 32 FF FF 00 01 62 2F FF FF 00 01 7A 00 01 31 33 00 02 "
+     "2F FF FF 00 01 78 00 01 34 2F 00 01 00 01 33 2F 00 04 00 01 35 33 00 00 11",
+     false, "<a y=\"3\" x=\"5\">\n  <b z=\"1\"/>\n</a>\n"},
     {"empty attribute value", "10 32 FF FF 00 01 61 4F FF FF 00 01 78 00 00 33 00 00 11", false, "<a x=\"\"/>\n"},
     {"text pieces join untrimmed, ahead of the children",
      "10 32 FF FF 00 01 61 24 00 03 20 78 20 32 FF FF 00 01 62 33 00 01 24 00 01 79 33 00 00 11", false,
@@ -155,9 +160,10 @@ TEST(DecodeDocument, ManyAttributesStayInFirstAppearanceOrder) {
     const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
     ASSERT_EQ(tree.element(pelorin::ROOT).attributeCount, static_cast<pelorin::RecordIndex>(count));
     int i = 0;
-    for (auto a = tree.element(pelorin::ROOT).firstAttribute; a != pelorin::NONE; a = tree.attribute(a).next, ++i) {
-        ASSERT_EQ(*tree.attribute(a).name, nameOf(i));
-        ASSERT_EQ(tree.attribute(a).value, i == 0 ? "2" : "1");
+    for (const auto a : tree.attributesOf(pelorin::ROOT)) {
+        ASSERT_EQ(tree.attributeName(a), nameOf(i));
+        ASSERT_EQ(pelorin::attributeText(tree.attribute(a).type, tree.attribute(a).value()), i == 0 ? "2" : "1");
+        ++i;
     }
     EXPECT_EQ(i, count);
 }

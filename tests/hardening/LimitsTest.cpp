@@ -11,6 +11,7 @@
 #include "AbxReader.h"
 #include "TestSupport.h"
 #include "decodeDocument.h"
+#include "renderAttributeValue.h"
 
 namespace {
 
@@ -61,8 +62,9 @@ TEST(Limits, TheDecoderReadsEveryValueKindAtFullLength) {
     EXPECT_EQ(a.text, bytes);
     ASSERT_EQ(a.attributeCount, 4u);
     std::string values[4];
-    for (auto [i, at] = std::pair{0, a.firstAttribute}; at != pelorin::NONE; at = tree.attribute(at).next, ++i)
-        values[i] = tree.attribute(at).value;
+    int i = 0;
+    for (const auto at : tree.attributesOf(pelorin::ROOT))
+        values[i++] = pelorin::attributeText(tree.attribute(at).type, tree.attribute(at).value());
     EXPECT_EQ(values[0], bytes);
     EXPECT_EQ(values[1].size(), 2u * 65535u);
     EXPECT_EQ(values[1].substr(0, 6), "00070e");
