@@ -21,23 +21,22 @@ constexpr std::uint8_t END_TAG = abx::tokenByte(TokenKind::END_TAG, DataType::IN
 constexpr std::uint8_t TEXT = abx::tokenByte(TokenKind::TEXT, DataType::STRING);
 constexpr std::uint8_t ATTRIBUTE = abx::tokenByte(TokenKind::ATTRIBUTE, DataType::STRING);
 
-std::uint32_t hashBytes(std::string_view bytes) {
-    std::uint64_t h = 0x9E3779B97F4A7C15u ^ bytes.size();
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    for (;;) {
+// The first eight bytes of a name (fewer, zero-padded, for a shorter name) in host byte order;
+// the value never leaves the process.
+std::uint64_t headOf(std::string_view bytes) {
+    std::uint64_t head = 0;
+    if (!bytes.empty()) std::memcpy(&head, bytes.data(), std::min<std::size_t>(bytes.size(), 8));
+    return head;
+}
+
+std::uint64_t hashOf(std::string_view bytes, std::uint64_t head) {
+    std::uint64_t h = (head ^ bytes.size()) * 0xBF58476D1CE4E5B9u;
+    for (std::size_t at = 8; at < bytes.size(); at += 8) {
         std::uint64_t word = 0;
-        const std::size_t n = std::min<std::size_t>(left, 8);
-        if (n == 0) break;
-        std::memcpy(&word, p, n);  // host byte order is fine: the hash never leaves the process
-        h = (h ^ word) * 0xBF58476D1CE4E5B9u;
-        h ^= h >> 31;
-        p += n;
-        left -= n;
+        std::memcpy(&word, bytes.data() + at, std::min<std::size_t>(bytes.size() - at, 8));
+        h = (h ^ (h >> 31) ^ word) * 0x94D049BB133111EBu;
     }
-    h *= 0x94D049BB133111EBu;
-    h ^= h >> 32;
-    return static_cast<std::uint32_t>(h);
+    return h ^ (h >> 29);
 }
 
 struct Frame {
@@ -144,8 +143,9 @@ void AbxWriter::writeString(std::string_view bytes) {
 }
 
 void AbxWriter::writeInternedString(std::string_view bytes) {
-    const std::uint32_t hash = hashBytes(bytes);
-    std::size_t slot = slots.empty() ? 0 : findSlot(bytes, hash);
+    const std::uint64_t head = headOf(bytes);
+    const std::uint64_t hash = hashOf(bytes, head);
+    std::size_t slot = slots.empty() ? 0 : findSlot(bytes, head, hash);
     if (!slots.empty() && slots[slot].entry != 0) {
         writeShort(static_cast<std::uint16_t>(slots[slot].entry - 1));
         return;
@@ -158,19 +158,26 @@ void AbxWriter::writeInternedString(std::string_view bytes) {
     if (internedStrings.size() == abx::MAX_INTERNED_STRINGS) return;
     if ((internedStrings.size() + 1) * 2 > slots.size()) {
         growIndex();
-        slot = findSlot(bytes, hash);
+        slot = findSlot(bytes, head, hash);
     }
     internedStrings.push_back(bytes);
-    slots[slot] = {hash, static_cast<std::uint32_t>(internedStrings.size())};
+    slots[slot] = {head, static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint16_t>(bytes.size()),
+                   static_cast<std::uint16_t>(internedStrings.size())};
 }
 
 // The slot holding `bytes`, or the free slot where it belongs. The index is never full.
-std::size_t AbxWriter::findSlot(std::string_view bytes, std::uint32_t hash) const {
+std::size_t AbxWriter::findSlot(std::string_view bytes, std::uint64_t head, std::uint64_t hash) const {
     const std::size_t mask = slots.size() - 1;
+    const auto check = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots[i];
         if (slot.entry == 0) return i;
-        if (slot.hash == hash && internedStrings[slot.entry - 1] == bytes) return i;
+        // Names in the table are at most 65535 bytes long, so the stored length is exact; equal
+        // heads and lengths settle names of up to eight bytes.
+        if (slot.check == check && slot.head == head && slot.length == bytes.size() &&
+            (bytes.size() <= 8 ||
+             std::memcmp(internedStrings[slot.entry - 1].data() + 8, bytes.data() + 8, bytes.size() - 8) == 0))
+            return i;
     }
 }
 
@@ -180,7 +187,8 @@ void AbxWriter::growIndex() {
     const std::size_t mask = slots.size() - 1;
     for (const Slot& slot : old) {
         if (slot.entry == 0) continue;
-        std::size_t i = slot.hash & mask;
+        const std::string_view name = internedStrings[slot.entry - 1];
+        std::size_t i = hashOf(name, slot.head) & mask;
         while (slots[i].entry != 0) i = (i + 1) & mask;
         slots[i] = slot;
     }

@@ -54,13 +54,15 @@ public:
 
 private:
     struct Slot {
-        std::uint32_t hash = 0;
-        std::uint32_t entry = 0;  // index + 1; 0 marks a free slot
+        std::uint64_t head = 0;    // the name's first eight bytes, zero-padded
+        std::uint32_t check = 0;   // more bits of the name's hash
+        std::uint16_t length = 0;  // the name's length
+        std::uint16_t entry = 0;   // index + 1; 0 marks a free slot
     };
 
     void writeStartTag(const XMLNode& element);
     void writeLeaf(const XMLNode& node);
-    std::size_t findSlot(std::string_view bytes, std::uint32_t hash) const;
+    std::size_t findSlot(std::string_view bytes, std::uint64_t head, std::uint64_t hash) const;
     void growIndex();
 
     std::string output;

@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -34,9 +36,30 @@ int usageError(const char* message) {
     return 1;
 }
 
-// The whole input in one string, read in large blocks. A regular file is sized up front so that
-// its bytes are read straight into their final place.
-std::string readInput(const std::string& path) {
+// The bytes of the whole input, left uninitialised until they are read.
+class InputText {
+public:
+    std::string_view view() const { return {bytes.get(), size}; }
+    std::size_t capacity() const { return room; }
+
+    // Keeps the bytes read so far and makes room for `capacity` in all.
+    void reserve(std::size_t capacity) {
+        std::unique_ptr<char[]> larger(new char[capacity]);
+        if (size > 0) std::memcpy(larger.get(), bytes.get(), size);
+        bytes = std::move(larger);
+        room = capacity;
+    }
+
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+
+private:
+    std::size_t room = 0;
+};
+
+// The whole input, read in large blocks. A regular file is sized up front so that its bytes are
+// read straight into their final place.
+InputText readInput(const std::string& path) {
     const bool fromStdin = path == "-";
     std::FILE* file = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
     if (file == nullptr) throw std::runtime_error("Could not open input file");
@@ -47,28 +70,27 @@ std::string readInput(const std::string& path) {
         if (!fromStdin) std::fclose(file);
         return std::runtime_error("Input file too large");
     };
-    std::string text;
+    const std::size_t maxSize = std::string().max_size();
+    InputText text;
     if (!fromStdin) {
         std::error_code ignored;
         const std::uintmax_t size = std::filesystem::file_size(path, ignored);
-        if (!ignored && size >= text.max_size()) throw tooLarge();
+        if (!ignored && size >= maxSize) throw tooLarge();
         if (!ignored) text.reserve(static_cast<std::size_t>(size) + 1);
     }
     constexpr std::size_t BLOCK = std::size_t{1} << 20;
     for (;;) {
-        if (text.capacity() == text.size()) {
-            const std::size_t room = text.max_size() - text.size();
+        if (text.capacity() == text.size) {
+            const std::size_t room = maxSize - text.size;
             if (room == 0) {
                 char more = 0;
                 if (std::fread(&more, 1, 1, file) == 1) throw tooLarge();
                 break;
             }
-            text.reserve(text.size() + std::min(room, std::max(text.size(), BLOCK)));
+            text.reserve(text.size + std::min(room, std::max(text.size, BLOCK)));
         }
-        const std::size_t used = text.size();
-        text.resize(text.capacity());
-        const std::size_t got = std::fread(text.data() + used, 1, text.size() - used, file);
-        text.resize(used + got);
+        const std::size_t got = std::fread(text.bytes.get() + text.size, 1, text.capacity() - text.size, file);
+        text.size += got;
         if (got == 0) break;
     }
     const bool failed = std::ferror(file) != 0;
@@ -113,7 +135,8 @@ int run(int argc, char** argv) {
     }
 
     try {
-        const std::string text = readInput(inputPath);
+        const InputText input = readInput(inputPath);
+        const std::string_view text = input.view();
         XMLParser parser(text);
         parser.skipDeclaration();
         // Tokens are written to memory as the text is read; the file is opened only once the whole
