@@ -1,8 +1,8 @@
 // In-process throughput of each stage of the two tools on the package store:
 //   Decode  binary XML in memory to pelorin's tree (values rendered as text)
 //   Render  that tree to indented XML text (written to /dev/null)
-//   Parse   XML text in memory to vantrel's tree
-//   Write   that tree to binary XML in memory
+//   Parse   XML text in memory, the parser's events going nowhere
+//   Encode  XML text in memory to binary XML in memory, as vantrel does (no tree)
 // The inputs come from bench/gen.py; ABX_BENCH_DATA names their directory (default bench/data).
 #include <cstdio>
 #include <cstdlib>
@@ -64,26 +64,41 @@ void Render(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+// Takes the parser's events and does nothing with them.
+struct Discard {
+    std::size_t events = 0;
+    void startElement(std::string_view) { ++events; }
+    void attribute(std::string_view, std::string_view) { ++events; }
+    void endElement() { ++events; }
+    void text(std::string_view) { ++events; }
+    void cdata(std::string_view) { ++events; }
+    void comment(std::string_view) { ++events; }
+};
+
 void Parse(benchmark::State& state) {
     const std::string& text = storeXml();
     for (auto _ : state) {
         vantrel::XMLParser parser(text);
         parser.skipDeclaration();
-        vantrel::XMLNode document = parser.parseNode();
-        benchmark::DoNotOptimize(document.children.size());
+        Discard sink;
+        parser.parseInto(sink);
+        benchmark::DoNotOptimize(sink.events);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-void Write(benchmark::State& state) {
+void Encode(benchmark::State& state) {
     const std::string& text = storeXml();
-    vantrel::XMLParser parser(text);
-    parser.skipDeclaration();
-    const vantrel::XMLNode document = parser.parseNode();
     for (auto _ : state) {
+        vantrel::XMLParser parser(text);
+        parser.skipDeclaration();
         vantrel::AbxWriter writer;
-        writer.writeDocument(document);
-        benchmark::DoNotOptimize(writer.bytes().size());
+        writer.startDocument(text.size());
+        vantrel::AbxStreamWriter tokens(writer);
+        parser.parseInto(tokens);
+        tokens.finish();
+        writer.endDocument();
+        benchmark::DoNotOptimize(writer.view().size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
@@ -93,5 +108,5 @@ void Write(benchmark::State& state) {
 BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Render)->Unit(benchmark::kMillisecond);
 BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
-BENCHMARK(Write)->Unit(benchmark::kMillisecond);
+BENCHMARK(Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace vantrel {
@@ -21,22 +23,41 @@ constexpr std::uint8_t END_TAG = abx::tokenByte(TokenKind::END_TAG, DataType::IN
 constexpr std::uint8_t TEXT = abx::tokenByte(TokenKind::TEXT, DataType::STRING);
 constexpr std::uint8_t ATTRIBUTE = abx::tokenByte(TokenKind::ATTRIBUTE, DataType::STRING);
 
-// The first eight bytes of a name (fewer, zero-padded, for a shorter name) in host byte order;
-// the value never leaves the process.
-std::uint64_t headOf(std::string_view bytes) {
-    std::uint64_t head = 0;
-    if (!bytes.empty()) std::memcpy(&head, bytes.data(), std::min<std::size_t>(bytes.size(), 8));
-    return head;
+std::uint64_t load64(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);  // host byte order is fine: the value never leaves the process
+    return word;
 }
 
-std::uint64_t hashOf(std::string_view bytes, std::uint64_t head) {
-    std::uint64_t h = (head ^ bytes.size()) * 0xBF58476D1CE4E5B9u;
-    for (std::size_t at = 8; at < bytes.size(); at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes.data() + at, std::min<std::size_t>(bytes.size() - at, 8));
-        h = (h ^ (h >> 31) ^ word) * 0x94D049BB133111EBu;
-    }
-    return h ^ (h >> 29);
+std::uint32_t load32(const char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+// Two words that, together with the length, tell names of up to sixteen bytes apart exactly: the
+// first eight bytes and the last eight (overlapping for a name shorter than sixteen; built from
+// overlapping 4-byte loads, or from single bytes, for one shorter than eight).
+struct NameKey {
+    std::uint64_t head;
+    std::uint64_t tail;
+};
+
+NameKey keyOf(std::string_view bytes) {
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n >= 8) return {load64(p), load64(p + n - 8)};
+    if (n >= 4) return {load32(p), load32(p + n - 4)};
+    if (n == 0) return {0, 0};
+    const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+    return {byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0};
+}
+
+std::uint64_t hashOf(std::string_view bytes, const NameKey& key) {
+    const std::size_t n = bytes.size();
+    std::uint64_t h = (key.head ^ n) * 0xBF58476D1CE4E5B9u ^ key.tail * 0x94D049BB133111EBu;
+    for (std::size_t at = 8; at + 8 < n - 8 && n > 16; at += 8) h = (h ^ load64(bytes.data() + at)) * 0x9E3779B97F4A7C15u;
+    return h ^ (h >> 32);
 }
 
 struct Frame {
@@ -53,12 +74,25 @@ void AbxWriter::writeDocument(const XMLNode& root) {
 }
 
 void AbxWriter::startDocument(std::size_t sizeHint) {
-    output.reserve(output.size() + abx::MAGIC.size() + 2 + sizeHint);
-    output.append(reinterpret_cast<const char*>(abx::MAGIC.data()), abx::MAGIC.size());
+    room(abx::MAGIC.size() + 2 + sizeHint);
+    next = std::copy(abx::MAGIC.begin(), abx::MAGIC.end(), next);
     writeByte(START_DOCUMENT);
 }
 
 void AbxWriter::endDocument() { writeByte(END_DOCUMENT); }
+
+void AbxWriter::grow(std::size_t count) {
+    const std::size_t used = static_cast<std::size_t>(next - buffer.get());
+    const std::size_t capacity = static_cast<std::size_t>(limit - buffer.get());
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    if (count > most / 2 - used) throw std::bad_alloc();
+    const std::size_t larger = std::max({capacity * 2, used + count, std::size_t{256}});
+    std::unique_ptr<char[]> moved(new char[larger]);
+    if (used > 0) std::memcpy(moved.get(), buffer.get(), used);
+    buffer = std::move(moved);
+    next = buffer.get() + used;
+    limit = buffer.get() + larger;
+}
 
 void AbxWriter::writeNode(const XMLNode& node) {
     if (node.kind != XMLNodeKind::Element) {
@@ -132,20 +166,24 @@ void AbxWriter::writeLeaf(const XMLNode& node) {
 }
 
 void AbxWriter::writeShort(std::uint16_t value) {
-    const char pair[2] = {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
-    output.append(pair, 2);
+    room(2);
+    next[0] = static_cast<char>(value >> 8);
+    next[1] = static_cast<char>(value & 0xFF);
+    next += 2;
 }
 
 void AbxWriter::writeString(std::string_view bytes) {
     if (bytes.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("String longer than 65535 bytes");
+    room(2 + bytes.size());
     writeShort(static_cast<std::uint16_t>(bytes.size()));
-    output.append(bytes);
+    if (!bytes.empty()) std::memcpy(next, bytes.data(), bytes.size());  // an empty view may hold a null pointer
+    next += bytes.size();
 }
 
 void AbxWriter::writeInternedString(std::string_view bytes) {
-    const std::uint64_t head = headOf(bytes);
-    const std::uint64_t hash = hashOf(bytes, head);
-    std::size_t slot = slots.empty() ? 0 : findSlot(bytes, head, hash);
+    const NameKey key = keyOf(bytes);
+    const std::uint64_t hash = hashOf(bytes, key);
+    std::size_t slot = slots.empty() ? 0 : findSlot(bytes, key.head, key.tail, hash);
     if (!slots.empty() && slots[slot].entry != 0) {
         writeShort(static_cast<std::uint16_t>(slots[slot].entry - 1));
         return;
@@ -158,25 +196,24 @@ void AbxWriter::writeInternedString(std::string_view bytes) {
     if (internedStrings.size() == abx::MAX_INTERNED_STRINGS) return;
     if ((internedStrings.size() + 1) * 2 > slots.size()) {
         growIndex();
-        slot = findSlot(bytes, head, hash);
+        slot = findSlot(bytes, key.head, key.tail, hash);
     }
     internedStrings.push_back(bytes);
-    slots[slot] = {head, static_cast<std::uint32_t>(hash >> 32), static_cast<std::uint16_t>(bytes.size()),
-                   static_cast<std::uint16_t>(internedStrings.size())};
+    slots[slot] = {key.head, key.tail, static_cast<std::uint32_t>(bytes.size()),
+                   static_cast<std::uint32_t>(internedStrings.size())};
 }
 
 // The slot holding `bytes`, or the free slot where it belongs. The index is never full.
-std::size_t AbxWriter::findSlot(std::string_view bytes, std::uint64_t head, std::uint64_t hash) const {
+std::size_t AbxWriter::findSlot(std::string_view bytes, std::uint64_t head, std::uint64_t tail,
+                                std::uint64_t hash) const {
     const std::size_t mask = slots.size() - 1;
-    const auto check = static_cast<std::uint32_t>(hash >> 32);
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = slots[i];
         if (slot.entry == 0) return i;
-        // Names in the table are at most 65535 bytes long, so the stored length is exact; equal
-        // heads and lengths settle names of up to eight bytes.
-        if (slot.check == check && slot.head == head && slot.length == bytes.size() &&
-            (bytes.size() <= 8 ||
-             std::memcmp(internedStrings[slot.entry - 1].data() + 8, bytes.data() + 8, bytes.size() - 8) == 0))
+        // Equal keys and lengths settle names of up to sixteen bytes; longer ones compare the rest.
+        if (slot.head == head && slot.tail == tail && slot.length == bytes.size() &&
+            (bytes.size() <= 16 ||
+             std::memcmp(internedStrings[slot.entry - 1].data() + 8, bytes.data() + 8, bytes.size() - 16) == 0))
             return i;
     }
 }
@@ -188,7 +225,7 @@ void AbxWriter::growIndex() {
     for (const Slot& slot : old) {
         if (slot.entry == 0) continue;
         const std::string_view name = internedStrings[slot.entry - 1];
-        std::size_t i = hashOf(name, slot.head) & mask;
+        std::size_t i = hashOf(name, {slot.head, slot.tail}) & mask;
         while (slots[i].entry != 0) i = (i + 1) & mask;
         slots[i] = slot;
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,30 +43,45 @@ public:
     // A 16-bit big-endian byte count, then the bytes. Throws when the count does not fit.
     void writeString(std::string_view bytes);
 
-    void writeByte(std::uint8_t byte) { output.push_back(static_cast<char>(byte)); }
+    void writeByte(std::uint8_t byte) {
+        room(1);
+        *next++ = static_cast<char>(byte);
+    }
     void writeShort(std::uint16_t value);
 
     // Bytes that the tokens of `root` take at most when no name repeats; used to size the buffer.
     static std::size_t sizeEstimate(const XMLNode& root);
 
-    const std::string& bytes() const { return output; }
+    // The bytes written so far; the view lasts until the next write.
+    std::string_view view() const { return {buffer.get(), static_cast<std::size_t>(next - buffer.get())}; }
+    // The same bytes, copied into a string.
+    const std::string& bytes() const { return copy.assign(view()); }
 
     std::vector<std::string_view> internedStrings;  // entry i has index i
 
 private:
     struct Slot {
-        std::uint64_t head = 0;    // the name's first eight bytes, zero-padded
-        std::uint32_t check = 0;   // more bits of the name's hash
-        std::uint16_t length = 0;  // the name's length
-        std::uint16_t entry = 0;   // index + 1; 0 marks a free slot
+        std::uint64_t head = 0;    // the name's key (see keyOf in AbxWriter.cpp)
+        std::uint64_t tail = 0;
+        std::uint32_t length = 0;  // the name's length
+        std::uint32_t entry = 0;   // index + 1; 0 marks a free slot
     };
 
     void writeStartTag(const XMLNode& element);
     void writeLeaf(const XMLNode& node);
-    std::size_t findSlot(std::string_view bytes, std::uint64_t head, std::uint64_t hash) const;
+    std::size_t findSlot(std::string_view bytes, std::uint64_t head, std::uint64_t tail, std::uint64_t hash) const;
     void growIndex();
 
-    std::string output;
+    // Makes room for count more bytes at next.
+    void room(std::size_t count) {
+        if (static_cast<std::size_t>(limit - next) < count) grow(count);
+    }
+    void grow(std::size_t count);
+
+    std::unique_ptr<char[]> buffer;  // the stream so far, up to next; room up to limit
+    char* next = nullptr;
+    char* limit = nullptr;
+    mutable std::string copy;  // for bytes()
     std::vector<Slot> slots;  // open-addressing hash index over internedStrings; size is a power of two
 };
 

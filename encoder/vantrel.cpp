@@ -100,7 +100,7 @@ InputText readInput(const std::string& path) {
 }
 
 // The output is complete before the file is opened; the write and the close are both checked.
-void writeOutput(const std::string& path, const std::string& bytes) {
+void writeOutput(const std::string& path, std::string_view bytes) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) throw std::runtime_error("Could not open output file");
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -147,7 +147,7 @@ int run(int argc, char** argv) {
         parser.parseInto(tokens);
         tokens.finish();
         writer.endDocument();
-        writeOutput(outputPath, writer.bytes());
+        writeOutput(outputPath, writer.view());
         std::cout << "Successfully converted " << (inputPath == "-" ? "stdin" : inputPath) << " to "
                   << outputPath << '\n'
                   << std::flush;
