@@ -55,9 +55,9 @@ NameKey keyOf(std::string_view bytes) {
 
 std::uint64_t hashOf(std::string_view bytes, const NameKey& key) {
     const std::size_t n = bytes.size();
-    std::uint64_t h = (key.head ^ n) * 0xBF58476D1CE4E5B9u ^ key.tail * 0x94D049BB133111EBu;
+    std::uint64_t h = ((key.head ^ n) * 0xBF58476D1CE4E5B9u ^ key.tail) * 0x94D049BB133111EBu;
     for (std::size_t at = 8; at + 8 < n - 8 && n > 16; at += 8) h = (h ^ load64(bytes.data() + at)) * 0x9E3779B97F4A7C15u;
-    return h ^ (h >> 32);
+    return h >> 32 ^ h >> 7;  // the product's well-mixed high bits into the low ones that pick the slot
 }
 
 struct Frame {
@@ -126,9 +126,9 @@ void AbxWriter::writeStartTag(const XMLNode& element) {
     for (const XMLAttribute& attribute : element.attributes) writeAttribute(attribute.name, attribute.value);
 }
 
-void AbxWriter::writeStartTag(std::string_view name) {
+std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     writeByte(START_TAG);
-    writeInternedString(name);
+    return writeInternedString(name);
 }
 
 void AbxWriter::writeAttribute(std::string_view name, std::string_view value) {
@@ -140,6 +140,15 @@ void AbxWriter::writeAttribute(std::string_view name, std::string_view value) {
 void AbxWriter::writeEndTag(std::string_view name) {
     writeByte(END_TAG);
     writeInternedString(name);
+}
+
+void AbxWriter::writeEndTag(std::string_view name, std::uint32_t index) {
+    if (index == NOT_IN_TABLE) {
+        writeEndTag(name);  // defined again: the table is full and will not take it later either
+        return;
+    }
+    writeByte(END_TAG);
+    writeShort(static_cast<std::uint16_t>(index));
 }
 
 void AbxWriter::writeText(std::string_view bytes) {
@@ -180,20 +189,21 @@ void AbxWriter::writeString(std::string_view bytes) {
     next += bytes.size();
 }
 
-void AbxWriter::writeInternedString(std::string_view bytes) {
+std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
     const NameKey key = keyOf(bytes);
     const std::uint64_t hash = hashOf(bytes, key);
     std::size_t slot = slots.empty() ? 0 : findSlot(bytes, key.head, key.tail, hash);
     if (!slots.empty() && slots[slot].entry != 0) {
-        writeShort(static_cast<std::uint16_t>(slots[slot].entry - 1));
-        return;
+        const std::uint32_t index = slots[slot].entry - 1;
+        writeShort(static_cast<std::uint16_t>(index));
+        return index;
     }
     // Checked before anything is written, so a failure leaves no half token behind.
     if (bytes.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("String longer than 65535 bytes");
     writeShort(abx::NEW_STRING_MARKER);
     writeString(bytes);
     // Indices 0 to 0xFFFE are usable; a full table takes no more entries.
-    if (internedStrings.size() == abx::MAX_INTERNED_STRINGS) return;
+    if (internedStrings.size() == abx::MAX_INTERNED_STRINGS) return NOT_IN_TABLE;
     if ((internedStrings.size() + 1) * 2 > slots.size()) {
         growIndex();
         slot = findSlot(bytes, key.head, key.tail, hash);
@@ -201,6 +211,7 @@ void AbxWriter::writeInternedString(std::string_view bytes) {
     internedStrings.push_back(bytes);
     slots[slot] = {key.head, key.tail, static_cast<std::uint32_t>(bytes.size()),
                    static_cast<std::uint32_t>(internedStrings.size())};
+    return static_cast<std::uint32_t>(internedStrings.size() - 1);
 }
 
 // The slot holding `bytes`, or the free slot where it belongs. The index is never full.

@@ -28,9 +28,12 @@ public:
     void endDocument();
 
     // The tokens of one element, piece by piece: START_TAG, each ATTRIBUTE, later END_TAG.
-    void writeStartTag(std::string_view name);
+    // Returns the name's table index, or NOT_IN_TABLE when the full table could not take it.
+    std::uint32_t writeStartTag(std::string_view name);
     void writeAttribute(std::string_view name, std::string_view value);
     void writeEndTag(std::string_view name);
+    // The same, with the index that writeStartTag returned for the name.
+    void writeEndTag(std::string_view name, std::uint32_t index);
     // A TEXT token with the bytes exactly as given.
     void writeText(std::string_view bytes);
 
@@ -38,7 +41,9 @@ public:
     void writeNode(const XMLNode& node);
 
     // A table index, or the new-string marker and the string; the table grows as needed.
-    void writeInternedString(std::string_view bytes);
+    // Returns the string's index, or NOT_IN_TABLE.
+    std::uint32_t writeInternedString(std::string_view bytes);
+    static constexpr std::uint32_t NOT_IN_TABLE = UINT32_MAX;
 
     // A 16-bit big-endian byte count, then the bytes. Throws when the count does not fit.
     void writeString(std::string_view bytes);
@@ -94,14 +99,14 @@ public:
     explicit AbxStreamWriter(AbxWriter& destination) : writer(destination) {}
 
     void startElement(std::string_view name) {
-        open.push_back(name);
-        guard([&] { writer.writeStartTag(name); });
+        open.push_back({name, AbxWriter::NOT_IN_TABLE});
+        guard([&] { open.back().index = writer.writeStartTag(name); });
     }
     void attribute(std::string_view name, std::string_view value) {
         guard([&] { writer.writeAttribute(name, value); });
     }
     void endElement() {
-        guard([&] { writer.writeEndTag(open.back()); });
+        guard([&] { writer.writeEndTag(open.back().name, open.back().index); });
         open.pop_back();
     }
     // Trimmed runs are never empty and never all whitespace.
@@ -128,7 +133,11 @@ private:
     }
 
     AbxWriter& writer;
-    std::vector<std::string_view> open;  // names of the open elements, the innermost last
+    struct OpenElement {
+        std::string_view name;
+        std::uint32_t index;  // in the writer's table
+    };
+    std::vector<OpenElement> open;  // the innermost last
     std::exception_ptr failure;
 };
 
