@@ -6,6 +6,7 @@ Usage: report.py BUILD_DIR DATA_DIR [RUNS]
 Run through bench/run.sh, which builds the programs and generates the data first.
 Each group of commands is timed in one hyperfine call, so its ratios compare runs made under
 the same conditions; peak memory is the maximum resident set size from /usr/bin/time -v.
+Outputs are written to /dev/shm when it is writable.
 """
 
 import json
@@ -41,7 +42,11 @@ def main(argv):
     vantrel = os.path.join(build, "encoder", "vantrel")
     pugi_parse = os.path.join(build, "bench", "pugi_parse")
     pugi_save = os.path.join(build, "bench", "pugi_save")
-    out = tempfile.mkdtemp(prefix="abx-bench-")
+    # Outputs go to memory (tmpfs) where there is one: rewriting a file on a disk file system can
+    # cost the writing process more than the conversion itself (ext4 starts writing back a file
+    # that was truncated and written again when it is closed).
+    scratch = "/dev/shm" if os.access("/dev/shm", os.W_OK) else None
+    out = tempfile.mkdtemp(prefix="abx-bench-", dir=scratch)
 
     def path(name):
         return os.path.join(data, name)

@@ -21,6 +21,7 @@ RecordIndex nextIndex(const Store& store) {
 ElementTree::ElementTree(ElementTree&& other) noexcept
     : names(std::move(other.names)),
       nameTable(other.nameTable == &other.names ? &names : other.nameTable),
+      nameViews(std::move(other.nameViews)),
       elements(std::move(other.elements)),
       attributes(std::move(other.attributes)),
       lastUse(std::move(other.lastUse)),
@@ -31,6 +32,7 @@ ElementTree::ElementTree(ElementTree&& other) noexcept
 void ElementTree::takeNames(std::deque<std::string>&& table) {
     names = std::move(table);  // the strings stay where they are, so views into them stay valid
     nameTable = &names;
+    nameViews.assign(names.begin(), names.end());
 }
 
 RecordIndex ElementTree::addElement(const std::string& name, RecordIndex parent) {

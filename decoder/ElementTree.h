@@ -34,7 +34,10 @@ public:
 
     const XMLElement& element(RecordIndex index) const { return elements[index]; }
     const XMLAttribute& attribute(RecordIndex index) const { return attributes[index]; }
-    const std::string& attributeName(RecordIndex index) const { return (*nameTable)[attributes[index].name]; }
+    std::string_view attributeName(RecordIndex index) const {
+        const std::uint32_t name = attributes[index].name;
+        return name < nameViews.size() ? nameViews[name] : std::string_view((*nameTable)[name]);
+    }
     std::size_t size() const { return elements.size(); }
 
     // Calls visit with the index of each attribute of the element, in order of first appearance.
@@ -47,6 +50,7 @@ public:
     std::vector<RecordIndex> attributesOf(RecordIndex element) const;
 
     // Takes over the reader's table once the stream has been read.
+    // The tree may not be moved before this (a moved tree keeps pointing at the reader's table).
     void takeNames(std::deque<std::string>&& table);
 
 private:
@@ -59,6 +63,7 @@ private:
 
     std::deque<std::string> names;
     const std::deque<std::string>* nameTable;  // the reader's table, then `names`
+    std::vector<std::string_view> nameViews;   // `names` for quick indexing, once taken over
     ChunkedVector<XMLElement> elements;
     ChunkedVector<XMLAttribute> attributes;
     // Per name index: the attribute that last took a value under that name, and its element.

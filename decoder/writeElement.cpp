@@ -1,5 +1,7 @@
 #include "writeElement.h"
 
+#include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "renderAttributeValue.h"
@@ -15,6 +17,11 @@ struct Frame {
     std::size_t indentation;
 };
 
+char* put(char* out, std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());  // an empty view may hold a null pointer
+    return out + bytes.size();
+}
+
 // Writes the start tag (and, for an element without children, the whole element); returns
 // whether the element's children and end tag are still to come.
 bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& element, std::size_t indentation,
@@ -24,16 +31,19 @@ bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& el
     out.append(*element.name);
     tree.forEachAttribute(element, index, [&](RecordIndex a) {
         const XMLAttribute& attribute = tree.attribute(a);
-        out.append(" ");
-        out.append(tree.attributeName(a));
-        out.append("=\"");
-        if (attribute.type == abx::DataType::STRING || attribute.type == abx::DataType::INTERNED_STRING) {
-            out.append(attribute.value());
-        } else {
-            char* text = out.reserve(renderedSize(attribute.type, attribute.value()));
-            out.commit(renderValue(attribute.type, attribute.value(), text));
-        }
-        out.append("\"");
+        const std::string_view name = tree.attributeName(a);
+        // One reservation per attribute: a name and a rendered value always fit in the buffer.
+        char* p = out.reserve(name.size() + renderedSize(attribute.type, attribute.value()) + 4);
+        *p++ = ' ';
+        p = put(p, name);
+        *p++ = '=';
+        *p++ = '"';
+        if (attribute.type == abx::DataType::STRING || attribute.type == abx::DataType::INTERNED_STRING)
+            p = put(p, attribute.value());
+        else
+            p = renderValue(attribute.type, attribute.value(), p);
+        *p++ = '"';
+        out.commit(p);
     });
     if (element.firstChild == NONE && element.text.empty()) {
         out.append("/>\n");
