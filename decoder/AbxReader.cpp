@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "AbxDecodeError.h"
@@ -111,12 +112,44 @@ std::string_view AbxReader::readString() {
     return takeString(static_cast<std::size_t>(b[0] << 8 | b[1]), "Could not read string");
 }
 
+// The index of the first table entry equal to the one just added at `added`.
+std::uint32_t AbxReader::firstEqual(std::uint32_t added) {
+    if ((distinctCount + 1) * 2 > distinct.size()) {
+        std::vector<std::uint64_t> old = std::move(distinct);
+        distinct.assign(old.empty() ? 256 : old.size() * 2, 0);
+        const std::size_t mask = distinct.size() - 1;
+        for (const std::uint64_t slot : old) {
+            if (slot == 0) continue;
+            const std::string_view text = internedStrings[(slot & 0xFFFFFFFFu) - 1];
+            std::size_t i = std::hash<std::string_view>{}(text) & mask;
+            while (distinct[i] != 0) i = (i + 1) & mask;
+            distinct[i] = slot;
+        }
+    }
+    const std::string_view text = internedStrings[added];
+    const std::size_t hash = std::hash<std::string_view>{}(text);
+    const std::uint64_t check = static_cast<std::uint64_t>(hash >> 32) << 32;
+    const std::size_t mask = distinct.size() - 1;
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = distinct[i];
+        if (slot == 0) {
+            distinct[i] = check | (std::uint64_t{added} + 1);
+            ++distinctCount;
+            return added;
+        }
+        const auto index = static_cast<std::uint32_t>((slot & 0xFFFFFFFFu) - 1);
+        if ((slot & ~std::uint64_t{0xFFFFFFFFu}) == check && internedStrings[index] == text) return index;
+    }
+}
+
 std::uint32_t AbxReader::readInternedIndex() {
     const std::uint16_t index = readShort();
     if (index == abx::NEW_STRING_MARKER) {
+        const std::string_view text = readString();
+        if (internedStrings.size() >= UINT32_MAX - 1) throw std::runtime_error("Document too large");
         const auto added = static_cast<std::uint32_t>(internedStrings.size());
-        const std::string& text = internedStrings.emplace_back(readString());
-        const std::uint32_t first = firstEqual.try_emplace(text, added).first->second;
+        internedStrings.push_back(text);
+        const std::uint32_t first = firstEqual(added);
         canonical.push_back(first);
         return first;
     }
@@ -124,7 +157,7 @@ std::uint32_t AbxReader::readInternedIndex() {
     return canonical[index];
 }
 
-const std::string& AbxReader::readInternedString() { return internedStrings[readInternedIndex()]; }
+std::string_view AbxReader::readInternedString() { return internedStrings[readInternedIndex()]; }
 
 std::string_view AbxReader::readBytes() { return takeString(readShort(), "Could not read bytes"); }
 

@@ -1,12 +1,10 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace pelorin {
@@ -35,9 +33,10 @@ public:
     float readFloat();
     double readDouble();
     std::string_view readString();
-    // Equal strings come back as the same object, even when the stream defined one twice.
-    const std::string& readInternedString();
-    // The same read, giving the table index of the first entry equal to the string.
+    // Equal strings come back as the same view, even when the stream defined one twice.
+    std::string_view readInternedString();
+    // The same read, giving the table index of the first entry equal to the string: equal strings
+    // give equal indices.
     std::uint32_t readInternedIndex();
     std::string_view readBytes();
     // Exactly count bytes, as they are; throws message when fewer are left.
@@ -48,8 +47,8 @@ public:
     // Passes over up to count bytes; stopping early at the end of input is not an error.
     void skip(std::size_t count);
 
-    // A deque, so that references to entries survive later appends.
-    std::deque<std::string> internedStrings;
+    // Views of the strings where they stand in the input.
+    std::vector<std::string_view> internedStrings;
 
 private:
     struct FileCloser {
@@ -61,8 +60,13 @@ private:
     std::string_view takeString(std::size_t count, const char* message);
     bool fill(std::size_t count);
 
+    std::uint32_t firstEqual(std::uint32_t added);
+
     std::vector<std::uint32_t> canonical;  // per table index: the index of the first entry equal to it
-    std::unordered_map<std::string_view, std::uint32_t> firstEqual;
+    // Open-addressing index of the distinct strings: the high half of a slot holds bits of the
+    // string's hash, the low half its table index + 1 (0 marks a free slot). Its size is a power of two.
+    std::vector<std::uint64_t> distinct;
+    std::size_t distinctCount = 0;
     std::unique_ptr<std::FILE, FileCloser> input;  // null when reading from memory
     std::vector<std::unique_ptr<unsigned char[]>> blocks;  // every block read so far, the current one last
     std::size_t nextBlockSize;

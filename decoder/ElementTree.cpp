@@ -21,7 +21,6 @@ RecordIndex nextIndex(const Store& store) {
 ElementTree::ElementTree(ElementTree&& other) noexcept
     : names(std::move(other.names)),
       nameTable(other.nameTable == &other.names ? &names : other.nameTable),
-      nameViews(std::move(other.nameViews)),
       elements(std::move(other.elements)),
       attributes(std::move(other.attributes)),
       lastUse(std::move(other.lastUse)),
@@ -29,16 +28,15 @@ ElementTree::ElementTree(ElementTree&& other) noexcept
       joinedTexts(std::move(other.joinedTexts)),
       attributeIndex(std::move(other.attributeIndex)) {}
 
-void ElementTree::takeNames(std::deque<std::string>&& table) {
-    names = std::move(table);  // the strings stay where they are, so views into them stay valid
+void ElementTree::takeNames(std::vector<std::string_view>&& table) {
+    names = std::move(table);
     nameTable = &names;
-    nameViews.assign(names.begin(), names.end());
 }
 
-RecordIndex ElementTree::addElement(const std::string& name, RecordIndex parent) {
+RecordIndex ElementTree::addElement(std::uint32_t nameIndex, RecordIndex parent) {
     const RecordIndex index = nextIndex(elements);
     XMLElement added;
-    added.name = &name;
+    added.name = nameIndex;
     elements.push_back(added);
     if (parent != NONE) {
         XMLElement& up = elements[parent];

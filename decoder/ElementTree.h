@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,14 +17,17 @@ namespace pelorin {
 // blocks, whatever the depth of the document.
 class ElementTree {
 public:
-    // names: the reader's interned table, which names and INTERNED_STRING values point into and
-    // which the tree takes over once the stream has been read.
-    explicit ElementTree(const std::deque<std::string>& readerNames) : nameTable(&readerNames) {}
+    // The name index of the element that multi-root mode puts around the document, named "root".
+    static constexpr std::uint32_t WRAPPER_NAME = UINT32_MAX;
+
+    // readerNames: the reader's interned table, which names point into and which the tree takes
+    // over once the stream has been read.
+    explicit ElementTree(const std::vector<std::string_view>& readerNames) : nameTable(&readerNames) {}
     ElementTree(ElementTree&& other) noexcept;
     ElementTree& operator=(ElementTree&&) = delete;
 
     // Adds an element as the last child of parent, or with no parent when parent is NONE.
-    RecordIndex addElement(const std::string& name, RecordIndex parent);
+    RecordIndex addElement(std::uint32_t nameIndex, RecordIndex parent);
     void appendText(RecordIndex element, std::string_view piece);
     // Stores a value under a name; a name already present keeps its place and takes the value.
     // nameIndex is the reader's index of the first table entry equal to the name, so equal names
@@ -34,10 +36,11 @@ public:
 
     const XMLElement& element(RecordIndex index) const { return elements[index]; }
     const XMLAttribute& attribute(RecordIndex index) const { return attributes[index]; }
-    std::string_view attributeName(RecordIndex index) const {
-        const std::uint32_t name = attributes[index].name;
-        return name < nameViews.size() ? nameViews[name] : std::string_view((*nameTable)[name]);
+    std::string_view name(std::uint32_t nameIndex) const {
+        return nameIndex == WRAPPER_NAME ? std::string_view("root") : (*nameTable)[nameIndex];
     }
+    std::string_view elementName(const XMLElement& target) const { return name(target.name); }
+    std::string_view attributeName(RecordIndex index) const { return (*nameTable)[attributes[index].name]; }
     std::size_t size() const { return elements.size(); }
 
     // Calls visit with the index of each attribute of the element, in order of first appearance.
@@ -49,9 +52,9 @@ public:
     }
     std::vector<RecordIndex> attributesOf(RecordIndex element) const;
 
-    // Takes over the reader's table once the stream has been read.
-    // The tree may not be moved before this (a moved tree keeps pointing at the reader's table).
-    void takeNames(std::deque<std::string>&& table);
+    // Takes over the reader's table once the stream has been read (the views still point into
+    // the reader's bytes). Until then the tree reads the reader's table.
+    void takeNames(std::vector<std::string_view>&& table);
 
 private:
     struct LastUse {
@@ -61,9 +64,8 @@ private:
 
     RecordIndex findAttribute(RecordIndex element, std::uint32_t nameIndex);
 
-    std::deque<std::string> names;
-    const std::deque<std::string>* nameTable;  // the reader's table, then `names`
-    std::vector<std::string_view> nameViews;   // `names` for quick indexing, once taken over
+    std::vector<std::string_view> names;
+    const std::vector<std::string_view>* nameTable;  // the reader's table, then `names`
     ChunkedVector<XMLElement> elements;
     ChunkedVector<XMLAttribute> attributes;
     // Per name index: the attribute that last took a value under that name, and its element.

@@ -29,7 +29,7 @@ struct XMLAttribute {
 // attributes that arrived while the element's were the last ones stored stand together from
 // firstAttribute; the tree keeps any later ones apart.
 struct XMLElement {
-    const std::string* name = nullptr;
+    std::uint32_t name = 0;  // an index into the tree's names
     std::string_view text;
     RecordIndex firstAttribute = NONE;
     RecordIndex adjacentAttributes = 0;  // how many stand together from firstAttribute

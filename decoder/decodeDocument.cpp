@@ -54,8 +54,7 @@ public:
     TreeBuilder(AbxReader& source, bool multiRootMode)
         : reader(source), multiRoot(multiRootMode), tree(source.internedStrings) {
         if (multiRoot) {
-            static const std::string WRAPPER_NAME = "root";
-            openElements.push_back(tree.addElement(WRAPPER_NAME, NONE));
+            openElements.push_back(tree.addElement(ElementTree::WRAPPER_NAME, NONE));
         }
     }
 
@@ -90,7 +89,7 @@ private:
 
     void startTag(DataType type) {
         if (type != DataType::INTERNED_STRING) throw AbxDecodeError("Invalid START_TAG data type");
-        const std::string& name = reader.readInternedString();
+        const std::uint32_t name = reader.readInternedIndex();
         if (openElements.empty() && tree.size() > 0)
             throw AbxDecodeError("Multiple root elements found (use -mr to keep them all)");
         openElements.push_back(tree.addElement(name, openElements.empty() ? NONE : openElements.back()));
@@ -99,7 +98,7 @@ private:
     void endTag(DataType type) {
         if (type != DataType::INTERNED_STRING) throw AbxDecodeError("Invalid END_TAG data type");
         if (atTopLevel()) throw AbxDecodeError("Unexpected END_TAG");
-        if (&reader.readInternedString() != tree.element(openElements.back()).name)
+        if (reader.readInternedIndex() != tree.element(openElements.back()).name)
             throw AbxDecodeError("Mismatched END_TAG");
         openElements.pop_back();
     }

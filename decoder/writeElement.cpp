@@ -28,7 +28,7 @@ bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& el
                 TextOutput& out) {
     out.appendSpaces(indentation);
     out.append("<");
-    out.append(*element.name);
+    out.append(tree.elementName(element));
     tree.forEachAttribute(element, index, [&](RecordIndex a) {
         const XMLAttribute& attribute = tree.attribute(a);
         const std::string_view name = tree.attributeName(a);
@@ -53,7 +53,7 @@ bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& el
     out.append(element.text);
     if (element.firstChild == NONE) {
         out.append("</");
-        out.append(*element.name);
+        out.append(tree.elementName(element));
         out.append(">\n");
         return false;
     }
@@ -61,10 +61,10 @@ bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& el
     return true;
 }
 
-void writeEnd(const XMLElement& element, std::size_t indentation, TextOutput& out) {
+void writeEnd(const ElementTree& tree, const XMLElement& element, std::size_t indentation, TextOutput& out) {
     out.appendSpaces(indentation);
     out.append("</");
-    out.append(*element.name);
+    out.append(tree.elementName(element));
     out.append(">\n");
 }
 
@@ -83,7 +83,7 @@ void writeElement(const ElementTree& tree, RecordIndex element, std::size_t inde
             top.nextChild = record.nextSibling;
             if (writeStart(tree, child, record, childIndentation, out)) frames.push_back({child, record.firstChild, childIndentation});
         } else {
-            writeEnd(tree.element(top.element), top.indentation, out);
+            writeEnd(tree, tree.element(top.element), top.indentation, out);
             frames.pop_back();
         }
     }
