@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <functional>
 #include <stdexcept>
 
 #include "AbxDecodeError.h"
@@ -112,6 +111,43 @@ std::string_view AbxReader::readString() {
     return takeString(static_cast<std::size_t>(b[0] << 8 | b[1]), "Could not read string");
 }
 
+namespace {
+
+std::uint64_t load64(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);  // host byte order is fine: the hash never leaves the process
+    return word;
+}
+
+std::uint32_t load32(const char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+// A quick hash of a table string, from whole-word loads (some overlapping) rather than bytes.
+std::uint64_t hashOf(std::string_view text) {
+    const char* p = text.data();
+    const std::size_t n = text.size();
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    if (n >= 8) {
+        head = load64(p);
+        tail = load64(p + n - 8);
+        for (std::size_t at = 8; at + 8 < n; at += 8) head = (head ^ load64(p + at)) * 0x9E3779B97F4A7C15u;
+    } else if (n >= 4) {
+        head = load32(p);
+        tail = load32(p + n - 4);
+    } else if (n > 0) {
+        head = std::uint64_t{static_cast<unsigned char>(p[0])} | std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
+               std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+    }
+    const std::uint64_t h = ((head ^ n) * 0xBF58476D1CE4E5B9u ^ tail) * 0x94D049BB133111EBu;
+    return h ^ h >> 29;
+}
+
+}  // namespace
+
 // The index of the first table entry equal to the one just added at `added`.
 std::uint32_t AbxReader::firstEqual(std::uint32_t added) {
     if ((distinctCount + 1) * 2 > distinct.size()) {
@@ -121,13 +157,13 @@ std::uint32_t AbxReader::firstEqual(std::uint32_t added) {
         for (const std::uint64_t slot : old) {
             if (slot == 0) continue;
             const std::string_view text = internedStrings[(slot & 0xFFFFFFFFu) - 1];
-            std::size_t i = std::hash<std::string_view>{}(text) & mask;
+            std::size_t i = hashOf(text) & mask;
             while (distinct[i] != 0) i = (i + 1) & mask;
             distinct[i] = slot;
         }
     }
     const std::string_view text = internedStrings[added];
-    const std::size_t hash = std::hash<std::string_view>{}(text);
+    const std::uint64_t hash = hashOf(text);
     const std::uint64_t check = static_cast<std::uint64_t>(hash >> 32) << 32;
     const std::size_t mask = distinct.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
