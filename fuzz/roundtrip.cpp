@@ -15,6 +15,7 @@
 #include "AbxWriter.h"
 #include "XMLParser.h"
 #include "decodeDocument.h"
+#include "renderAttributeValue.h"
 
 namespace {
 
@@ -76,18 +77,21 @@ void compare(const XMLNode& document, const ElementTree& tree) {
         const auto [node, index] = work.back();
         work.pop_back();
         const pelorin::XMLElement& element = tree.element(index);
-        if (*element.name != node->name) fail("element name", node->name, *element.name);
+        if (tree.elementName(element) != node->name) fail("element name", node->name, tree.elementName(element));
         const Expected expected = expectedOf(*node);
 
-        RecordIndex a = element.firstAttribute;
-        for (const auto& [name, value] : expected.attributes) {
-            if (a == NONE) fail("missing attribute", name, "");
-            const pelorin::XMLAttribute& attribute = tree.attribute(a);
-            if (*attribute.name != name) fail("attribute name", name, *attribute.name);
-            if (attribute.value != value) fail("attribute value", value, attribute.value);
-            a = attribute.next;
+        const std::vector<RecordIndex> attributes = tree.attributesOf(index);
+        if (attributes.size() < expected.attributes.size())
+            fail("missing attribute", expected.attributes[attributes.size()].first, "");
+        if (attributes.size() > expected.attributes.size())
+            fail("extra attribute", "", tree.attributeName(attributes[expected.attributes.size()]));
+        for (std::size_t i = 0; i < attributes.size(); ++i) {
+            const auto& [name, value] = expected.attributes[i];
+            const pelorin::XMLAttribute& attribute = tree.attribute(attributes[i]);
+            if (tree.attributeName(attributes[i]) != name) fail("attribute name", name, tree.attributeName(attributes[i]));
+            const std::string text = pelorin::attributeText(attribute.type, attribute.value());
+            if (text != value) fail("attribute value", value, text);
         }
-        if (a != NONE) fail("extra attribute", "", *tree.attribute(a).name);
 
         if (element.text != expected.text) fail("text", expected.text, element.text);
 
@@ -97,7 +101,7 @@ void compare(const XMLNode& document, const ElementTree& tree) {
             work.emplace_back(expectedChild, child);
             child = tree.element(child).nextSibling;
         }
-        if (child != NONE) fail("extra child", "", *tree.element(child).name);
+        if (child != NONE) fail("extra child", "", tree.elementName(tree.element(child)));
     }
 }
 
