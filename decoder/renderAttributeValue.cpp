@@ -117,19 +117,10 @@ char* renderValue(DataType type, std::string_view payload, char* out) {
     }
 }
 
-std::string attributeText(DataType type, std::string_view payload) {
+std::string renderAttributeValue(DataType type, std::string_view payload) {
     std::string text(renderedSize(type, payload), '\0');
     text.resize(static_cast<std::size_t>(renderValue(type, payload, text.data()) - text.data()));
     return text;
-}
-
-std::string_view renderAttributeValue(AbxReader& reader, DataType type, TextArena& arena) {
-    const std::string_view payload = readAttributeValue(reader, type);
-    if (type == DataType::INTERNED_STRING) return payload;
-    const std::size_t size = renderedSize(type, payload);
-    if (size == 0) return {};
-    char* start = arena.reserve(size);
-    return arena.commit(static_cast<std::size_t>(renderValue(type, payload, start) - start));
 }
 
 }  // namespace pelorin

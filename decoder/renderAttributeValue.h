@@ -6,7 +6,6 @@
 
 #include "AbxFormat.h"
 #include "AbxReader.h"
-#include "TextArena.h"
 
 namespace pelorin {
 
@@ -26,11 +25,6 @@ char* renderValue(abx::DataType type, std::string_view payload, char* out);
 std::size_t renderedSize(abx::DataType type, std::string_view payload);
 
 // The text of a payload, in a string of its own.
-std::string attributeText(abx::DataType type, std::string_view payload);
-
-// Reads the value of an ATTRIBUTE token of the given data type and returns it as text, kept in
-// the arena (or in the reader's interned table, or a literal, all of which outlive the reader's
-// next read).
-std::string_view renderAttributeValue(AbxReader& reader, abx::DataType type, TextArena& arena);
+std::string renderAttributeValue(abx::DataType type, std::string_view payload);
 
 }  // namespace pelorin

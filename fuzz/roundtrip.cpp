@@ -89,7 +89,7 @@ void compare(const XMLNode& document, const ElementTree& tree) {
             const auto& [name, value] = expected.attributes[i];
             const pelorin::XMLAttribute& attribute = tree.attribute(attributes[i]);
             if (tree.attributeName(attributes[i]) != name) fail("attribute name", name, tree.attributeName(attributes[i]));
-            const std::string text = pelorin::attributeText(attribute.type, attribute.value());
+            const std::string text = pelorin::renderAttributeValue(attribute.type, attribute.value());
             if (text != value) fail("attribute value", value, text);
         }
 

@@ -162,7 +162,7 @@ TEST(DecodeDocument, ManyAttributesStayInFirstAppearanceOrder) {
     int i = 0;
     for (const auto a : tree.attributesOf(pelorin::ROOT)) {
         ASSERT_EQ(tree.attributeName(a), nameOf(i));
-        ASSERT_EQ(pelorin::attributeText(tree.attribute(a).type, tree.attribute(a).value()), i == 0 ? "2" : "1");
+        ASSERT_EQ(pelorin::renderAttributeValue(tree.attribute(a).type, tree.attribute(a).value()), i == 0 ? "2" : "1");
         ++i;
     }
     EXPECT_EQ(i, count);

@@ -24,8 +24,7 @@ struct Case {
 
 std::string render(DataType type, const std::string& payload) {
     pelorin::AbxReader reader(payload);
-    pelorin::TextArena arena;
-    std::string text(pelorin::renderAttributeValue(reader, type, arena));
+    std::string text = pelorin::renderAttributeValue(type, pelorin::readAttributeValue(reader, type));
     EXPECT_THROW(reader.readByte(), std::runtime_error) << "payload not consumed exactly";
     return text;
 }
@@ -109,11 +108,10 @@ TEST(RenderAttributeValue, UnassignedTypesAreErrors) {
     for (int type : {0, 14, 15}) {
         const std::string bytes = hex("41");
         pelorin::AbxReader reader(bytes);
-        pelorin::TextArena arena;
         EXPECT_THROW(
             {
                 try {
-                    pelorin::renderAttributeValue(reader, static_cast<DataType>(type), arena);
+                    pelorin::readAttributeValue(reader, static_cast<DataType>(type));
                 } catch (const pelorin::AbxDecodeError& error) {
                     EXPECT_STREQ(error.what(), "Unexpected attribute data type");
                     throw;
@@ -133,9 +131,8 @@ TEST(RenderAttributeValue, ShortPayloadsReportTheRead) {
     for (const auto& [type, message] : cases) {
         const std::string bytes = hex("00 05 01");
         pelorin::AbxReader reader(bytes);
-        pelorin::TextArena arena;
         try {
-            pelorin::renderAttributeValue(reader, type, arena);
+            pelorin::readAttributeValue(reader, type);
             ADD_FAILURE() << message;
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), message);

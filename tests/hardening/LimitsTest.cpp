@@ -64,7 +64,7 @@ TEST(Limits, TheDecoderReadsEveryValueKindAtFullLength) {
     std::string values[4];
     int i = 0;
     for (const auto at : tree.attributesOf(pelorin::ROOT))
-        values[i++] = pelorin::attributeText(tree.attribute(at).type, tree.attribute(at).value());
+        values[i++] = pelorin::renderAttributeValue(tree.attribute(at).type, tree.attribute(at).value());
     EXPECT_EQ(values[0], bytes);
     EXPECT_EQ(values[1].size(), 2u * 65535u);
     EXPECT_EQ(values[1].substr(0, 6), "00070e");
