@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,7 @@ struct Case {
     std::string tool;
     std::vector<std::string> args;
     std::string err;
+    bool readOnly = true;  // depends on file permissions, which root does not meet
 };
 
 // The working directory: in.xml and in.abx, a read-only directory ro/ holding a copy of in.abx,
@@ -55,15 +57,19 @@ TEST(FailedWrite, OutputThatCannotBeCreated) {
         {"pelorin, output derived into a read-only directory", pelorin, {"ro/in.abx"},
          "Error: Could not open output file 'ro/in.xml'\n"},
         {"pelorin, read-only file", pelorin, {"in.abx", "locked.out"}, "Error: Could not open output file 'locked.out'\n"},
-        {"pelorin, a directory", pelorin, {"in.abx", "sub"}, "Error: Could not open output file 'sub'\n"},
+        {"pelorin, a directory", pelorin, {"in.abx", "sub"}, "Error: Could not open output file 'sub'\n", false},
         {"vantrel, read-only directory", vantrel, {"in.xml", "ro/out.abx"}, "Error: Could not open output file\n"},
         {"vantrel, read-only file", vantrel, {"in.xml", "locked.out"}, "Error: Could not open output file\n"},
+        {"vantrel, a directory", vantrel, {"in.xml", "sub"}, "Error: Could not open output file\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         testsupport::TempDir dir;
         populate(dir.path());
-        if (!permissionsHold(dir.path())) GTEST_SKIP() << "running with rights that ignore file permissions";
+        if (c.readOnly && !permissionsHold(dir.path())) {
+            std::cout << "skipped as file permissions do not hold: " << c.title << "\n";
+            continue;
+        }
         testsupport::RunOptions options;
         options.cwd = dir.path();
         const auto result = testsupport::runTool(c.tool, c.args, options);
