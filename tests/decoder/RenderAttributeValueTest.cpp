@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -96,11 +97,27 @@ TEST(RenderAttributeValue, MatchesPrintfForManyDoubles) {
     }
 }
 
+// Switches to a German locale, whose decimal point is a comma: the installed one, or else one
+// compiled into a temporary directory with localedef (from Debian's locales package).
+bool useDecimalCommaLocale(const testsupport::TempDir& dir) {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
+    const std::string compile = "localedef -i de_DE -f UTF-8 '" + (dir.path() / "de_DE.UTF-8").string() +
+                                "' >/dev/null 2>&1";
+    if (std::system(compile.c_str()) != 0) return false;
+    ::setenv("LOCPATH", dir.path().c_str(), 1);
+    const bool found = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    ::unsetenv("LOCPATH");
+    return found;
+}
+
 TEST(RenderAttributeValue, DecimalPointIgnoresTheLocale) {
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "fr_FR.UTF-8"))
-        GTEST_SKIP() << "no locale with a decimal comma installed";
+    testsupport::TempDir dir;
+    if (!useDecimalCommaLocale(dir)) GTEST_SKIP() << "no locale with a decimal comma available";
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%.1f", 2.5);
     const std::string text = render(DataType::DOUBLE, hex("C0 04 00 00 00 00 00 00"));
     std::setlocale(LC_ALL, "C");
+    ASSERT_STREQ(printed, "2,5") << "the locale is in effect";
     EXPECT_EQ(text, "-2.500000");
 }
 
