@@ -9,21 +9,8 @@
 namespace {
 
 using testsupport::readFile;
-using testsupport::runTool;
+using testsupport::roundTrip;
 using testsupport::TempDir;
-using testsupport::writeFile;
-
-// Converts `xml` to in.abx with vantrel, then to out.xml with pelorin, and returns out.xml.
-std::string roundTrip(const TempDir& dir, const std::string& xml) {
-    writeFile(dir / "in.xml", xml);
-    testsupport::RunOptions options;
-    options.cwd = dir.path();
-    const auto encoded = runTool(testsupport::vantrelPath(), {"in.xml", "in.abx"}, options);
-    EXPECT_EQ(encoded.exitCode, 0) << encoded.err;
-    const auto decoded = runTool(testsupport::pelorinPath(), {"in.abx", "out.xml"}, options);
-    EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
-    return readFile(dir / "out.xml");
-}
 
 TEST(RoundTrip, EveryConstructComesBackAsIndentedText) {
     struct Case {

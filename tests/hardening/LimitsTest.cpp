@@ -28,14 +28,7 @@ std::string count16(std::size_t n) { return {static_cast<char>(n >> 8), static_c
 // vantrel then pelorin through the built tools; returns pelorin's text.
 std::string roundTrip(const std::string& xml) {
     TempDir dir;
-    writeFile(dir / "in.xml", xml);
-    testsupport::RunOptions options;
-    options.cwd = dir.path();
-    const auto encoded = runTool(testsupport::vantrelPath(), {"in.xml", "in.abx"}, options);
-    EXPECT_EQ(encoded.exitCode, 0) << encoded.err;
-    const auto decoded = runTool(testsupport::pelorinPath(), {"in.abx", "out.xml"}, options);
-    EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
-    return fs::exists(dir / "out.xml") ? readFile(dir / "out.xml") : "";
+    return testsupport::roundTrip(dir, xml);
 }
 
 TEST(Limits, StringsOf65535BytesTravelThroughBothTools) {

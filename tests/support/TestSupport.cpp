@@ -4,7 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -110,6 +113,17 @@ ToolResult runTool(const std::string& tool, const std::vector<std::string>& args
     if (options.stdoutPath.empty() && !options.closeStdout) result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
+}
+
+std::string roundTrip(const TempDir& dir, const std::string& xml) {
+    writeFile(dir / "in.xml", xml);
+    RunOptions options;
+    options.cwd = dir.path();
+    const auto encoded = runTool(vantrelPath(), {"in.xml", "in.abx"}, options);
+    EXPECT_EQ(encoded.exitCode, 0) << encoded.err;
+    const auto decoded = runTool(pelorinPath(), {"in.abx", "out.xml"}, options);
+    EXPECT_EQ(decoded.exitCode, 0) << decoded.err;
+    return std::filesystem::exists(dir / "out.xml") ? readFile(dir / "out.xml") : "";
 }
 
 std::string pelorinPath() { return ABX_PELORIN_PATH; }

@@ -45,6 +45,10 @@ struct RunOptions {
 ToolResult runTool(const std::string& tool, const std::vector<std::string>& args,
                    const RunOptions& options = {});
 
+// Converts `xml` to in.abx in `dir` with vantrel, then to out.xml with pelorin, expecting both to
+// succeed, and returns out.xml (empty when pelorin wrote none).
+std::string roundTrip(const TempDir& dir, const std::string& xml);
+
 // Paths of the built tools, fixed at configure time.
 std::string pelorinPath();
 std::string vantrelPath();
