@@ -1,8 +1,12 @@
 // pelorin: converts an Android Binary XML file to indented XML text.
 #include <cstdio>
 #include <exception>
+#include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "AbxReader.h"
 #include "TextOutput.h"
@@ -28,6 +32,26 @@ void printUsage() {
 // Without "-i": the input path up to its last '.', or the whole path, followed by ".xml".
 std::string derivedOutputPath(const std::string& input) {
     return input.substr(0, input.rfind('.')) + ".xml";
+}
+
+// The whole content of a file, or nothing when it cannot be read.
+std::optional<std::string> readWholeFile(const std::string& path) {
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return std::nullopt;
+    std::string bytes;
+    char block[1 << 16];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;) bytes.append(block, got);
+    if (std::ferror(file.get())) return std::nullopt;
+    return bytes;
+}
+
+// Puts bytes back into a file that a failed write has cut short, through the same file (same
+// inode, owner, mode and security label); best effort, as the write has already failed.
+void restoreFile(const std::string& path, const std::string& bytes) {
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(bytes.data(), 1, bytes.size(), file);
+        std::fclose(file);
+    }
 }
 
 }  // namespace
@@ -79,6 +103,12 @@ int main(int argc, char** argv) {
                 return 1;
             }
         } else {
+            // When the output replaces the input file ("-i", or the same file named twice), a
+            // failed write must not lose it: its bytes are kept to be put back.
+            std::error_code ignored;
+            const bool replacesInput = std::filesystem::is_regular_file(inputPath, ignored) &&
+                                       std::filesystem::equivalent(inputPath, outputPath, ignored);
+            const std::optional<std::string> original = replacesInput ? readWholeFile(inputPath) : std::nullopt;
             std::FILE* file = std::fopen(outputPath.c_str(), "wb");
             if (!file) {
                 printError("Could not open output file '" + outputPath + "'");
@@ -88,6 +118,7 @@ int main(int argc, char** argv) {
             pelorin::writeElement(tree, pelorin::ROOT, 0, out);
             const bool written = out.flush();
             if (std::fclose(file) != 0 || !written) {  // a full disk may show only at the close
+                if (original) restoreFile(outputPath, *original);
                 printError("Could not write output file '" + outputPath + "'");
                 return 1;
             }

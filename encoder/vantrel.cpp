@@ -100,12 +100,23 @@ InputText readInput(const std::string& path) {
 }
 
 // The output is complete before the file is opened; the write and the close are both checked.
-void writeOutput(const std::string& path, std::string_view bytes) {
+// When the output replaces the input file ("-i", or the same file named twice), a failed write
+// puts the input's bytes back through the same file (same inode, owner, mode and security label).
+void writeOutput(const std::string& inputPath, std::string_view input, const std::string& path,
+                 std::string_view bytes) {
+    std::error_code ignored;
+    const bool replacesInput = inputPath != "-" && std::filesystem::is_regular_file(inputPath, ignored) &&
+                               std::filesystem::equivalent(inputPath, path, ignored);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) throw std::runtime_error("Could not open output file");
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
-    if (!file) throw std::runtime_error("Could not write output file");
+    if (file) return;
+    if (replacesInput) {
+        std::ofstream restore(path, std::ios::binary | std::ios::trunc);
+        restore.write(input.data(), static_cast<std::streamsize>(input.size()));
+    }
+    throw std::runtime_error("Could not write output file");
 }
 
 int run(int argc, char** argv) {
@@ -147,7 +158,7 @@ int run(int argc, char** argv) {
         parser.parseInto(tokens);
         tokens.finish();
         writer.endDocument();
-        writeOutput(outputPath, writer.view());
+        writeOutput(inputPath, text, outputPath, writer.view());
         std::cout << "Successfully converted " << (inputPath == "-" ? "stdin" : inputPath) << " to "
                   << outputPath << '\n'
                   << std::flush;

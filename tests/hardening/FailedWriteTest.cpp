@@ -86,3 +86,60 @@ TEST(FailedWrite, OutputThatCannotBeCreated) {
 }
 
 }  // namespace
+
+// A write cut short once the file is open (here by a file size limit that the input fits in and
+// the output does not, as on a nearly full disk). When the output replaces the input, the input
+// is put back byte for byte; another output is left as far as it got.
+TEST(FailedWrite, WriteCutShortKeepsTheInputThatItReplaces) {
+    // 100 nested elements: the indented text is far larger than the stream.
+    std::string deep = hex("41 42 58 00 10 32 FF FF 00 01 61");
+    for (int i = 1; i < 100; ++i) deep += hex("32 00 00");
+    for (int i = 0; i < 100; ++i) deep += hex("33 00 00");
+    deep += hex("11");
+    // 300 attributes with distinct names: each name costs more in the stream than in the text.
+    std::string wide = "<a";
+    for (int i = 0; i < 300; ++i) wide += " n" + std::to_string(i) + "=\"\"";
+    wide += "/>";
+
+    const std::string pelorin = testsupport::pelorinPath();
+    const std::string vantrel = testsupport::vantrelPath();
+    struct WriteCase {
+        std::string title;
+        std::string tool;
+        std::string input;  // in.abx for pelorin, in.xml for vantrel
+        std::vector<std::string> args;
+        std::string err;
+        bool inputReplaced;
+    };
+    const std::vector<WriteCase> cases = {
+        {"pelorin -i", pelorin, deep, {"-i", "in.abx"}, "Error: Could not write output file 'in.abx'\n", true},
+        {"pelorin, same file twice", pelorin, deep, {"in.abx", "./in.abx"},
+         "Error: Could not write output file './in.abx'\n", true},
+        {"pelorin, another file", pelorin, deep, {"in.abx", "out.xml"}, "Error: Could not write output file 'out.xml'\n",
+         false},
+        {"vantrel -i", vantrel, wide, {"-i", "in.xml"}, "Error: Could not write output file\n", true},
+        {"vantrel, another file", vantrel, wide, {"in.xml", "out.abx"}, "Error: Could not write output file\n", false},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.title);
+        testsupport::TempDir dir;
+        const std::string input = c.tool == pelorin ? "in.abx" : "in.xml";
+        testsupport::writeFile(dir / input, c.input);
+        testsupport::RunOptions options;
+        options.cwd = dir.path();
+        const auto full = testsupport::runTool(c.tool, {input, "full.out"}, options);
+        ASSERT_EQ(full.exitCode, 0) << full.err;
+        const std::size_t outputSize = testsupport::readFile(dir / "full.out").size();
+        ASSERT_LT(c.input.size(), outputSize) << "the limit must lie between the two";
+
+        options.fileSizeLimit = (c.input.size() + outputSize) / 2;
+        const auto result = testsupport::runTool(c.tool, c.args, options);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(testsupport::readFile(dir / input), c.input);
+        if (!c.inputReplaced) {
+            EXPECT_EQ(testsupport::readFile(dir / c.args[1]).size(), options.fileSizeLimit) << "the output is cut short";
+        }
+    }
+}

@@ -1,11 +1,13 @@
 #include "TestSupport.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -100,6 +102,11 @@ ToolResult runTool(const std::string& tool, const std::vector<std::string>& args
             const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out < 0) _exit(127);
             dup2(out, 1);
+        }
+        if (options.fileSizeLimit > 0) {
+            const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
+            std::signal(SIGXFSZ, SIG_IGN);
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
         }
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
         execv(argv[0], argv.data());

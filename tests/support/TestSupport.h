@@ -1,6 +1,7 @@
 // Helpers shared by the test suites: byte fixtures, scratch directories and running a built tool.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -39,6 +40,7 @@ struct RunOptions {
     std::filesystem::path cwd;       // working directory; empty keeps the current one
     std::string stdoutPath;          // when set, standard output goes to this file (e.g. /dev/full)
     bool closeStdout = false;        // start the tool with standard output closed
+    std::size_t fileSizeLimit = 0;   // when set, writes past this size fail (RLIMIT_FSIZE, SIGXFSZ ignored)
 };
 
 // Runs a built tool with the given arguments (through the cross-build emulator when there is one).
