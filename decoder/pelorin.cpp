@@ -1,12 +1,12 @@
 // pelorin: converts an Android Binary XML file to indented XML text.
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <exception>
-#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <system_error>
 
 #include "AbxReader.h"
 #include "TextOutput.h"
@@ -32,6 +32,14 @@ void printUsage() {
 // Without "-i": the input path up to its last '.', or the whole path, followed by ".xml".
 std::string derivedOutputPath(const std::string& input) {
     return input.substr(0, input.rfind('.')) + ".xml";
+}
+
+// Whether both paths name one regular file.
+bool sameRegularFile(const std::string& first, const std::string& second) {
+    struct stat a {};
+    struct stat b {};
+    return ::stat(first.c_str(), &a) == 0 && S_ISREG(a.st_mode) && ::stat(second.c_str(), &b) == 0 &&
+           a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The whole content of a file, or nothing when it cannot be read.
@@ -105,10 +113,8 @@ int main(int argc, char** argv) {
         } else {
             // When the output replaces the input file ("-i", or the same file named twice), a
             // failed write must not lose it: its bytes are kept to be put back.
-            std::error_code ignored;
-            const bool replacesInput = std::filesystem::is_regular_file(inputPath, ignored) &&
-                                       std::filesystem::equivalent(inputPath, outputPath, ignored);
-            const std::optional<std::string> original = replacesInput ? readWholeFile(inputPath) : std::nullopt;
+            const std::optional<std::string> original =
+                sameRegularFile(inputPath, outputPath) ? readWholeFile(inputPath) : std::nullopt;
             std::FILE* file = std::fopen(outputPath.c_str(), "wb");
             if (!file) {
                 printError("Could not open output file '" + outputPath + "'");
