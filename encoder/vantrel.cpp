@@ -1,4 +1,6 @@
 // vantrel: converts one XML text document into an Android Binary XML file.
+#include <sys/mman.h>
+
 #include "AbxWriter.h"
 #include "XMLNode.h"
 #include "XMLParser.h"
@@ -11,6 +13,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,10 +39,21 @@ int usageError(const char* message) {
     return 1;
 }
 
-// The bytes of the whole input, left uninitialised until they are read.
+// The bytes of the whole input: a mapping of the input file, or bytes read into memory (left
+// uninitialised until they are read).
 class InputText {
 public:
-    std::string_view view() const { return {bytes.get(), size}; }
+    InputText() = default;
+    InputText(InputText&& other) noexcept
+        : bytes(std::move(other.bytes)), size(other.size), room(other.room), mapping(other.mapping) {
+        other.mapping = nullptr;
+    }
+    InputText& operator=(InputText&&) = delete;
+    ~InputText() {
+        if (mapping) ::munmap(mapping, size);
+    }
+
+    std::string_view view() const { return {mapping ? static_cast<const char*>(mapping) : bytes.get(), size}; }
     std::size_t capacity() const { return room; }
 
     // Keeps the bytes read so far and makes room for `capacity` in all.
@@ -50,16 +64,33 @@ public:
         room = capacity;
     }
 
+    // Maps `length` bytes of an open file, all of them read ahead at once; false when the file
+    // cannot be mapped.
+    bool map(int descriptor, std::size_t length) {
+        int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+        flags |= MAP_POPULATE;
+#endif
+        void* pages = ::mmap(nullptr, length, PROT_READ, flags, descriptor, 0);
+        if (pages == MAP_FAILED) return false;
+        mapping = pages;
+        size = length;
+        return true;
+    }
+
     std::unique_ptr<char[]> bytes;
     std::size_t size = 0;
 
 private:
     std::size_t room = 0;
+    void* mapping = nullptr;
 };
 
-// The whole input, read in large blocks. A regular file is sized up front so that its bytes are
-// read straight into their final place.
-InputText readInput(const std::string& path) {
+// The whole input. A regular file is mapped when mayMap allows it, so that its bytes are read
+// where they stand in the page cache; otherwise (standard input, a pipe, a device, a file that
+// cannot be mapped) it is read in large blocks, a regular file being sized up front so that its
+// bytes are read straight into their final place.
+InputText readInput(const std::string& path, bool mayMap) {
     const bool fromStdin = path == "-";
     std::FILE* file = fromStdin ? stdin : std::fopen(path.c_str(), "rb");
     if (file == nullptr) throw std::runtime_error("Could not open input file");
@@ -76,6 +107,10 @@ InputText readInput(const std::string& path) {
         std::error_code ignored;
         const std::uintmax_t size = std::filesystem::file_size(path, ignored);
         if (!ignored && size >= maxSize) throw tooLarge();
+        if (!ignored && size > 0 && mayMap && text.map(::fileno(file), static_cast<std::size_t>(size))) {
+            std::fclose(file);
+            return text;
+        }
         if (!ignored) text.reserve(static_cast<std::size_t>(size) + 1);
     }
     constexpr std::size_t BLOCK = std::size_t{1} << 20;
@@ -99,22 +134,25 @@ InputText readInput(const std::string& path) {
     return text;
 }
 
-// The output is complete before the file is opened; the write and the close are both checked.
-// When the output replaces the input file ("-i", or the same file named twice), a failed write
-// puts the input's bytes back through the same file (same inode, owner, mode and security label).
-void writeOutput(const std::string& inputPath, std::string_view input, const std::string& path,
-                 std::string_view bytes) {
+// Whether the output path names the input file ("-i", or the same file named twice).
+bool replacesInput(const std::string& inputPath, const std::string& outputPath) {
     std::error_code ignored;
-    const bool replacesInput = inputPath != "-" && std::filesystem::is_regular_file(inputPath, ignored) &&
-                               std::filesystem::equivalent(inputPath, path, ignored);
+    return inputPath != "-" && std::filesystem::is_regular_file(inputPath, ignored) &&
+           std::filesystem::equivalent(inputPath, outputPath, ignored);
+}
+
+// The output is complete before the file is opened; the write and the close are both checked.
+// When the output replaces the input, a failed write puts the input's bytes (`original`) back
+// through the same file (same inode, owner, mode and security label).
+void writeOutput(const std::string& path, std::string_view bytes, const std::optional<std::string_view>& original) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) throw std::runtime_error("Could not open output file");
     file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     file.close();
     if (file) return;
-    if (replacesInput) {
+    if (original) {
         std::ofstream restore(path, std::ios::binary | std::ios::trunc);
-        restore.write(input.data(), static_cast<std::streamsize>(input.size()));
+        restore.write(original->data(), static_cast<std::streamsize>(original->size()));
     }
     throw std::runtime_error("Could not write output file");
 }
@@ -146,7 +184,10 @@ int run(int argc, char** argv) {
     }
 
     try {
-        const InputText input = readInput(inputPath);
+        // An input that the output replaces is read into memory rather than mapped: the mapping
+        // would not survive the output's truncation, and the bytes are needed to put it back.
+        const bool inputReplaced = replacesInput(inputPath, outputPath);
+        const InputText input = readInput(inputPath, !inputReplaced);
         const std::string_view text = input.view();
         XMLParser parser(text);
         parser.skipDeclaration();
@@ -158,7 +199,7 @@ int run(int argc, char** argv) {
         parser.parseInto(tokens);
         tokens.finish();
         writer.endDocument();
-        writeOutput(inputPath, text, outputPath, writer.view());
+        writeOutput(outputPath, writer.view(), inputReplaced ? std::optional(text) : std::nullopt);
         std::cout << "Successfully converted " << (inputPath == "-" ? "stdin" : inputPath) << " to "
                   << outputPath << '\n'
                   << std::flush;
