@@ -1,6 +1,10 @@
 // pelorin: converts an Android Binary XML file to indented XML text.
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -41,6 +45,44 @@ bool sameRegularFile(const std::string& first, const std::string& second) {
     return ::stat(first.c_str(), &a) == 0 && S_ISREG(a.st_mode) && ::stat(second.c_str(), &b) == 0 &&
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
+
+// A regular file mapped into memory whole, with all its pages read ahead; empty when the path
+// is empty or names no regular file, an empty file or one that cannot be mapped.
+class MappedFile {
+public:
+    explicit MappedFile(const std::string& path) {
+        if (path.empty()) return;
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0) return;
+        struct stat status {};
+        if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+            static_cast<std::uintmax_t>(status.st_size) <= SIZE_MAX) {
+            int flags = MAP_PRIVATE;
+#ifdef MAP_POPULATE
+            flags |= MAP_POPULATE;
+#endif
+            const std::size_t length = static_cast<std::size_t>(status.st_size);
+            void* mapped = ::mmap(nullptr, length, PROT_READ, flags, descriptor, 0);
+            if (mapped != MAP_FAILED) {
+                pages = mapped;
+                size = length;
+            }
+        }
+        ::close(descriptor);
+    }
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+    ~MappedFile() {
+        if (pages) ::munmap(pages, size);
+    }
+
+    explicit operator bool() const { return pages != nullptr; }
+    std::string_view bytes() const { return {static_cast<const char*>(pages), size}; }
+
+private:
+    void* pages = nullptr;
+    std::size_t size = 0;
+};
 
 // The whole content of a file, or nothing when it cannot be read.
 std::optional<std::string> readWholeFile(const std::string& path) {
@@ -99,7 +141,16 @@ int main(int argc, char** argv) {
     if (toStandardOutput) outputPath = inputPath;
 
     try {
-        pelorin::AbxReader reader = pelorin::AbxReader::open(inputPath);
+        // An input that the output replaces ("-i", or the same file named twice) is read into
+        // memory whole, so that a failed write can put it back (a mapping would not survive the
+        // output's truncation); any other regular file is mapped; a pipe or a device is read by
+        // the reader itself.
+        const bool replacesInput = !toStandardOutput && sameRegularFile(inputPath, outputPath);
+        const std::optional<std::string> original = replacesInput ? readWholeFile(inputPath) : std::nullopt;
+        const MappedFile mapping(replacesInput ? std::string() : inputPath);
+        pelorin::AbxReader reader = original  ? pelorin::AbxReader(*original)
+                                    : mapping ? pelorin::AbxReader(mapping.bytes())
+                                              : pelorin::AbxReader::open(inputPath);
         const pelorin::ElementTree tree = pelorin::decodeDocument(reader, multiRoot);
         // The whole input is decoded before the output is touched, so "-i" cannot lose the input
         // to a bad stream.
@@ -111,10 +162,6 @@ int main(int argc, char** argv) {
                 return 1;
             }
         } else {
-            // When the output replaces the input file ("-i", or the same file named twice), a
-            // failed write must not lose it: its bytes are kept to be put back.
-            const std::optional<std::string> original =
-                sameRegularFile(inputPath, outputPath) ? readWholeFile(inputPath) : std::nullopt;
             std::FILE* file = std::fopen(outputPath.c_str(), "wb");
             if (!file) {
                 printError("Could not open output file '" + outputPath + "'");
