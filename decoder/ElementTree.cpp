@@ -1,6 +1,7 @@
 #include "ElementTree.h"
 
 #include <algorithm>
+#include <new>
 #include <stdexcept>
 
 namespace pelorin {
@@ -53,10 +54,23 @@ void ElementTree::appendText(RecordIndex element, std::string_view piece) {
         target.text = piece;
         return;
     }
-    auto [joined, isNew] = joinedTexts.try_emplace(element);
-    if (isNew) joined->second = target.text;
-    joined->second += piece;
-    target.text = joined->second;
+    auto [entry, isNew] = joinedTexts.try_emplace(element);
+    JoinedText& joined = entry->second;
+    const std::string_view first = isNew ? target.text : std::string_view();
+    const std::size_t needed = joined.size + first.size() + piece.size();
+    if (needed > joined.capacity) {
+        const std::size_t capacity = std::max(needed, joined.capacity * 2);
+        char* grown = static_cast<char*>(std::realloc(joined.bytes.get(), capacity));
+        if (!grown) throw std::bad_alloc();
+        joined.bytes.release();
+        joined.bytes.reset(grown);
+        joined.capacity = capacity;
+    }
+    char* end = joined.bytes.get() + joined.size;
+    end = std::copy(first.begin(), first.end(), end);
+    end = std::copy(piece.begin(), piece.end(), end);
+    joined.size = needed;
+    target.text = {joined.bytes.get(), joined.size};
 }
 
 std::vector<RecordIndex> ElementTree::attributesOf(RecordIndex element) const {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -72,7 +74,17 @@ private:
     std::vector<LastUse> lastUse;
     // Attributes that arrived after other elements' attributes had been stored behind the element's.
     std::unordered_map<RecordIndex, std::vector<RecordIndex>> apart;
-    std::unordered_map<RecordIndex, std::string> joinedTexts;  // text that came in several pieces
+    // Text that came in several pieces, joined in a buffer that grows with realloc, which can move
+    // a large buffer's pages instead of copying its bytes.
+    struct JoinedText {
+        struct Free {
+            void operator()(char* bytes) const { std::free(bytes); }
+        };
+        std::unique_ptr<char, Free> bytes;
+        std::size_t size = 0;
+        std::size_t capacity = 0;
+    };
+    std::unordered_map<RecordIndex, JoinedText> joinedTexts;
     std::unordered_map<RecordIndex, std::unordered_map<std::uint32_t, RecordIndex>> attributeIndex;
 };
 
