@@ -7,15 +7,16 @@
 #include <memory>
 #include <new>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace pelorin {
 
-// An append-only sequence stored in fixed-size chunks: growing never moves or copies the
-// records already stored, so a large tree never needs twice its memory while it grows. A chunk's
-// memory is touched only as records are added to it. Chunks are aligned to and made of whole
-// 2 MiB pages; every chunk but the first is offered to the kernel for huge pages, so that a large
-// tree costs far fewer page faults while a small one costs no more than its first pages.
+// An append-only sequence stored in chunks: growing never moves or copies the records already
+// stored, so a large tree never needs twice its memory while it grows. A chunk's memory is
+// touched only as records are added to it. The first chunk is small, so that a small document
+// costs little; every later one is large, aligned to and made of whole 2 MiB pages, and offered
+// to the kernel for huge pages, so that a large tree costs far fewer page faults.
 template <typename T>
 class ChunkedVector {
     static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
@@ -24,27 +25,40 @@ public:
     std::size_t size() const { return count; }
 
     T& push_back(const T& value) {
-        if (count % CHUNK_SIZE == 0) chunks.emplace_back(allocateChunk(chunks.empty()));
-        T* slot = new (chunks.back().get() + count % CHUNK_SIZE) T(value);
+        const auto [chunk, offset] = locate(count);
+        if (chunk == chunks.size()) chunks.emplace_back(allocateChunk(chunk == 0));
+        T* slot = new (chunks[chunk].get() + offset) T(value);
         ++count;
         return *slot;
     }
 
-    T& operator[](std::size_t index) { return chunks[index / CHUNK_SIZE].get()[index % CHUNK_SIZE]; }
-    const T& operator[](std::size_t index) const { return chunks[index / CHUNK_SIZE].get()[index % CHUNK_SIZE]; }
+    T& operator[](std::size_t index) {
+        const auto [chunk, offset] = locate(index);
+        return chunks[chunk].get()[offset];
+    }
+    const T& operator[](std::size_t index) const {
+        const auto [chunk, offset] = locate(index);
+        return chunks[chunk].get()[offset];
+    }
 
 private:
-    static constexpr std::size_t CHUNK_SIZE = 65536;
+    static constexpr std::size_t FIRST_CHUNK = 4096;  // records
+    static constexpr std::size_t LATER_CHUNK = 65536;
     static constexpr std::size_t HUGE_PAGE = std::size_t{2} << 20;
-    static constexpr std::size_t CHUNK_BYTES = (CHUNK_SIZE * sizeof(T) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+    static constexpr std::size_t LATER_BYTES = (LATER_CHUNK * sizeof(T) + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE;
+
+    // The chunk that holds record `index`, and its place there.
+    static std::pair<std::size_t, std::size_t> locate(std::size_t index) {
+        if (index < FIRST_CHUNK) return {0, index};
+        index -= FIRST_CHUNK;
+        return {1 + index / LATER_CHUNK, index % LATER_CHUNK};
+    }
 
     static T* allocateChunk(bool first) {
-        void* chunk = std::aligned_alloc(HUGE_PAGE, CHUNK_BYTES);
+        void* chunk = first ? std::malloc(FIRST_CHUNK * sizeof(T)) : std::aligned_alloc(HUGE_PAGE, LATER_BYTES);
         if (!chunk) throw std::bad_alloc();
 #ifdef MADV_HUGEPAGE
-        if (!first) ::madvise(chunk, CHUNK_BYTES, MADV_HUGEPAGE);  // only a hint: failure changes nothing
-#else
-        static_cast<void>(first);
+        if (!first) ::madvise(chunk, LATER_BYTES, MADV_HUGEPAGE);  // only a hint: failure changes nothing
 #endif
         return static_cast<T*>(chunk);
     }
