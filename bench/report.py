@@ -4,26 +4,35 @@
 Usage: report.py BUILD_DIR DATA_DIR [RUNS]
 
 Run through bench/run.sh, which builds the programs and generates the data first.
-Each group of commands is timed in one hyperfine call, so its ratios compare runs made under
-the same conditions; peak memory is the maximum resident set size from /usr/bin/time -v.
+Each group of commands is timed side by side, in rounds of hyperfine calls that run every command
+of the group in turn, so its ratios compare runs made under the same conditions; peak memory is
+the maximum resident set size from /usr/bin/time -v.
 Outputs are written to /dev/shm when it is writable.
 """
 
 import json
 import os
+import statistics
 import subprocess
 import sys
 import tempfile
 
 
-def hyperfine(commands, runs, warmup):
-    with tempfile.NamedTemporaryFile(suffix=".json") as export:
-        subprocess.run(["hyperfine", "-N", "--style", "none", "-w", str(warmup), "-r", str(runs),
-                        "--export-json", export.name] + commands,
-                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        with open(export.name) as f:
-            results = json.load(f)["results"]
-    return [r["median"] for r in results]
+def hyperfine(commands, runs, warmup, rounds=5):
+    """Median time of each command. The runs are made in rounds, each round timing every command
+    in turn, so that a machine whose speed drifts over minutes favours none of them."""
+    times = [[] for _ in commands]
+    per_round = max(1, runs // rounds)
+    for _ in range(rounds):
+        with tempfile.NamedTemporaryFile(suffix=".json") as export:
+            subprocess.run(["hyperfine", "-N", "--style", "none", "-w", str(warmup), "-r", str(per_round),
+                            "--export-json", export.name] + commands,
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            with open(export.name) as f:
+                results = json.load(f)["results"]
+        for collected, result in zip(times, results):
+            collected.extend(result["times"])
+    return [statistics.median(t) for t in times]
 
 
 def peak_rss_kib(command):
@@ -37,7 +46,7 @@ def peak_rss_kib(command):
 
 def main(argv):
     build, data = argv[0], argv[1]
-    runs = int(argv[2]) if len(argv) > 2 else 10
+    runs = int(argv[2]) if len(argv) > 2 else 20
     pelorin = os.path.join(build, "decoder", "pelorin")
     vantrel = os.path.join(build, "encoder", "vantrel")
     pugi_parse = os.path.join(build, "bench", "pugi_parse")
@@ -113,7 +122,7 @@ def main(argv):
     for stem, what in shapes:
         for tool, program, ext, result in (("vantrel", vantrel, "xml", "abx"), ("pelorin", pelorin, "abx", "xml")):
             commands = [f"{program} {path(f'{stem}-{f}.{ext}')} {out}/{stem}-{f}.{result}" for f in (1, 4)]
-            t1, t4 = hyperfine(commands, runs, 2)
+            t1, t4 = hyperfine(commands, runs * 3, 2)  # runs of a few milliseconds: more of them
             o1, o4 = (os.path.getsize(f"{out}/{stem}-{f}.{result}") for f in (1, 4))
             growth.append((f"{stem}: {what}", tool, t1, t4, t4 / t1, o4 / o1))
 

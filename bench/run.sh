@@ -6,12 +6,12 @@
 # second, dynamically linked build.
 #   ABX_BENCH_BUILD  build directory (default build-perf)
 #   ABX_BENCH_DATA   where the inputs go (default bench/data)
-#   ABX_BENCH_RUNS   runs per command (default 10)
+#   ABX_BENCH_RUNS   runs per command (default 20)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ABX_BENCH_BUILD:-build-perf}
 data=${ABX_BENCH_DATA:-bench/data}
-runs=${ABX_BENCH_RUNS:-10}
+runs=${ABX_BENCH_RUNS:-20}
 
 for tool in hyperfine xmllint python3 /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "run.sh needs $tool" >&2; exit 2; }
