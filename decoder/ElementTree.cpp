@@ -62,7 +62,7 @@ void ElementTree::appendText(RecordIndex element, std::string_view piece) {
         const std::size_t capacity = std::max(needed, joined.capacity * 2);
         char* grown = static_cast<char*>(std::realloc(joined.bytes.get(), capacity));
         if (!grown) throw std::bad_alloc();
-        joined.bytes.release();
+        static_cast<void>(joined.bytes.release());  // realloc has taken the old buffer
         joined.bytes.reset(grown);
         joined.capacity = capacity;
     }

@@ -46,23 +46,23 @@ bool sameRegularFile(const std::string& first, const std::string& second) {
            a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// A regular file mapped into memory whole, with all its pages read ahead; empty when the path
-// is empty or names no regular file, an empty file or one that cannot be mapped.
+// A regular file mapped into memory whole, its pages read as they are first touched (so bytes
+// after END_DOCUMENT are never read); empty when the path is empty or names no regular file, an
+// empty file or one that cannot be mapped.
 class MappedFile {
 public:
     explicit MappedFile(const std::string& path) {
-        if (path.empty()) return;
-        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        // A pipe is never opened here: opening it would wait for a writer, and closing it again
+        // would lose what was written.
+        struct stat named {};
+        if (path.empty() || ::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return;
+        const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (descriptor < 0) return;
         struct stat status {};
         if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
             static_cast<std::uintmax_t>(status.st_size) <= SIZE_MAX) {
-            int flags = MAP_PRIVATE;
-#ifdef MAP_POPULATE
-            flags |= MAP_POPULATE;
-#endif
             const std::size_t length = static_cast<std::size_t>(status.st_size);
-            void* mapped = ::mmap(nullptr, length, PROT_READ, flags, descriptor, 0);
+            void* mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, descriptor, 0);
             if (mapped != MAP_FAILED) {
                 pages = mapped;
                 size = length;

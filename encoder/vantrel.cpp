@@ -64,14 +64,10 @@ public:
         room = capacity;
     }
 
-    // Maps `length` bytes of an open file, all of them read ahead at once; false when the file
+    // Maps `length` bytes of an open file, read as they are first touched; false when the file
     // cannot be mapped.
     bool map(int descriptor, std::size_t length) {
-        int flags = MAP_PRIVATE;
-#ifdef MAP_POPULATE
-        flags |= MAP_POPULATE;
-#endif
-        void* pages = ::mmap(nullptr, length, PROT_READ, flags, descriptor, 0);
+        void* pages = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, descriptor, 0);
         if (pages == MAP_FAILED) return false;
         mapping = pages;
         size = length;
