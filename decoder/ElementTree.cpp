@@ -24,6 +24,7 @@ ElementTree::ElementTree(ElementTree&& other) noexcept
       nameTable(other.nameTable == &other.names ? &names : other.nameTable),
       elements(std::move(other.elements)),
       attributes(std::move(other.attributes)),
+      texts(std::move(other.texts)),
       lastUse(std::move(other.lastUse)),
       apart(std::move(other.apart)),
       joinedTexts(std::move(other.joinedTexts)),
@@ -50,13 +51,15 @@ RecordIndex ElementTree::addElement(std::uint32_t nameIndex, RecordIndex parent)
 
 void ElementTree::appendText(RecordIndex element, std::string_view piece) {
     XMLElement& target = elements[element];
-    if (target.text.empty()) {
-        target.text = piece;
+    if (target.text == NONE) {
+        target.text = static_cast<RecordIndex>(texts.size());  // at most one per element
+        texts.push_back(piece);
         return;
     }
+    std::string_view& text = texts[target.text];
     auto [entry, isNew] = joinedTexts.try_emplace(element);
     JoinedText& joined = entry->second;
-    const std::string_view first = isNew ? target.text : std::string_view();
+    const std::string_view first = isNew ? text : std::string_view();
     const std::size_t needed = joined.size + first.size() + piece.size();
     if (needed > joined.capacity) {
         const std::size_t capacity = std::max(needed, joined.capacity * 2);
@@ -70,7 +73,7 @@ void ElementTree::appendText(RecordIndex element, std::string_view piece) {
     end = std::copy(first.begin(), first.end(), end);
     end = std::copy(piece.begin(), piece.end(), end);
     joined.size = needed;
-    target.text = {joined.bytes.get(), joined.size};
+    text = {joined.bytes.get(), joined.size};
 }
 
 std::vector<RecordIndex> ElementTree::attributesOf(RecordIndex element) const {

@@ -37,6 +37,10 @@ public:
     void setAttribute(RecordIndex element, std::uint32_t nameIndex, abx::DataType type, std::string_view value);
 
     const XMLElement& element(RecordIndex index) const { return elements[index]; }
+    // The element's character data; empty for an element without any.
+    std::string_view text(const XMLElement& target) const {
+        return target.text == NONE ? std::string_view() : texts[target.text];
+    }
     const XMLAttribute& attribute(RecordIndex index) const { return attributes[index]; }
     std::string_view name(std::uint32_t nameIndex) const {
         return nameIndex == WRAPPER_NAME ? std::string_view("root") : (*nameTable)[nameIndex];
@@ -70,6 +74,7 @@ private:
     const std::vector<std::string_view>* nameTable;  // the reader's table, then `names`
     ChunkedVector<XMLElement> elements;
     ChunkedVector<XMLAttribute> attributes;
+    std::vector<std::string_view> texts;  // of the elements that have text, in order of their first piece
     // Per name index: the attribute that last took a value under that name, and its element.
     std::vector<LastUse> lastUse;
     // Attributes that arrived after other elements' attributes had been stored behind the element's.

@@ -24,13 +24,14 @@ struct XMLAttribute {
     std::string_view value() const { return {data, size}; }
 };
 
-// One decoded element: its name, all its non-blank character data joined, its attributes in
-// order of first appearance and its children in order, as a linked list of indices. The
+// One decoded element: its name, all its non-blank character data joined (kept in the tree, see
+// ElementTree::text), its attributes in order of first appearance and its children in order, as
+// a linked list of indices. The
 // attributes that arrived while the element's were the last ones stored stand together from
 // firstAttribute; the tree keeps any later ones apart.
 struct XMLElement {
     std::uint32_t name = 0;  // an index into the tree's names
-    std::string_view text;
+    RecordIndex text = NONE;  // an index into the tree's texts; NONE for an element without text
     RecordIndex firstAttribute = NONE;
     RecordIndex adjacentAttributes = 0;  // how many stand together from firstAttribute
     RecordIndex attributeCount = 0;

@@ -45,12 +45,12 @@ bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& el
         *p++ = '"';
         out.commit(p);
     });
-    if (element.firstChild == NONE && element.text.empty()) {
+    if (element.firstChild == NONE && element.text == NONE) {
         out.append("/>\n");
         return false;
     }
     out.append(">");
-    out.append(element.text);
+    out.append(tree.text(element));
     if (element.firstChild == NONE) {
         out.append("</");
         out.append(tree.elementName(element));

@@ -93,7 +93,7 @@ void compare(const XMLNode& document, const ElementTree& tree) {
             if (text != value) fail("attribute value", value, text);
         }
 
-        if (element.text != expected.text) fail("text", expected.text, element.text);
+        if (tree.text(element) != expected.text) fail("text", expected.text, tree.text(element));
 
         RecordIndex child = element.firstChild;
         for (const XMLNode* expectedChild : expected.elements) {

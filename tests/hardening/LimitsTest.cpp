@@ -52,7 +52,7 @@ TEST(Limits, TheDecoderReadsEveryValueKindAtFullLength) {
     pelorin::AbxReader reader(stream);
     const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
     const pelorin::XMLElement& a = tree.element(pelorin::ROOT);
-    EXPECT_EQ(a.text, bytes);
+    EXPECT_EQ(tree.text(a), bytes);
     ASSERT_EQ(a.attributeCount, 4u);
     std::string values[4];
     int i = 0;
@@ -124,9 +124,9 @@ TEST(Limits, AHundredMegabytesOfTextJoinIntoOneElement) {
     pelorin::AbxReader reader(stream);
     const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
     const pelorin::XMLElement& a = tree.element(pelorin::ROOT);
-    ASSERT_EQ(a.text.size(), total);
+    ASSERT_EQ(tree.text(a).size(), total);
     for (std::size_t i = 0; i < pieces; ++i) {
-        const std::string_view part = a.text.substr(i * piece, piece);
+        const std::string_view part = tree.text(a).substr(i * piece, piece);
         const char expected = static_cast<char>('a' + i % 26);
         ASSERT_TRUE(std::all_of(part.begin(), part.end(), [expected](char c) { return c == expected; })) << i;
     }
