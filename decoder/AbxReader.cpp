@@ -61,15 +61,8 @@ bool AbxReader::fill(std::size_t count) {
     return static_cast<std::size_t>(end - next) >= count;
 }
 
-const unsigned char* AbxReader::take(std::size_t count, const char* message) {
-    if (static_cast<std::size_t>(end - next) < count && !fill(count)) throw std::runtime_error(message);
-    const unsigned char* bytes = next;
-    next += count;
-    return bytes;
-}
-
-std::string_view AbxReader::takeString(std::size_t count, const char* message) {
-    return {reinterpret_cast<const char*>(take(count, message)), count};
+void AbxReader::refill(std::size_t count, const char* message) {
+    if (!fill(count)) throw std::runtime_error(message);
 }
 
 bool AbxReader::readMagic() {
@@ -79,12 +72,6 @@ bool AbxReader::readMagic() {
     return matches;
 }
 
-std::uint8_t AbxReader::readByte() { return *take(1, "Could not read byte"); }
-
-std::uint16_t AbxReader::readShort() {
-    const unsigned char* b = take(2, "Could not read short");
-    return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
-}
 
 namespace {
 
@@ -106,10 +93,6 @@ float AbxReader::readFloat() { return std::bit_cast<float>(bigEndian32(take(4, "
 
 double AbxReader::readDouble() { return std::bit_cast<double>(bigEndian64(take(8, "Could not read double"))); }
 
-std::string_view AbxReader::readString() {
-    const unsigned char* b = take(2, "Could not read unsigned short");
-    return takeString(static_cast<std::size_t>(b[0] << 8 | b[1]), "Could not read string");
-}
 
 namespace {
 

@@ -26,13 +26,19 @@ public:
     // True when the next four bytes exist and are the magic; consumes them.
     bool readMagic();
 
-    std::uint8_t readByte();
-    std::uint16_t readShort();
+    std::uint8_t readByte() { return *take(1, "Could not read byte"); }
+    std::uint16_t readShort() {
+        const unsigned char* b = take(2, "Could not read short");
+        return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
+    }
     std::int32_t readInt();
     std::int64_t readLong();
     float readFloat();
     double readDouble();
-    std::string_view readString();
+    std::string_view readString() {
+        const unsigned char* b = take(2, "Could not read unsigned short");
+        return takeString(static_cast<std::size_t>(b[0] << 8 | b[1]), "Could not read string");
+    }
     // Equal strings come back as the same view, even when the stream defined one twice.
     std::string_view readInternedString();
     // The same read, giving the table index of the first entry equal to the string: equal strings
@@ -56,8 +62,18 @@ private:
     };
 
     explicit AbxReader(std::unique_ptr<std::FILE, FileCloser> file);
-    const unsigned char* take(std::size_t count, const char* message);
-    std::string_view takeString(std::size_t count, const char* message);
+    // The next count bytes, consumed; throws message when fewer are left.
+    const unsigned char* take(std::size_t count, const char* message) {
+        if (static_cast<std::size_t>(end - next) < count) refill(count, message);
+        const unsigned char* bytes = next;
+        next += count;
+        return bytes;
+    }
+    std::string_view takeString(std::size_t count, const char* message) {
+        return {reinterpret_cast<const char*>(take(count, message)), count};
+    }
+    // Makes count bytes available at next, or throws message.
+    void refill(std::size_t count, const char* message);
     bool fill(std::size_t count);
 
     std::uint32_t firstEqual(std::uint32_t added);
