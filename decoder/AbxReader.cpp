@@ -161,8 +161,7 @@ std::uint32_t AbxReader::firstEqual(std::uint32_t added) {
     }
 }
 
-std::uint32_t AbxReader::readInternedIndex() {
-    const std::uint16_t index = readShort();
+std::uint32_t AbxReader::readUnknownIndex(std::uint16_t index) {
     if (index == abx::NEW_STRING_MARKER) {
         const std::string_view text = readString();
         if (internedStrings.size() >= UINT32_MAX - 1) throw std::runtime_error("Document too large");
@@ -172,8 +171,7 @@ std::uint32_t AbxReader::readInternedIndex() {
         canonical.push_back(first);
         return first;
     }
-    if (index >= canonical.size()) throw AbxDecodeError("Invalid interned string index");
-    return canonical[index];
+    throw AbxDecodeError("Invalid interned string index");
 }
 
 std::string_view AbxReader::readInternedString() { return internedStrings[readInternedIndex()]; }

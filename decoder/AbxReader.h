@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "AbxFormat.h"
+
 namespace pelorin {
 
 // Sequential reader of one binary XML stream, from a file or from bytes in memory, with the
@@ -43,7 +45,12 @@ public:
     std::string_view readInternedString();
     // The same read, giving the table index of the first entry equal to the string: equal strings
     // give equal indices.
-    std::uint32_t readInternedIndex();
+    std::uint32_t readInternedIndex() {
+        const std::uint16_t index = readShort();
+        // The table may hold more entries than an index can reach: the marker is checked first.
+        return index != abx::NEW_STRING_MARKER && index < canonical.size() ? canonical[index]
+                                                                          : readUnknownIndex(index);
+    }
     std::string_view readBytes();
     // Exactly count bytes, as they are; throws message when fewer are left.
     std::string_view readFixed(std::size_t count, const char* message) { return takeString(count, message); }
@@ -76,6 +83,8 @@ private:
     void refill(std::size_t count, const char* message);
     bool fill(std::size_t count);
 
+    // An index beyond the table: the new-string marker, whose string is read and added, or an error.
+    std::uint32_t readUnknownIndex(std::uint16_t index);
     std::uint32_t firstEqual(std::uint32_t added);
 
     std::vector<std::uint32_t> canonical;  // per table index: the index of the first entry equal to it
