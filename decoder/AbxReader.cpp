@@ -72,7 +72,6 @@ bool AbxReader::readMagic() {
     return matches;
 }
 
-
 namespace {
 
 std::uint32_t bigEndian32(const unsigned char* b) {
@@ -92,7 +91,6 @@ std::int64_t AbxReader::readLong() { return static_cast<std::int64_t>(bigEndian6
 float AbxReader::readFloat() { return std::bit_cast<float>(bigEndian32(take(4, "Could not read float"))); }
 
 double AbxReader::readDouble() { return std::bit_cast<double>(bigEndian64(take(8, "Could not read double"))); }
-
 
 namespace {
 

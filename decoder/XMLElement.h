@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 #include "AbxFormat.h"
@@ -26,9 +25,8 @@ struct XMLAttribute {
 
 // One decoded element: its name, all its non-blank character data joined (kept in the tree, see
 // ElementTree::text), its attributes in order of first appearance and its children in order, as
-// a linked list of indices. The
-// attributes that arrived while the element's were the last ones stored stand together from
-// firstAttribute; the tree keeps any later ones apart.
+// a linked list of indices. The attributes that arrived while the element's were the last ones
+// stored stand together from firstAttribute; the tree keeps any later ones apart.
 struct XMLElement {
     std::uint32_t name = 0;  // an index into the tree's names
     RecordIndex text = NONE;  // an index into the tree's texts; NONE for an element without text

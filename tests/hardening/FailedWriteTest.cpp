@@ -85,8 +85,6 @@ TEST(FailedWrite, OutputThatCannotBeCreated) {
     }
 }
 
-}  // namespace
-
 // A write cut short once the file is open (here by a file size limit that the input fits in and
 // the output does not, as on a nearly full disk). When the output replaces the input, the input
 // is put back byte for byte; another output is left as far as it got.
@@ -143,3 +141,5 @@ TEST(FailedWrite, WriteCutShortKeepsTheInputThatItReplaces) {
         }
     }
 }
+
+}  // namespace
