@@ -54,13 +54,13 @@ void Render(benchmark::State& state) {
     const std::string& bytes = storeAbx();
     pelorin::AbxReader reader{std::string_view(bytes)};
     const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
-    std::FILE* sink = std::fopen("/dev/null", "wb");
+    std::size_t written = 0;
     for (auto _ : state) {
-        pelorin::TextOutput out(sink);
+        pelorin::TextOutput out([&written](std::string_view text) { written += text.size(); });
         pelorin::writeElement(tree, pelorin::ROOT, 0, out);
         out.flush();
     }
-    std::fclose(sink);
+    benchmark::DoNotOptimize(written);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 

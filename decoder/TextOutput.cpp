@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace pelorin {
 
-TextOutput::TextOutput(std::FILE* destination)
-    : file(destination), buffer(new char[BUFFER_SIZE]), next(buffer.get()), limit(buffer.get() + BUFFER_SIZE) {}
+TextOutput::TextOutput(Destination bytesTo)
+    : destination(std::move(bytesTo)), buffer(new char[BUFFER_SIZE]), next(buffer.get()), limit(buffer.get() + BUFFER_SIZE) {}
 
 void TextOutput::appendLarge(std::string_view bytes) {
     flush();
@@ -30,13 +31,12 @@ void TextOutput::appendSpaces(std::size_t count) {
 }
 
 void TextOutput::write(const char* bytes, std::size_t size) {
-    if (good && size > 0 && std::fwrite(bytes, 1, size, file) != size) good = false;
+    if (size > 0) destination({bytes, size});
 }
 
-bool TextOutput::flush() {
+void TextOutput::flush() {
     write(buffer.get(), static_cast<std::size_t>(next - buffer.get()));
     next = buffer.get();
-    return good;
 }
 
 }  // namespace pelorin

@@ -1,20 +1,22 @@
 #pragma once
 
 #include <algorithm>
-#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string_view>
 
 namespace pelorin {
 
-// Collects text in a large buffer and hands it to a stdio stream in big blocks. A failed write
-// is remembered; ok() tells whether every byte so far reached the stream.
+// Collects text in a large buffer and hands it to its destination in big blocks; a destination
+// that cannot take them throws.
 class TextOutput {
 public:
+    using Destination = std::function<void(std::string_view)>;
+
     // Large enough for the longest rendered attribute value.
     static constexpr std::size_t BUFFER_SIZE = 1 << 18;
 
-    explicit TextOutput(std::FILE* destination);  // not owned
+    explicit TextOutput(Destination bytesTo);
 
     void append(std::string_view bytes) {
         if (static_cast<std::size_t>(limit - next) < bytes.size()) {
@@ -31,19 +33,17 @@ public:
         return next;
     }
     void commit(char* written) { next = written; }
-    // Writes out everything buffered; returns ok().
-    bool flush();
-    bool ok() const { return good; }
+    // Writes out everything buffered.
+    void flush();
 
 private:
     void appendLarge(std::string_view bytes);
     void write(const char* bytes, std::size_t size);
 
-    std::FILE* file;
+    Destination destination;
     std::unique_ptr<char[]> buffer;
     char* next;
     char* limit;
-    bool good = true;
 };
 
 }  // namespace pelorin

@@ -2,8 +2,6 @@
 // and is written, or raises a runtime error; nothing else may happen.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <stdexcept>
 #include <string_view>
 
@@ -14,11 +12,9 @@
 
 namespace {
 
-// One output for the whole run: its buffer is large, and /dev/null never fails a write.
+// One output for the whole run, as its buffer is large; the text goes nowhere.
 pelorin::TextOutput& sink() {
-    static std::FILE* devNull = std::fopen("/dev/null", "wb");
-    if (!devNull) std::abort();
-    static pelorin::TextOutput out(devNull);
+    static pelorin::TextOutput out([](std::string_view) {});
     return out;
 }
 
@@ -32,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const pelorin::ElementTree tree = pelorin::decodeDocument(reader, multiRoot);
             pelorin::TextOutput& out = sink();
             pelorin::writeElement(tree, pelorin::ROOT, 0, out);
-            if (!out.flush()) std::abort();
+            out.flush();
         } catch (const std::runtime_error&) {
         }
     }

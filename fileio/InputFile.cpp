@@ -1,0 +1,128 @@
+#include "InputFile.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+
+#include "processGuard.h"
+
+namespace fileio {
+
+namespace {
+
+// Closes a descriptor when it goes out of scope.
+class Descriptor {
+public:
+    explicit Descriptor(int descriptor) : value(descriptor) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor() {
+        if (value >= 0) ::close(value);
+    }
+    int get() const { return value; }
+
+private:
+    int value;
+};
+
+// The largest input that a string (and so the codecs) can hold.
+std::size_t largestInput() { return std::string().max_size(); }
+
+}  // namespace
+
+InputFile::InputFile(InputFile&& other) noexcept
+    : buffer(std::move(other.buffer)), mapping(other.mapping), data(other.data), size(other.size) {
+    other.mapping = nullptr;
+}
+
+InputFile::~InputFile() {
+    if (mapping) {
+        setMappedInput(nullptr, 0);
+        ::munmap(mapping, size);
+    }
+}
+
+bool InputFile::mapDescriptor(int descriptor, std::size_t length) {
+    guardProcess();
+    void* pages = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE, descriptor, 0);
+    if (pages == MAP_FAILED) return false;
+    mapping = pages;
+    data = static_cast<const char*>(pages);
+    size = length;
+    setMappedInput(pages, length);
+    return true;
+}
+
+std::optional<InputFile> InputFile::map(const std::string& path) {
+    struct stat named {};
+    if (::stat(path.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return std::nullopt;
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0 ||
+        static_cast<std::uintmax_t>(status.st_size) > SIZE_MAX)
+        return std::nullopt;
+    InputFile input;
+    if (!input.mapDescriptor(file.get(), static_cast<std::size_t>(status.st_size))) return std::nullopt;
+    return input;
+}
+
+std::optional<InputFile> InputFile::load(const std::string& path) {
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.get() < 0) return std::nullopt;
+    InputFile input;
+    struct stat status {};
+    std::size_t sizeHint = 0;
+    if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
+            if (static_cast<std::uintmax_t>(status.st_size) >= largestInput()) throw std::runtime_error("Input file too large");
+        sizeHint = static_cast<std::size_t>(status.st_size);
+        if (sizeHint > 0 && input.mapDescriptor(file.get(), sizeHint)) return input;
+    }
+    input.readDescriptor(file.get(), sizeHint);
+    return input;
+}
+
+InputFile InputFile::standardInput() {
+    InputFile input;
+    input.readDescriptor(STDIN_FILENO, 0);
+    return input;
+}
+
+// Reads to the end of input in large blocks; a regular file is sized up front (sizeHint), so
+// that its bytes are read straight into their final place.
+void InputFile::readDescriptor(int descriptor, std::size_t sizeHint) {
+    constexpr std::size_t BLOCK = std::size_t{1} << 20;
+    const std::size_t largest = largestInput();
+    std::size_t capacity = 0;
+    const auto grow = [&](std::size_t room) {
+        std::unique_ptr<char[]> larger(new char[room]);
+        if (size > 0) std::memcpy(larger.get(), buffer.get(), size);
+        buffer = std::move(larger);
+        capacity = room;
+    };
+    if (sizeHint > 0) grow(sizeHint + 1);  // one more byte tells that the file has not grown
+    for (;;) {
+        if (size == capacity) {
+            if (size == largest) {
+                char more = 0;
+                if (::read(descriptor, &more, 1) > 0) throw std::runtime_error("Input file too large");
+                break;
+            }
+            grow(size + std::min(largest - size, std::max(size, BLOCK)));
+        }
+        const ssize_t got = ::read(descriptor, buffer.get() + size, capacity - size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) throw std::runtime_error("Could not read input file");
+        if (got == 0) break;
+        size += static_cast<std::size_t>(got);
+    }
+    data = buffer.get();
+}
+
+}  // namespace fileio

@@ -1,0 +1,17 @@
+// What a path names, as far as replacing it is concerned.
+#pragma once
+
+#include <string>
+
+namespace fileio {
+
+// Throws "Cannot replace an input that is not a regular file" when the output names the input
+// (the same path, or the same device and inode) and the input is a FIFO or a device: one would
+// be read and then written into, the other overwritten. Nothing is opened.
+void requireReplaceableInput(const std::string& inputPath, const std::string& outputPath);
+
+// The permission bits that a new output takes from its input, as cp gives them: those of a
+// regular file, 0666 for anything else (both less the umask when the output is created).
+unsigned permissionsFor(const std::string& inputPath);
+
+}  // namespace fileio

@@ -1,0 +1,23 @@
+// Faults that would otherwise end a run silently, or leave a temporary file behind.
+#pragma once
+
+#include <cstddef>
+
+namespace fileio {
+
+// Called before any input is mapped or any output written (more calls change nothing):
+// - SIGXFSZ is ignored, so that a write past the file size limit fails like any other write;
+// - SIGBUS inside the mapped input (the file was cut short by another process) prints
+//   "Error: Input file changed while it was read", removes the temporary file and exits with 1;
+// - SIGINT, SIGTERM and SIGHUP, unless the process was started with them ignored, remove the
+//   temporary file and then end the process as the signal would have.
+void guardProcess();
+
+// The mapped input, where a SIGBUS means that the file shrank; empty for none.
+void setMappedInput(const void* start, std::size_t size);
+
+// The temporary file to remove when the run is ended by one of the signals above; null for none.
+// The string must stay valid until it is unregistered.
+void setTemporaryFile(const char* path);
+
+}  // namespace fileio
