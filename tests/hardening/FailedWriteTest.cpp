@@ -86,9 +86,9 @@ TEST(FailedWrite, OutputThatCannotBeCreated) {
 }
 
 // A write cut short once the file is open (here by a file size limit that the input fits in and
-// the output does not, as on a nearly full disk). When the output replaces the input, the input
-// is put back byte for byte; another output is left as far as it got.
-TEST(FailedWrite, WriteCutShortKeepsTheInputThatItReplaces) {
+// the output does not, as on a nearly full disk): the path keeps its old bytes, whether it is the
+// input or another file, and nothing is left beside it.
+TEST(FailedWrite, WriteCutShortKeepsTheOldFile) {
     // 100 nested elements: the indented text is far larger than the stream.
     std::string deep = hex("41 42 58 00 10 32 FF FF 00 01 61");
     for (int i = 1; i < 100; ++i) deep += hex("32 00 00");
@@ -107,37 +107,43 @@ TEST(FailedWrite, WriteCutShortKeepsTheInputThatItReplaces) {
         std::string input;  // in.abx for pelorin, in.xml for vantrel
         std::vector<std::string> args;
         std::string err;
-        bool inputReplaced;
     };
     const std::vector<WriteCase> cases = {
-        {"pelorin -i", pelorin, deep, {"-i", "in.abx"}, "Error: Could not write output file 'in.abx'\n", true},
+        {"pelorin -i", pelorin, deep, {"-i", "in.abx"}, "Error: Could not write output file 'in.abx'\n"},
         {"pelorin, same file twice", pelorin, deep, {"in.abx", "./in.abx"},
-         "Error: Could not write output file './in.abx'\n", true},
-        {"pelorin, another file", pelorin, deep, {"in.abx", "out.xml"}, "Error: Could not write output file 'out.xml'\n",
-         false},
-        {"vantrel -i", vantrel, wide, {"-i", "in.xml"}, "Error: Could not write output file\n", true},
-        {"vantrel, another file", vantrel, wide, {"in.xml", "out.abx"}, "Error: Could not write output file\n", false},
+         "Error: Could not write output file './in.abx'\n"},
+        {"pelorin, another file", pelorin, deep, {"in.abx", "out.xml"}, "Error: Could not write output file 'out.xml'\n"},
+        {"pelorin, a new file", pelorin, deep, {"in.abx", "new.xml"}, "Error: Could not write output file 'new.xml'\n"},
+        {"vantrel -i", vantrel, wide, {"-i", "in.xml"}, "Error: Could not write output file\n"},
+        {"vantrel, another file", vantrel, wide, {"in.xml", "out.abx"}, "Error: Could not write output file\n"},
+        {"vantrel, a new file", vantrel, wide, {"in.xml", "new.abx"}, "Error: Could not write output file\n"},
     };
-    for (const WriteCase& c : cases) {
-        SCOPED_TRACE(c.title);
-        testsupport::TempDir dir;
-        const std::string input = c.tool == pelorin ? "in.abx" : "in.xml";
-        testsupport::writeFile(dir / input, c.input);
-        testsupport::RunOptions options;
-        options.cwd = dir.path();
-        const auto full = testsupport::runTool(c.tool, {input, "full.out"}, options);
-        ASSERT_EQ(full.exitCode, 0) << full.err;
-        const std::size_t outputSize = testsupport::readFile(dir / "full.out").size();
-        ASSERT_LT(c.input.size(), outputSize) << "the limit must lie between the two";
+    for (const bool signalAtDefault : {false, true}) {  // SIGXFSZ ignored by the caller, or not
+        for (const WriteCase& c : cases) {
+            SCOPED_TRACE(c.title + (signalAtDefault ? ", SIGXFSZ at its default" : ", SIGXFSZ ignored"));
+            testsupport::TempDir dir;
+            const std::string input = c.tool == pelorin ? "in.abx" : "in.xml";
+            testsupport::writeFile(dir / input, c.input);
+            testsupport::writeFile(dir / "out.xml", "old");
+            testsupport::writeFile(dir / "out.abx", "old");
+            testsupport::RunOptions options;
+            options.cwd = dir.path();
+            const auto full = testsupport::runTool(c.tool, {input, "full.out"}, options);
+            ASSERT_EQ(full.exitCode, 0) << full.err;
+            const std::size_t outputSize = testsupport::readFile(dir / "full.out").size();
+            ASSERT_LT(c.input.size(), outputSize) << "the limit must lie between the two";
+            fs::remove(dir / "full.out");
 
-        options.fileSizeLimit = (c.input.size() + outputSize) / 2;
-        const auto result = testsupport::runTool(c.tool, c.args, options);
-        EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.out, "");
-        EXPECT_EQ(result.err, c.err);
-        EXPECT_EQ(testsupport::readFile(dir / input), c.input);
-        if (!c.inputReplaced) {
-            EXPECT_EQ(testsupport::readFile(dir / c.args[1]).size(), options.fileSizeLimit) << "the output is cut short";
+            options.fileSizeLimit = (c.input.size() + outputSize) / 2;
+            options.fileSizeSignal = signalAtDefault;
+            const auto result = testsupport::runTool(c.tool, c.args, options);
+            EXPECT_EQ(result.exitCode, 1);
+            EXPECT_EQ(result.out, "");
+            EXPECT_EQ(result.err, c.err);
+            EXPECT_EQ(testsupport::readFile(dir / input), c.input);
+            EXPECT_EQ(testsupport::readFile(dir / "out.xml"), "old");
+            EXPECT_EQ(testsupport::readFile(dir / "out.abx"), "old");
+            EXPECT_EQ(testsupport::filesIn(dir.path()).size(), 3u) << "no new file, no temporary file";
         }
     }
 }

@@ -19,12 +19,6 @@ struct Case {
     std::string message;
 };
 
-std::vector<std::string> filesIn(const fs::path& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
-    return names;
-}
-
 void checkInPlace(const std::string& tool, const std::string& name, const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -37,7 +31,7 @@ void checkInPlace(const std::string& tool, const std::string& name, const std::v
         EXPECT_EQ(result.out, "");
         EXPECT_EQ(result.err, "Error: " + c.message + "\n");
         EXPECT_EQ(testsupport::readFile(dir / name), c.input);
-        EXPECT_EQ(filesIn(dir.path()), std::vector<std::string>{name});
+        EXPECT_EQ(testsupport::filesIn(dir.path()), std::vector<std::string>{name});
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -49,6 +50,13 @@ void writeFile(const std::filesystem::path& path, std::string_view bytes) {
     if (!out) throw std::runtime_error("cannot write " + path.string());
 }
 
+std::vector<std::string> filesIn(const std::filesystem::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "abx-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
@@ -74,8 +82,8 @@ std::vector<std::string> emulatorPrefix() {
 
 }  // namespace
 
-ToolResult runTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options) {
-    TempDir scratch;
+RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& given)
+    : options(given) {
     const auto inPath = scratch / "stdin";
     const auto outPath = options.stdoutPath.empty() ? (scratch / "stdout").string() : options.stdoutPath;
     const auto errPath = scratch / "stderr";
@@ -88,7 +96,7 @@ ToolResult runTool(const std::string& tool, const std::vector<std::string>& args
     for (auto& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
 
-    const pid_t pid = fork();
+    pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         const int in = open(inPath.c_str(), O_RDONLY);
@@ -105,22 +113,45 @@ ToolResult runTool(const std::string& tool, const std::vector<std::string>& args
         }
         if (options.fileSizeLimit > 0) {
             const rlimit limit{options.fileSizeLimit, options.fileSizeLimit};
-            std::signal(SIGXFSZ, SIG_IGN);
+            std::signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
         }
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
+        if (options.user >= 0 && (setgid(static_cast<gid_t>(options.user)) != 0 ||
+                                  setuid(static_cast<uid_t>(options.user)) != 0))
+            _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }
+}
+
+RunningTool::~RunningTool() {
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+}
+
+void RunningTool::kill(int signal) { ::kill(pid, signal); }
+
+ToolResult RunningTool::finish() {
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
-
+    pid = -1;
     ToolResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (options.stdoutPath.empty() && !options.closeStdout) result.out = readFile(outPath);
-    result.err = readFile(errPath);
+    // A run killed before the tool started has opened neither.
+    if (options.stdoutPath.empty() && !options.closeStdout && std::filesystem::exists(scratch / "stdout"))
+        result.out = readFile(scratch / "stdout");
+    if (std::filesystem::exists(scratch / "stderr")) result.err = readFile(scratch / "stderr");
     return result;
 }
+
+ToolResult runTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options) {
+    return RunningTool(tool, args, options).finish();
+}
+
+bool emulated() { return !emulatorPrefix().empty(); }
 
 std::string roundTrip(const TempDir& dir, const std::string& xml) {
     writeFile(dir / "in.xml", xml);

@@ -14,6 +14,8 @@ std::string hex(std::string_view pairs);
 
 std::string readFile(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, std::string_view bytes);
+// The names in a directory, sorted.
+std::vector<std::string> filesIn(const std::filesystem::path& dir);
 
 // A fresh directory under the system's temporary directory, removed with its contents on destruction.
 class TempDir {
@@ -40,12 +42,33 @@ struct RunOptions {
     std::filesystem::path cwd;       // working directory; empty keeps the current one
     std::string stdoutPath;          // when set, standard output goes to this file (e.g. /dev/full)
     bool closeStdout = false;        // start the tool with standard output closed
-    std::size_t fileSizeLimit = 0;   // when set, writes past this size fail (RLIMIT_FSIZE, SIGXFSZ ignored)
+    std::size_t fileSizeLimit = 0;   // when set, writes past this size fail (RLIMIT_FSIZE)
+    bool fileSizeSignal = false;     // with fileSizeLimit: leave SIGXFSZ at its default instead of ignoring it
+    int user = -1;                   // when set (and run as root), the tool runs as this user and group
+};
+
+// A tool started in the background; finish() waits for it and collects what it printed.
+class RunningTool {
+public:
+    RunningTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options = {});
+    RunningTool(const RunningTool&) = delete;
+    RunningTool& operator=(const RunningTool&) = delete;
+    ~RunningTool();
+    void kill(int signal);
+    ToolResult finish();
+
+private:
+    TempDir scratch;
+    RunOptions options;
+    int pid = -1;
 };
 
 // Runs a built tool with the given arguments (through the cross-build emulator when there is one).
 ToolResult runTool(const std::string& tool, const std::vector<std::string>& args,
                    const RunOptions& options = {});
+
+// Whether the tools run under an emulator, where they are many times slower.
+bool emulated();
 
 // Converts `xml` to in.abx in `dir` with vantrel, then to out.xml with pelorin, expecting both to
 // succeed, and returns out.xml (empty when pelorin wrote none).

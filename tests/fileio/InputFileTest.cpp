@@ -1,0 +1,54 @@
+// The input as the tools read it, and a mapped input that another process cuts short.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "InputFile.h"
+#include "OutputFile.h"
+#include "TestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::TempDir;
+
+TEST(InputFile, MapsOrReadsTheWholeFile) {
+    TempDir dir;
+    const std::string bytes = std::string("a\0b", 3) + std::string(100000, 'x');
+    testsupport::writeFile(dir / "in", bytes);
+    testsupport::writeFile(dir / "empty", "");
+    EXPECT_EQ(fileio::InputFile::map((dir / "in").string())->bytes(), bytes);
+    EXPECT_EQ(fileio::InputFile::load((dir / "in").string())->bytes(), bytes);
+    EXPECT_FALSE(fileio::InputFile::map((dir / "empty").string())) << "nothing to map";
+    EXPECT_EQ(fileio::InputFile::load((dir / "empty").string())->bytes(), "");
+    EXPECT_FALSE(fileio::InputFile::map(dir.path().string())) << "a directory";
+    EXPECT_FALSE(fileio::InputFile::load((dir / "missing").string()));
+    EXPECT_FALSE(fileio::InputFile::map((dir / "missing").string()));
+}
+
+// The bus error of a page that is no longer in the file ends the run with a message, and the
+// output being written is dropped.
+TEST(InputFileDeathTest, AnInputCutShortWhileMappedEndsTheRun) {
+    if (testsupport::emulated()) GTEST_SKIP() << "the emulator's bus error is not the kernel's";
+    TempDir dir;
+    const std::string input = (dir / "in").string();
+    const std::string output = (dir / "out").string();
+    testsupport::writeFile(input, std::string(1 << 20, 'x'));
+    EXPECT_EXIT(
+        {
+            const auto mapped = fileio::InputFile::map(input);
+            fileio::OutputFile out(output, "test", 0644, {"open", "write"});
+            out.write("partial");
+            if (::truncate(input.c_str(), 0) != 0) std::_Exit(2);
+            volatile char last = mapped->bytes().back();
+            (void)last;
+            std::_Exit(3);
+        },
+        testing::ExitedWithCode(1), "^Error: Input file changed while it was read\n$");
+    EXPECT_EQ(testsupport::filesIn(dir.path()), std::vector<std::string>{"in"});
+}
+
+}  // namespace
