@@ -115,6 +115,22 @@ def main(argv):
         rows.append((case, label, median, f"{ratio:.2f}", "" if label == "/bin/true" else "<= 1.5 vs /bin/true",
                      met, ""))
 
+    # The price of safety: the same runs with the output on the disk that holds the build
+    # directory, where the new file and then its directory are flushed before the rename counts.
+    disk = tempfile.mkdtemp(prefix="abx-bench-disk-", dir=build)
+    for case, tool, program, source, result, rounds in (
+            (f"store.xml, {store_mb:.0f} MB, output flushed to the disk", "vantrel", vantrel, "store.xml", "store.abx",
+             runs),
+            (f"store.abx, {size('store.abx') / 1e6:.0f} MB, output flushed to the disk", "pelorin", pelorin,
+             "store.abx", "store.xml", runs),
+            ("small.xml 20 KB, output flushed to the disk", "vantrel", vantrel, "small.xml", "small.abx", runs * 5),
+            ("small.abx 10 KB, output flushed to the disk", "pelorin", pelorin, "small.abx", "small.xml", runs * 5)):
+        memory, on_disk = hyperfine([f"{program} {path(source)} {where}/{result}" for where in (out, disk)], rounds, 2)
+        rows.append((case, f"{tool}, output in memory (tmpfs)", memory, "1.00", "", "", ""))
+        rows.append((case, f"{tool}, output on the disk", on_disk, f"{on_disk / memory:.2f}", "the cost of the flush",
+                     f"+{(on_disk - memory) * 1000:.1f} ms", ""))
+    subprocess.run(["rm", "-rf", disk], check=True)
+
     growth = []  # (shape, tool, t(N), t(4N), growth, output growth)
     shapes = [("names", "distinct names, 15,000 at N"), ("attrs", "attributes on one element, 25,000 at N"),
               ("deep", "nesting depth: XML 25,000, binary 1,000 at N"),

@@ -145,10 +145,9 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
         std::free(resolved);
     }
     const std::size_t slash = target.rfind('/');
-    const std::string directory = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-    const std::string name = target.substr(slash == std::string::npos ? 0 : slash + 1);
-    temporaryPath = target.substr(0, slash == std::string::npos ? 0 : slash + 1) + "." +
-                    name.substr(0, LONGEST_NAME_KEPT) + "." + std::string(tool) + "-XXXXXX";
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    temporaryPath = target.substr(0, nameStart) + "." + target.substr(nameStart, LONGEST_NAME_KEPT) + "." +
+                    std::string(tool) + "-XXXXXX";
     setTemporaryFile(temporaryPath.c_str());  // mkostemp fills in the name where it stands
     descriptor = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
     if (descriptor < 0) {
@@ -158,7 +157,7 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
     }
     mode = Mode::ATOMIC;
     finalPath = target;
-    finalDirectory = directory;
+    finalDirectory = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
     bool given;
     if (existing >= 0) {
         struct stat status {};
