@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <exception>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,7 @@
 #include "AbxReader.h"
 #include "TextOutput.h"
 #include "decodeDocument.h"
+#include "namesStandardStream.h"
 #include "writeElement.h"
 
 namespace {
@@ -154,6 +156,9 @@ int main(int argc, char** argv) {
         const pelorin::ElementTree tree = pelorin::decodeDocument(reader, multiRoot);
         // The whole input is decoded before the output is touched, so "-i" cannot lose the input
         // to a bad stream.
+        // When standard error is the output file, the report goes to standard output so that it
+        // does not land in the XML; the file is compared before the write and after it.
+        const bool outputIsStderr = !toStandardOutput && namesStandardStream(outputPath, STDERR_FILENO);
         if (toStandardOutput) {
             pelorin::TextOutput out(stdout);
             pelorin::writeElement(tree, pelorin::ROOT, 0, out);
@@ -176,11 +181,16 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
+        std::FILE* const reportStream =
+            outputIsStderr || (!toStandardOutput && namesStandardStream(outputPath, STDERR_FILENO)) ? stdout : stderr;
         const std::string report = "Successfully converted " + inputPath + " to " + outputPath +
                                    (multiRoot ? " (multi-root mode)" : "") + "\n";
-        std::fwrite(report.data(), 1, report.size(), stderr);
-        std::fflush(stderr);
+        std::fwrite(report.data(), 1, report.size(), reportStream);
+        std::fflush(reportStream);
         return 0;
+    } catch (const std::bad_alloc&) {
+        printError("Out of memory");
+        return 1;
     } catch (const std::exception& error) {
         printError(error.what());
         return 1;

@@ -1,9 +1,11 @@
 // vantrel: converts one XML text document into an Android Binary XML file.
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "AbxWriter.h"
 #include "XMLNode.h"
 #include "XMLParser.h"
+#include "namesStandardStream.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -195,11 +198,19 @@ int run(int argc, char** argv) {
         parser.parseInto(tokens);
         tokens.finish();
         writer.endDocument();
+        // When standard output is the output file, the report goes to standard error so that it
+        // does not land in the stream; the file is compared before the write and after it.
+        const bool outputIsStdout = namesStandardStream(outputPath, STDOUT_FILENO);
         writeOutput(outputPath, writer.view(), inputReplaced ? std::optional(text) : std::nullopt);
-        std::cout << "Successfully converted " << (inputPath == "-" ? "stdin" : inputPath) << " to "
-                  << outputPath << '\n'
-                  << std::flush;
+        std::ostream& report =
+            outputIsStdout || namesStandardStream(outputPath, STDOUT_FILENO) ? std::cerr : std::cout;
+        report << "Successfully converted " << (inputPath == "-" ? "stdin" : inputPath) << " to " << outputPath
+               << '\n'
+               << std::flush;
         return 0;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Error: Out of memory\n" << std::flush;
+        return 1;
     } catch (const std::exception& error) {
         std::cerr << "Error: " << error.what() << '\n' << std::flush;
         return 1;

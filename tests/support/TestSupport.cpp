@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -88,6 +89,8 @@ ToolResult runTool(const std::string& tool, const std::vector<std::string>& args
     for (auto& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    int pipeEnds[2] = {-1, -1};
+    if (options.pipeStdout && pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -98,6 +101,10 @@ ToolResult runTool(const std::string& tool, const std::vector<std::string>& args
         dup2(err, 2);
         if (options.closeStdout) {
             close(1);
+        } else if (options.pipeStdout) {
+            dup2(pipeEnds[1], 1);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
         } else {
             const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out < 0) _exit(127);
@@ -108,18 +115,42 @@ ToolResult runTool(const std::string& tool, const std::vector<std::string>& args
             std::signal(SIGXFSZ, SIG_IGN);
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
         }
+        if (options.memoryLimit > 0) {
+            const rlimit limit{options.memoryLimit, options.memoryLimit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
         execv(argv[0], argv.data());
         _exit(127);
     }
+    ToolResult result;
+    if (options.pipeStdout) {
+        close(pipeEnds[1]);
+        char block[1 << 16];
+        for (ssize_t got; (got = read(pipeEnds[0], block, sizeof block)) != 0;) {
+            if (got > 0) result.out.append(block, static_cast<std::size_t>(got));
+            else if (errno != EINTR) break;
+        }
+        close(pipeEnds[0]);
+    }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
 
-    ToolResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (options.stdoutPath.empty() && !options.closeStdout) result.out = readFile(outPath);
+    if (options.stdoutPath.empty() && !options.closeStdout && !options.pipeStdout) result.out = readFile(outPath);
     result.err = readFile(errPath);
     return result;
+}
+
+bool canLimitMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#endif
+#endif
+    return std::string_view(ABX_TEST_EMULATOR).empty();
 }
 
 std::string roundTrip(const TempDir& dir, const std::string& xml) {

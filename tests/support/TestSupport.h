@@ -41,7 +41,12 @@ struct RunOptions {
     std::string stdoutPath;          // when set, standard output goes to this file (e.g. /dev/full)
     bool closeStdout = false;        // start the tool with standard output closed
     std::size_t fileSizeLimit = 0;   // when set, writes past this size fail (RLIMIT_FSIZE, SIGXFSZ ignored)
+    std::size_t memoryLimit = 0;     // when set, the tool's address space is limited to it (RLIMIT_AS)
+    bool pipeStdout = false;         // standard output is a pipe, read into `out`
 };
+
+// Whether a tool runs natively, without a sanitizer's shadow memory, so that memoryLimit applies.
+bool canLimitMemory();
 
 // Runs a built tool with the given arguments (through the cross-build emulator when there is one).
 ToolResult runTool(const std::string& tool, const std::vector<std::string>& args,
