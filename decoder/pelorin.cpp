@@ -156,6 +156,7 @@ int main(int argc, char** argv) {
         const pelorin::ElementTree tree = pelorin::decodeDocument(reader, multiRoot);
         // The whole input is decoded before the output is touched, so "-i" cannot lose the input
         // to a bad stream.
+
         // When standard error is the output file, the report goes to standard output so that it
         // does not land in the XML; the file is compared before the write and after it.
         const bool outputIsStderr = !toStandardOutput && namesStandardStream(outputPath, STDERR_FILENO);
