@@ -1,6 +1,7 @@
 // pelorin: converts an Android Binary XML file to indented XML text.
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -77,7 +78,10 @@ int main(int argc, char** argv) {
         const std::optional<fileio::InputFile> mapped = fileio::InputFile::map(inputPath);
         pelorin::AbxReader reader = mapped ? pelorin::AbxReader(mapped->bytes()) : pelorin::AbxReader::open(inputPath);
         const pelorin::ElementTree tree = pelorin::decodeDocument(reader, multiRoot);
-        // The whole input is decoded before the output is touched.
+        // The whole input is decoded before the output is touched. When standard error is the
+        // output file, the report goes to standard output so that it does not land in the XML;
+        // the file is compared before the write and after it (a replaced file is a new one).
+        const bool outputIsStderr = !toStandardOutput && fileio::namesStandardStream(outputPath, STDERR_FILENO);
         fileio::OutputFile output =
             toStandardOutput
                 ? fileio::OutputFile::standardOutput({"", "Could not write to standard output"})
@@ -88,11 +92,17 @@ int main(int argc, char** argv) {
         pelorin::writeElement(tree, pelorin::ROOT, 0, out);
         out.flush();
         output.commit();
+        std::FILE* const reportStream =
+            outputIsStderr || (!toStandardOutput && fileio::namesStandardStream(outputPath, STDERR_FILENO)) ? stdout
+                                                                                                            : stderr;
         const std::string report = "Successfully converted " + inputPath + " to " + outputPath +
                                    (multiRoot ? " (multi-root mode)" : "") + "\n";
-        std::fwrite(report.data(), 1, report.size(), stderr);
-        std::fflush(stderr);
+        std::fwrite(report.data(), 1, report.size(), reportStream);
+        std::fflush(reportStream);
         return 0;
+    } catch (const std::bad_alloc&) {
+        printError("Out of memory");
+        return 1;
     } catch (const std::exception& error) {
         printError(error.what());
         return 1;

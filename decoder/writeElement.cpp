@@ -22,6 +22,34 @@ char* put(char* out, std::string_view bytes) {
     return out + bytes.size();
 }
 
+bool isSpace(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return byte == 0x20 || (byte >= 0x09 && byte <= 0x0D);
+}
+
+// Everything is written unescaped, in forms that vantrel reads back byte for byte where it can.
+// A value is quoted with apostrophes when it holds a double quote and no apostrophe; one that
+// holds both cannot be written unescaped and keeps double quotes.
+char quoteFor(std::string_view value) {
+    return value.find('"') != std::string_view::npos && value.find('\'') == std::string_view::npos ? '\'' : '"';
+}
+
+// Text that vantrel would cut at a '<' or trim goes into CDATA sections, a "]]>" in it split
+// between two of them ("]]" ending one, ">" starting the next); any other text is written as it is.
+void writeText(std::string_view text, TextOutput& out) {
+    if (text.empty() || (!isSpace(text.front()) && !isSpace(text.back()) && text.find('<') == std::string_view::npos)) {
+        out.append(text);
+        return;
+    }
+    out.append("<![CDATA[");
+    for (std::size_t end; (end = text.find("]]>")) != std::string_view::npos; text.remove_prefix(end + 2)) {
+        out.append(text.substr(0, end + 2));
+        out.append("]]><![CDATA[");
+    }
+    out.append(text);
+    out.append("]]>");
+}
+
 // Writes the start tag (and, for an element without children, the whole element); returns
 // whether the element's children and end tag are still to come.
 bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& element, std::size_t indentation,
@@ -37,20 +65,21 @@ bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& el
         *p++ = ' ';
         p = put(p, name);
         *p++ = '=';
-        *p++ = '"';
-        if (attribute.type == abx::DataType::STRING || attribute.type == abx::DataType::INTERNED_STRING)
-            p = put(p, attribute.value());
-        else
-            p = renderValue(attribute.type, attribute.value(), p);
-        *p++ = '"';
+        // Rendered values of the other types never hold a quote.
+        const bool isString = attribute.type == abx::DataType::STRING || attribute.type == abx::DataType::INTERNED_STRING;
+        const char quote = isString ? quoteFor(attribute.value()) : '"';
+        *p++ = quote;
+        p = isString ? put(p, attribute.value()) : renderValue(attribute.type, attribute.value(), p);
+        *p++ = quote;
         out.commit(p);
     });
-    if (element.firstChild == NONE && element.text == NONE) {
+    // An element without a name is never written as "</>", which would read as an end tag.
+    if (element.firstChild == NONE && element.text == NONE && !tree.elementName(element).empty()) {
         out.append("/>\n");
         return false;
     }
     out.append(">");
-    out.append(tree.text(element));
+    writeText(tree.text(element), out);
     if (element.firstChild == NONE) {
         out.append("</");
         out.append(tree.elementName(element));

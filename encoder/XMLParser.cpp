@@ -54,6 +54,28 @@ std::string_view XMLParser::readDelimited(std::size_t openLength, std::string_vi
     return content;
 }
 
+void XMLParser::refuseSecondRoot() {
+    const std::size_t end = position;
+    // Invariant: nothing before the position opens an element.
+    for (std::size_t next; (next = find('<', position)) != NOT_FOUND;) {
+        position = next;
+        const bool comment = startsWith("<!--");
+        if (comment || startsWith("<![CDATA[")) {
+            // A comment or section left open runs to the end of the input.
+            const std::size_t close = text.find(comment ? "-->" : "]]>", position + (comment ? 4 : 9));
+            if (close == NOT_FOUND) break;
+            position = close + 3;
+            continue;
+        }
+        ++position;
+        skipWhitespace();
+        // What would be read as a start tag: not an end tag, "<!...>" or "<?...>", nor a '<' at the end.
+        const char c = peek();
+        if (position < text.size() && c != '/' && c != '!' && c != '?') fail("Multiple root elements found");
+    }
+    position = end;
+}
+
 void XMLParser::skipDeclaration() {
     if (!text.starts_with("<?xml")) return;
     const std::size_t end = text.find("?>", 5);

@@ -24,7 +24,8 @@ public:
     void skipDeclaration();
 
     // Reads the document element at the position, passing over comments and whitespace before it.
-    // Whatever follows the element is not looked at. Throws std::runtime_error on malformed input.
+    // Throws std::runtime_error on malformed input, on an element still open at the end of the
+    // input and on a second element after the first; anything else after it is passed over.
     XMLNode parseNode();
 
     // Reads the same bytes as parseNode and raises the same errors, but hands the document to
@@ -32,8 +33,8 @@ public:
     //   startElement(name), attribute(name, value), endElement(),
     //   text(run), cdata(content), comment(content)
     // where text runs come trimmed and never empty, and every startElement is matched by one
-    // endElement (elements still open at the end of the input end there, innermost first).
-    // All views point into `text`. Nothing more is read once an error has been raised.
+    // endElement unless an error is raised. All views point into `text`. Nothing more is read
+    // once an error has been raised. On return the position stands just after the element.
     template <typename Sink>
     void parseInto(Sink& sink);
 
@@ -70,6 +71,10 @@ private:
 
     // The bytes between an opening delimiter at the position and the first `close` after it.
     std::string_view readDelimited(std::size_t openLength, std::string_view close, const char* unclosedMessage);
+
+    // Throws when another element follows the document element; comments, CDATA sections, text
+    // and other markup after it are passed over. Leaves the position where it was.
+    void refuseSecondRoot();
 
     // Reads a start tag from its '<' up to and including its '>', handing its name and attributes
     // to the sink. Returns the name; `closed` tells whether the tag ended with "/>".
@@ -136,25 +141,31 @@ void XMLParser::parseInto(Sink& sink) {
 
     bool closed = false;
     const std::string_view rootName = readStartTag(sink, closed);
-    if (closed || position == text.size()) {
+    if (closed) {
         sink.endElement();
+        refuseSecondRoot();
         return;
     }
 
     // Names of the elements whose end tag is still ahead, the innermost last.
     std::vector<std::string_view> open{rootName};
     for (;;) {
+        // A document cut off anywhere inside its element is refused, not taken for a whole one.
         skipWhitespace();
+        if (position == text.size()) fail("Unclosed element");
         if (startsWith("</")) {
             position += 2;
             skipWhitespace();
             const std::size_t close = find('>', position);
-            const std::size_t nameEnd = close == NOT_FOUND ? text.size() : close;
-            if (trim(text.substr(position, nameEnd - position)) != open.back()) fail("Mismatched closing tag");
-            position = close == NOT_FOUND ? text.size() : close + 1;
+            if (close == NOT_FOUND) fail("Unclosed element");
+            if (trim(text.substr(position, close - position)) != open.back()) fail("Mismatched closing tag");
+            position = close + 1;
             sink.endElement();
             open.pop_back();
-            if (open.empty()) return;
+            if (open.empty()) {
+                refuseSecondRoot();
+                return;
+            }
         } else if (peek() == '<') {
             if (startsWith("<!--")) {
                 sink.comment(readDelimited(4, "-->", "Unclosed comment"));
@@ -162,11 +173,10 @@ void XMLParser::parseInto(Sink& sink) {
                 sink.cdata(readDelimited(9, "]]>", "Unclosed CDATA section"));
             } else {
                 const std::string_view name = readStartTag(sink, closed);
-                if (!closed && position < text.size()) {
+                if (closed)
+                    sink.endElement();
+                else
                     open.push_back(name);
-                    continue;
-                }
-                sink.endElement();
             }
         } else {
             const std::size_t next = find('<', position);
@@ -174,12 +184,6 @@ void XMLParser::parseInto(Sink& sink) {
             const std::string_view run = trim(text.substr(position, end - position));
             position = end;
             if (!run.empty()) sink.text(run);
-        }
-
-        if (position == text.size()) {
-            // Elements still open at the end of the input end there, innermost first.
-            for (; !open.empty(); open.pop_back()) sink.endElement();
-            return;
         }
     }
 }

@@ -6,7 +6,10 @@
 #include "XMLParser.h"
 #include "fileIdentity.h"
 
+#include <unistd.h>
+
 #include <iostream>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -75,15 +78,24 @@ int run(int argc, char** argv) {
         parser.parseInto(tokens);
         tokens.finish();
         writer.endDocument();
+        // When standard output is the output file, the report goes to standard error so that it
+        // does not land in the stream; the file is compared before the write and after it (a
+        // replaced file is a new one).
+        const bool outputIsStdout = fileio::namesStandardStream(outputPath, STDOUT_FILENO);
         fileio::OutputFile output(outputPath, "vantrel",
                                   fromStandardInput ? 0666 : fileio::permissionsFor(inputPath),
                                   {"Could not open output file", "Could not write output file"});
         output.write(writer.view());
         output.commit();
-        std::cout << "Successfully converted " << (inputPath == "-" ? "stdin" : inputPath) << " to "
-                  << outputPath << '\n'
-                  << std::flush;
+        std::ostream& report =
+            outputIsStdout || fileio::namesStandardStream(outputPath, STDOUT_FILENO) ? std::cerr : std::cout;
+        report << "Successfully converted " << (fromStandardInput ? "stdin" : inputPath) << " to " << outputPath
+               << '\n'
+               << std::flush;
         return 0;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "Error: Out of memory\n" << std::flush;
+        return 1;
     } catch (const std::exception& error) {
         std::cerr << "Error: " << error.what() << '\n' << std::flush;
         return 1;

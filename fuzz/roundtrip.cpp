@@ -1,6 +1,8 @@
 // Whatever vantrel's parser accepts and its writer writes, pelorin's decoder must read without
 // error, giving back every element (names, nesting, order), every attribute (a repeated name keeps
 // its first place and takes its last value) and the element's non-blank character data, joined.
+// The text pelorin then writes must be a fixed point: vantrel reads it, and pelorin writes the
+// same text again for what vantrel wrote.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -13,9 +15,11 @@
 
 #include "AbxReader.h"
 #include "AbxWriter.h"
+#include "TextOutput.h"
 #include "XMLParser.h"
 #include "decodeDocument.h"
 #include "renderAttributeValue.h"
+#include "writeElement.h"
 
 namespace {
 
@@ -105,6 +109,52 @@ void compare(const XMLNode& document, const ElementTree& tree) {
     }
 }
 
+// The stream vantrel writes for a text, through the same path as the tool.
+std::string encode(std::string_view text) {
+    vantrel::XMLParser parser(text);
+    parser.skipDeclaration();
+    vantrel::AbxWriter writer;
+    writer.startDocument(text.size());
+    vantrel::AbxStreamWriter tokens(writer);
+    parser.parseInto(tokens);
+    tokens.finish();
+    writer.endDocument();
+    return std::string(writer.view());
+}
+
+// The text pelorin writes for a stream.
+std::string decode(const std::string& stream) {
+    pelorin::AbxReader reader(stream);
+    const ElementTree tree = pelorin::decodeDocument(reader, false);
+    char* bytes = nullptr;
+    std::size_t size = 0;
+    std::FILE* file = open_memstream(&bytes, &size);
+    if (file == nullptr) std::abort();
+    {
+        pelorin::TextOutput out(file);
+        pelorin::writeElement(tree, pelorin::ROOT, 0, out);
+        out.flush();
+    }
+    std::fclose(file);
+    std::string text(bytes, size);
+    std::free(bytes);
+    return text;
+}
+
+void checkFixedPoint(const std::string& stream) {
+    std::string text;
+    std::string again;
+    try {
+        text = decode(stream);
+        // A document element whose name begins with "?xml" is read back as a declaration.
+        if (text.starts_with("<?xml")) return;
+        again = decode(encode(text));
+    } catch (const std::runtime_error& error) {
+        fail("text read back", text, error.what());
+    }
+    if (again != text) fail("text after a second round", text, again);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -126,6 +176,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error& error) {
         fail("decoding failed", "", error.what());
     }
+    checkFixedPoint(stream);
     // The stream ends with its END_DOCUMENT byte: without it the decoder runs out of bytes.
     try {
         pelorin::AbxReader reader(std::string_view(stream).substr(0, stream.size() - 1));

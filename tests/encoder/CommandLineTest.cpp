@@ -163,6 +163,8 @@ TEST(VantrelCommandLine, ReportsEveryParserMessage) {
         {"<a></b>", "Mismatched closing tag"},
         {"<a><!-- x", "Unclosed comment"},
         {"<a><![CDATA[x", "Unclosed CDATA section"},
+        {"<a><b></b>", "Unclosed element"},
+        {"<a/>\n<b/>", "Multiple root elements found"},
         {"<![CDATA[x]]><a/>", "Unexpected CDATA section before the root element"},
         {"<" + std::string(70000, 'n') + "/>", "String longer than 65535 bytes"},
         // The whole input is parsed before a string is found too long for the stream.

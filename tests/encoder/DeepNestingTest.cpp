@@ -53,12 +53,15 @@ TEST(DeepNesting, AMillionLevelsParseWriteAndRelease) {
     }  // the tree is released here
 }
 
-TEST(DeepNesting, AMillionUnclosedLevelsEndWithTheInput) {
+TEST(DeepNesting, AMillionUnclosedLevelsAreRefusedAndReleased) {
     const std::string xml = repeat("<a>t<!---->", DEPTH);
     XMLParser parser(xml);
-    const XMLNode root = parser.parseNode();
-    EXPECT_EQ(depthOf(root), DEPTH);
-    EXPECT_EQ(root.children.size(), 3u);
+    try {
+        parser.parseNode();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Unclosed element");
+    }
 }
 
 TEST(DeepNesting, AnErrorAtTheBottomDiscardsEverything) {

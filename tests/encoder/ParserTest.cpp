@@ -69,18 +69,22 @@ TEST(XMLParser, ReadsTheDocumentAsItsQuirksSay) {
         {"<a\n/>", R"("a\n")"},
         {"<a\tb='1'/>", R"("a\tb='1'")"},
         {"<a\0b/>"sv, R"("a\x00b")"},
-        {"<>", R"("")"},
+        {"<>", "error: Unclosed element"},
         {"<></>", R"("")"},
         {"<\xC3\xA9 \xC3\xA0='\xE2\x82\xAC'>\xF0\x9F\x98\x80</\xC3\xA9>",
          R"("\xC3\xA9"["\xC3\xA0"="\xE2\x82\xAC"]{T"\xF0\x9F\x98\x80"})"},
 
-        // Unclosed elements end with the input.
-        {"<a>", R"("a")"},
-        {"<a><b>", R"("a"{"b"})"},
-        {"<a>text", R"("a"{T"text"})"},
-        {"<r><a></a", R"("r"{"a"})"},
-        {"<r><a><b>x", R"("r"{"a"{"b"{T"x"}}})"},
-        {"<r><a/>", R"("r"{"a"})"},
+        // An element still open at the end of the input, its end tag cut off or missing.
+        {"<a>", "error: Unclosed element"},
+        {"<a>  \n", "error: Unclosed element"},
+        {"<a><b>", "error: Unclosed element"},
+        {"<a>text", "error: Unclosed element"},
+        {"<a><!-- c -->", "error: Unclosed element"},
+        {"<r><a></a", "error: Unclosed element"},
+        {"<r><a></a>", "error: Unclosed element"},
+        {"<r><a><b>x", "error: Unclosed element"},
+        {"<r><a/>", "error: Unclosed element"},
+        {"<a></", "error: Unclosed element"},
 
         // Attributes.
         {"<a b=1/>", "error: Attribute value must be quoted"},
@@ -126,15 +130,22 @@ TEST(XMLParser, ReadsTheDocumentAsItsQuirksSay) {
         {"<a></a >", R"("a")"},
         {"<a></ a>", R"("a")"},
         {"<a\n></a>", "error: Mismatched closing tag"},
-        {"<a></a", R"("a")"},
+        {"<a></a", "error: Unclosed element"},
         {"<a><b></a>", "error: Mismatched closing tag"},
         {"<a><b/><c></c>t</a>", R"("a"{"b" "c" T"t"})"},
 
-        // Nothing after the document element is read.
-        {"<a/><b/>", R"("a")"},
+        // After the document element only a second element is refused; the rest is passed over.
+        {"<a/><b/>", "error: Multiple root elements found"},
+        {"<a></a>\n<b>", "error: Multiple root elements found"},
+        {"<a/>< b", "error: Multiple root elements found"},
+        {"<a/>text <!-- c --> <![CDATA[<c/>]]> more<b/>", "error: Multiple root elements found"},
         {"<a></a>x", R"("a")"},
         {"<a/></b>", R"("a")"},
         {"<a/><!-- unclosed", R"("a")"},
+        {"<a/><!-- <b/>", R"("a")"},
+        {"<a/><![CDATA[<b/>", R"("a")"},
+        {"<a/><!-- <b/> --> <![CDATA[<c/>]]> x < ", R"("a")"},
+        {"<a/><!DOCTYPE b><?pi?></a>", R"("a")"},
 
         // Markup the parser does not know is read as a start tag.
         {"<!DOCTYPE a><a/>", "error: Invalid attribute format"},
@@ -190,11 +201,10 @@ TEST(XMLParser, StopsJustAfterTheDocumentElement) {
         std::string_view input;
         std::size_t end;
     } cases[] = {
-        {"<a/>  <b/>", 4},
+        {"<a/>  <!-- c --> x", 4},
         {"<a></a >\n", 8},
         {"<!-- c --><a>x</a>", 18},
-        {"<a>x", 4},
-        {"<a></a", 6},
+        {"<a>x</a></b>", 8},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.input));

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +97,8 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
     for (auto& word : command) argv.push_back(word.data());
     argv.push_back(nullptr);
 
+    int pipeEnds[2] = {-1, -1};
+    if (options.pipeStdout && pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
     pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
@@ -106,6 +109,10 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
         dup2(err, 2);
         if (options.closeStdout) {
             close(1);
+        } else if (options.pipeStdout) {
+            dup2(pipeEnds[1], 1);
+            close(pipeEnds[0]);
+            close(pipeEnds[1]);
         } else {
             const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (out < 0) _exit(127);
@@ -116,6 +123,10 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
             std::signal(SIGXFSZ, options.fileSizeSignal ? SIG_DFL : SIG_IGN);
             if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
         }
+        if (options.memoryLimit > 0) {
+            const rlimit limit{options.memoryLimit, options.memoryLimit};
+            if (setrlimit(RLIMIT_AS, &limit) != 0) _exit(127);
+        }
         if (!options.cwd.empty() && chdir(options.cwd.c_str()) != 0) _exit(127);
         if (options.user >= 0 && (setgid(static_cast<gid_t>(options.user)) != 0 ||
                                   setuid(static_cast<uid_t>(options.user)) != 0))
@@ -123,9 +134,14 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
         execv(argv[0], argv.data());
         _exit(127);
     }
+    if (options.pipeStdout) {
+        close(pipeEnds[1]);
+        pipeOut = pipeEnds[0];
+    }
 }
 
 RunningTool::~RunningTool() {
+    if (pipeOut >= 0) close(pipeOut);
     if (pid > 0) {
         ::kill(pid, SIGKILL);
         waitpid(pid, nullptr, 0);
@@ -135,13 +151,23 @@ RunningTool::~RunningTool() {
 void RunningTool::kill(int signal) { ::kill(pid, signal); }
 
 ToolResult RunningTool::finish() {
+    ToolResult result;
+    if (pipeOut >= 0) {
+        char block[1 << 16];
+        for (ssize_t got; (got = read(pipeOut, block, sizeof block)) != 0;) {
+            if (got > 0) result.out.append(block, static_cast<std::size_t>(got));
+            else if (errno != EINTR) break;
+        }
+        close(pipeOut);
+        pipeOut = -1;
+    }
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
     pid = -1;
-    ToolResult result;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     // A run killed before the tool started has opened neither.
-    if (options.stdoutPath.empty() && !options.closeStdout && std::filesystem::exists(scratch / "stdout"))
+    if (options.stdoutPath.empty() && !options.closeStdout && !options.pipeStdout &&
+        std::filesystem::exists(scratch / "stdout"))
         result.out = readFile(scratch / "stdout");
     if (std::filesystem::exists(scratch / "stderr")) result.err = readFile(scratch / "stderr");
     return result;
@@ -152,6 +178,17 @@ ToolResult runTool(const std::string& tool, const std::vector<std::string>& args
 }
 
 bool emulated() { return !emulatorPrefix().empty(); }
+
+bool canLimitMemory() {
+#if defined(__SANITIZE_ADDRESS__)
+    return false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    return false;
+#endif
+#endif
+    return !emulated();
+}
 
 std::string roundTrip(const TempDir& dir, const std::string& xml) {
     writeFile(dir / "in.xml", xml);

@@ -45,7 +45,12 @@ struct RunOptions {
     std::size_t fileSizeLimit = 0;   // when set, writes past this size fail (RLIMIT_FSIZE)
     bool fileSizeSignal = false;     // with fileSizeLimit: leave SIGXFSZ at its default instead of ignoring it
     int user = -1;                   // when set (and run as root), the tool runs as this user and group
+    std::size_t memoryLimit = 0;     // when set, the tool's address space is limited to it (RLIMIT_AS)
+    bool pipeStdout = false;         // standard output is a pipe, read into `out`
 };
+
+// Whether a tool runs natively, without a sanitizer's shadow memory, so that memoryLimit applies.
+bool canLimitMemory();
 
 // A tool started in the background; finish() waits for it and collects what it printed.
 class RunningTool {
@@ -61,6 +66,7 @@ private:
     TempDir scratch;
     RunOptions options;
     int pid = -1;
+    int pipeOut = -1;  // with pipeStdout: the end the test reads
 };
 
 // Runs a built tool with the given arguments (through the cross-build emulator when there is one).
