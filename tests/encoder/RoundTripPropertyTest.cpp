@@ -26,7 +26,8 @@ using testsupport::TempDir;
 using testsupport::writeFile;
 using namespace std::string_view_literals;
 
-constexpr int CASES = 150;  // of each kind
+// Of each kind; fewer under an emulator, where every run of a tool is many times slower.
+int cases() { return testsupport::emulated() ? 20 : 150; }
 
 // Bytes that names, values and text are drawn from. Names are plain: no whitespace, quote,
 // '=', '<', '>' or '/'. Values and text hold every byte that the tools treat specially.
@@ -219,14 +220,14 @@ protected:
 };
 
 TEST_F(RoundTripProperty, TheTextOfARandomStreamIsAFixedPoint) {
-    for (int i = 0; i < CASES && !HasFailure(); ++i) {
+    for (int i = 0; i < cases() && !HasFailure(); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
         checkFixedPoint(generator.stream());
     }
 }
 
 TEST_F(RoundTripProperty, TheTextOfARandomDocumentIsAFixedPoint) {
-    for (int i = 0; i < CASES && !HasFailure(); ++i) {
+    for (int i = 0; i < cases() && !HasFailure(); ++i) {
         const std::string xml = generator.xml();
         SCOPED_TRACE("case " + std::to_string(i) + ": " + xml);
         writeFile(dir / "document.xml", xml);
