@@ -148,8 +148,8 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
     const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
     temporaryPath = target.substr(0, nameStart) + "." + target.substr(nameStart, LONGEST_NAME_KEPT) + "." +
                     std::string(tool) + "-XXXXXX";
-    setTemporaryFile(temporaryPath.c_str());  // mkostemp fills in the name where it stands
-    descriptor = ::mkostemp(temporaryPath.data(), O_CLOEXEC);
+    setTemporaryFile(temporaryPath.c_str());  // mkstemp fills in the name where it stands
+    descriptor = ::mkstemp(temporaryPath.data());  // O_EXCL, mode 0600
     if (descriptor < 0) {
         setTemporaryFile(nullptr);
         temporaryPath.clear();
