@@ -53,7 +53,11 @@ for step in "${steps[@]}"; do
         ;;
     aarch64 | armhf | i686 | s390x)
         if command -v "${triplet[$step]}-g++" >/dev/null && command -v "qemu-${qemu[$step]}-static" >/dev/null; then
-            preset "$step"
+            # The static test programs link GoogleTest, whose streaming listener calls getaddrinfo;
+            # the linker warns about that call, in GoogleTest's code, for every test program. The
+            # tests never stream, and dynamically linked test programs hang under qemu-i386 when
+            # they fork, so the two lines of each such warning are left out of the log.
+            preset "$step" 2>&1 | grep -v -e "Using 'getaddrinfo' in statically linked" -e "SocketWriter::MakeConnection()':$"
         else
             skipped+=("$step (needs g++-${triplet[$step]} and qemu-user-static)")
         fi
