@@ -82,7 +82,7 @@ private:
     // a large buffer's pages instead of copying its bytes.
     struct JoinedText {
         struct Free {
-            void operator()(char* bytes) const { std::free(bytes); }
+            void operator()(char* block) const { std::free(block); }
         };
         std::unique_ptr<char, Free> bytes;
         std::size_t size = 0;

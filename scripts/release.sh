@@ -1,83 +1,94 @@
 #!/usr/bin/env bash
 # Release artifacts: for each target one statically linked, stripped pelorin and vantrel, named
-# by target, with their SHA-256 sums, in out/<version>/.
+# pelorin-<version>-<target> and vantrel-<version>-<target>, in out/<version>/ with SHA256SUMS.
 #
-#   scripts/release.sh [target...]     targets: x86_64 aarch64 armhf i686 (the default), s390x
+#   scripts/release.sh [target...]
 #
-# VERSION overrides the version taken from CMakeLists.txt; an empty VERSION writes to out/.
+# Targets: x86_64 aarch64 armhf i686 (the default) and s390x, or by the Android ABI name that
+# `getprop ro.product.cpu.abi` prints: arm64-v8a (aarch64), armeabi-v7a (armhf), x86 (i686),
+# x86_64. Artifacts of targets not named stay in out/<version>/, and SHA256SUMS covers every
+# artifact there. The version is project(VERSION) of CMakeLists.txt, as the build generates it.
+#
 # Each target is built in build-release-<target> (Release, ABX_STATIC=ON, no tests: the test
-# presets cover the same sources and flags). Each stripped artifact then converts the bundled
-# example both ways, through its emulator, and must give the host build's bytes.
+# presets cover the same sources and flags), the host's reference in build-release-host. Each
+# stripped artifact must carry its version string and convert the bundled example both ways,
+# through its emulator, to the host build's bytes; only then does it replace the one in out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
-targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(x86_64 aarch64 armhf i686)
-if [ -z "${VERSION+set}" ]; then
-    VERSION=$(sed -n 's/^project([^)]*VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
-fi
-out=out${VERSION:+/$VERSION}
-
-# target -> toolchain file (empty for the host), strip program, qemu user-mode emulator
-toolchain() { case $1 in x86_64) echo "";; *) echo "$root/cmake/$1.cmake";; esac; }
+# target -> canonical name, toolchain file (empty for the host), triplet, qemu user-mode emulator
+canonical() {
+    case $1 in
+    x86_64 | aarch64 | armhf | i686 | s390x) echo "$1" ;;
+    arm64-v8a) echo aarch64 ;; armeabi-v7a) echo armhf ;; x86) echo i686 ;;
+    *) echo "unknown target: $1 (x86_64, aarch64 or arm64-v8a, armhf or armeabi-v7a, i686 or x86, s390x)" >&2
+       exit 1 ;;
+    esac
+}
+toolchain() { case $1 in x86_64) echo "" ;; *) echo "$root/cmake/$1.cmake" ;; esac; }
 triplet() {
     case $1 in
-    x86_64) echo x86_64-linux-gnu;; aarch64) echo aarch64-linux-gnu;; armhf) echo arm-linux-gnueabihf;;
-    i686) echo i686-linux-gnu;; s390x) echo s390x-linux-gnu;;
-    *) echo "unknown target: $1 (x86_64, aarch64, armhf, i686, s390x)" >&2; exit 1;;
+    x86_64) echo x86_64-linux-gnu ;; aarch64) echo aarch64-linux-gnu ;; armhf) echo arm-linux-gnueabihf ;;
+    i686) echo i686-linux-gnu ;; s390x) echo s390x-linux-gnu ;;
     esac
 }
 emulator() {
     case $1 in
-    x86_64) if [ "$(uname -m)" != x86_64 ]; then echo qemu-x86_64-static; fi;; aarch64) echo qemu-aarch64-static;;
-    armhf) echo qemu-arm-static;; i686) echo qemu-i386-static;; s390x) echo qemu-s390x-static;;
+    x86_64) if [ "$(uname -m)" != x86_64 ]; then echo qemu-x86_64-static; fi ;; aarch64) echo qemu-aarch64-static ;;
+    armhf) echo qemu-arm-static ;; i686) echo qemu-i386-static ;; s390x) echo qemu-s390x-static ;;
     esac
 }
 
-for target in "${targets[@]}"; do triplet "$target" >/dev/null; done
-mkdir -p "$out"
-rm -f "$out"/pelorin-* "$out"/vantrel-* "$out"/SHA256SUMS
-smoke=$(mktemp -d)
-trap 'rm -rf "$smoke"' EXIT
+[ $# -gt 0 ] || set -- x86_64 aarch64 armhf i686
+targets=()
+for name in "$@"; do
+    target=$(canonical "$name")
+    [[ " ${targets[*]} " == *" $target "* ]] || targets+=("$target")
+done
+declare -A dirOf=([pelorin]=decoder [vantrel]=encoder)
+
+# build DIR [TOOLCHAIN]: a static Release build of both tools
+build() {
+    local args=(-S . -B "$1" -G Ninja --fresh -DCMAKE_BUILD_TYPE=Release -DABX_STATIC=ON -DBUILD_TESTING=OFF
+                -DABX_WARNINGS_AS_ERRORS=ON)
+    [ -z "${2:-}" ] || args+=(--toolchain "$2")
+    cmake "${args[@]}" >/dev/null
+    cmake --build "$1" --target pelorin vantrel
+}
+
+echo "== host reference"
+build build-release-host
+version=$(sed -n 's/^#define ABX_VERSION "\(.*\)"$/\1/p' build-release-host/version/abxVersion.h)
+out=out/$version
+staged=$(mktemp -d)
+trap 'rm -rf "$staged"' EXIT
+build-release-host/encoder/vantrel examples/settings.xml "$staged/host.abx" >/dev/null
+build-release-host/decoder/pelorin "$staged/host.abx" "$staged/host.xml" 2>/dev/null
 
 for target in "${targets[@]}"; do
     echo "== $target"
-    build=build-release-$target
-    args=(-S . -B "$build" -G Ninja --fresh -DCMAKE_BUILD_TYPE=Release -DABX_STATIC=ON -DABX_BUILD_TESTS=OFF
-          -DABX_WARNINGS_AS_ERRORS=ON)
-    file=$(toolchain "$target")
-    [ -z "$file" ] || args+=(--toolchain "$file")
-    cmake "${args[@]}" >/dev/null
-    cmake --build "$build" --target pelorin vantrel
+    dir=build-release-$target
+    build "$dir" "$(toolchain "$target")"
     strip=$(triplet "$target")-strip
     command -v "$strip" >/dev/null || strip=strip
-    for tool in pelorin vantrel; do
-        dir=decoder
-        [ $tool = pelorin ] || dir=encoder
-        "$strip" -o "$out/$tool-$target" "$build/$dir/$tool"
-    done
-done
-
-# Every artifact against the first target's output for the bundled example, both directions.
-run() {
-    local target=$1 tool=$2
-    shift 2
-    local emu
     emu=$(emulator "$target")
-    ${emu:+$emu} "$out/$tool-$target" "$@"
-}
-reference=${targets[0]}
-run "$reference" vantrel examples/settings.xml "$smoke/ref.abx" >/dev/null
-run "$reference" pelorin "$smoke/ref.abx" "$smoke/ref.xml" 2>/dev/null
-for target in "${targets[@]}"; do
-    run "$target" vantrel examples/settings.xml "$smoke/$target.abx" >/dev/null
-    run "$target" pelorin "$smoke/ref.abx" "$smoke/$target.xml" 2>/dev/null
-    cmp "$smoke/ref.abx" "$smoke/$target.abx"
-    cmp "$smoke/ref.xml" "$smoke/$target.xml"
+    for tool in pelorin vantrel; do
+        artifact=$staged/$tool-$version-$target
+        "$strip" -o "$artifact" "$dir/${dirOf[$tool]}/$tool"
+        grep -q -a -F "$tool $version" "$artifact" || { echo "$artifact lacks \"$tool $version\"" >&2; exit 1; }
+    done
+    ${emu:+$emu} "$staged/vantrel-$version-$target" examples/settings.xml "$staged/$target.abx" >/dev/null
+    ${emu:+$emu} "$staged/pelorin-$version-$target" "$staged/host.abx" "$staged/$target.xml" 2>/dev/null
+    cmp "$staged/host.abx" "$staged/$target.abx"
+    cmp "$staged/host.xml" "$staged/$target.xml"
 done
-echo "== every artifact converts the example to the same bytes"
+echo "== every artifact carries its version and converts the example to the host build's bytes"
 
-(cd "$out" && sha256sum pelorin-* vantrel-* > SHA256SUMS)
+mkdir -p "$out"
+for target in "${targets[@]}"; do
+    mv -f "$staged/pelorin-$version-$target" "$staged/vantrel-$version-$target" "$out/"
+done
+(cd "$out" && sha256sum pelorin-"$version"-* vantrel-"$version"-* >SHA256SUMS)
 echo "== $out, from $(git describe --always --dirty 2>/dev/null || echo "an unknown revision")"
 (cd "$out" && file pelorin-* vantrel-* && cat SHA256SUMS)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite, step by step:
 #   host      the tools and tests, warnings as errors
+#   clang     the same with clang (the clang preset, build-clang)
 #   sanitize  the same suite under AddressSanitizer, UndefinedBehaviorSanitizer and leak checking
 #   fuzz      a bounded run of every fuzz target (clang with libFuzzer)
 #   aarch64 armhf i686 s390x
@@ -11,7 +12,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 steps=("$@")
-[ ${#steps[@]} -gt 0 ] || steps=(host sanitize fuzz aarch64 armhf i686 s390x)
+[ ${#steps[@]} -gt 0 ] || steps=(host clang sanitize fuzz aarch64 armhf i686 s390x)
 
 declare -A triplet=([aarch64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [i686]=i686-linux-gnu
                     [s390x]=s390x-linux-gnu)
@@ -28,9 +29,16 @@ for step in "${steps[@]}"; do
     echo "=== $step"
     case "$step" in
     host)
-        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DABX_BUILD_TESTS=ON -DABX_WARNINGS_AS_ERRORS=ON
+        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DABX_WARNINGS_AS_ERRORS=ON
         cmake --build build -j "$jobs"
         ctest --test-dir build --output-on-failure -j "$jobs"
+        ;;
+    clang)
+        if command -v clang++ >/dev/null; then
+            preset clang
+        else
+            skipped+=("clang (needs clang)")
+        fi
         ;;
     sanitize)
         preset sanitize
@@ -45,7 +53,11 @@ for step in "${steps[@]}"; do
         ;;
     aarch64 | armhf | i686 | s390x)
         if command -v "${triplet[$step]}-g++" >/dev/null && command -v "qemu-${qemu[$step]}-static" >/dev/null; then
-            preset "$step"
+            # The static test programs link GoogleTest, whose streaming listener calls getaddrinfo;
+            # the linker warns about that call, in GoogleTest's code, for every test program. The
+            # tests never stream, and dynamically linked test programs hang under qemu-i386 when
+            # they fork, so the two lines of each such warning are left out of the log.
+            preset "$step" 2>&1 | grep -v -e "Using 'getaddrinfo' in statically linked" -e "SocketWriter::MakeConnection()':$"
         else
             skipped+=("$step (needs g++-${triplet[$step]} and qemu-user-static)")
         fi

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Installs with apt-get (Debian, Ubuntu) what is missing, and nothing when everything is there:
+#   scripts/install-deps.sh tools    what building the tools needs: cmake, ninja-build, g++
+#   scripts/install-deps.sh suite    that, and what every step of tests/run.sh needs
+# apt-get runs as root, through sudo for another user.
+set -euo pipefail
+
+tools=(cmake ninja-build g++)
+# The host tests (GoogleTest; locales for the decimal-point test, which compiles a German locale;
+# file for the magic file's test); clang for its step and, with the compiler runtime of its
+# version, for the fuzz targets; Debian's cross compilers and qemu's user-mode emulators for the
+# device builds and their tests.
+suite=(libgtest-dev locales file clang qemu-user-static
+       g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-s390x-linux-gnu)
+case ${1:-} in
+tools) wanted=("${tools[@]}") ;;
+suite) wanted=("${tools[@]}" "${suite[@]}") ;;
+*) echo "usage: scripts/install-deps.sh tools|suite" >&2; exit 2 ;;
+esac
+
+asRoot() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    elif command -v sudo >/dev/null; then
+        sudo "$@"
+    else
+        echo "install-deps.sh: run it as root to install $*" >&2
+        exit 1
+    fi
+}
+updated=no
+install() {
+    local missing=() package
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
+    done
+    [ ${#missing[@]} -gt 0 ] || return 0
+    echo "installing ${missing[*]}"
+    if [ $updated = no ]; then
+        asRoot apt-get update -qq
+        updated=yes
+    fi
+    asRoot env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+install "${wanted[@]}"
+if [ "$1" = suite ]; then
+    install "libclang-rt-$(clang++ -dumpversion | cut -d. -f1)-dev"
+fi
