@@ -1,9 +1,7 @@
 // vantrel: converts one XML text document into an Android Binary XML file.
 #include <sys/mman.h>
 
-#include "AbxWriter.h"
-#include "XMLNode.h"
-#include "XMLParser.h"
+#include "encodeDocument.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -185,17 +183,10 @@ int run(int argc, char** argv) {
         const bool inputReplaced = replacesInput(inputPath, outputPath);
         const InputText input = readInput(inputPath, !inputReplaced);
         const std::string_view text = input.view();
-        XMLParser parser(text);
-        parser.skipDeclaration();
-        // Tokens are written to memory as the text is read; the file is opened only once the whole
-        // input has been parsed, so that a parse error leaves the output path untouched.
-        AbxWriter writer;
-        writer.startDocument(text.size());  // the stream is rarely larger than the text
-        AbxStreamWriter tokens(writer);
-        parser.parseInto(tokens);
-        tokens.finish();
-        writer.endDocument();
-        writeOutput(outputPath, writer.view(), inputReplaced ? std::optional(text) : std::nullopt);
+        // The file is opened only once the whole input has been converted, so that a parse error
+        // leaves the output path untouched.
+        const std::string stream = encodeDocument(text);
+        writeOutput(outputPath, stream, inputReplaced ? std::optional(text) : std::nullopt);
         std::cout << "Successfully converted " << (inputPath == "-" ? "stdin" : inputPath) << " to "
                   << outputPath << '\n'
                   << std::flush;
