@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AbxFormat.h"
+#include "ByteOrder.h"
 
 namespace pelorin {
 
@@ -29,17 +30,9 @@ public:
     bool readMagic();
 
     std::uint8_t readByte() { return *take(1, "Could not read byte"); }
-    std::uint16_t readShort() {
-        const unsigned char* b = take(2, "Could not read short");
-        return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
-    }
-    std::int32_t readInt();
-    std::int64_t readLong();
-    float readFloat();
-    double readDouble();
+    std::uint16_t readShort() { return abx::bigEndian16(take(2, "Could not read short")); }
     std::string_view readString() {
-        const unsigned char* b = take(2, "Could not read unsigned short");
-        return takeString(static_cast<std::size_t>(b[0] << 8 | b[1]), "Could not read string");
+        return takeString(abx::bigEndian16(take(2, "Could not read unsigned short")), "Could not read string");
     }
     // Equal strings come back as the same view, even when the stream defined one twice.
     std::string_view readInternedString();
@@ -52,8 +45,19 @@ public:
                                                                           : readUnknownIndex(index);
     }
     std::string_view readBytes();
-    // Exactly count bytes, as they are; throws message when fewer are left.
-    std::string_view readFixed(std::size_t count, const char* message) { return takeString(count, message); }
+
+    // The payload that follows a token byte of this data type, as it stands in the stream: nothing
+    // for 0, NULL_VALUE, TRUE_VALUE and FALSE_VALUE; the bytes of a string (INTERNED_STRING
+    // included: its index is not interpreted) or of a byte array, without their count; the 4 or 8
+    // bytes of a number, big-endian. Throws "Unexpected XML type" for types 14 and 15.
+    std::string_view readPayload(abx::DataType type);
+    // Passes over the same payload, except that a byte array is not read: one that runs past the
+    // end of the input ends there, and the next read fails.
+    void skipPayload(abx::DataType type);
+    // The payload of an ATTRIBUTE value: that of readPayload, except that an INTERNED_STRING is an
+    // interned string (a new one joins the table). Throws "Unexpected attribute data type",
+    // reading nothing, for types 0, 14 and 15.
+    std::string_view readAttributeValue(abx::DataType type);
 
     // Steps back over the byte just read by readByte.
     void unreadByte();

@@ -8,7 +8,7 @@
 namespace pelorin {
 
 // Collects text in a large buffer and hands it to a stdio stream in big blocks. A failed write
-// is remembered; ok() tells whether every byte so far reached the stream.
+// is remembered, and no more is written after it.
 class TextOutput {
 public:
     // Large enough for the longest rendered attribute value.
@@ -31,9 +31,8 @@ public:
         return next;
     }
     void commit(char* written) { next = written; }
-    // Writes out everything buffered; returns ok().
+    // Writes out everything buffered; returns whether every byte so far reached the stream.
     bool flush();
-    bool ok() const { return good; }
 
 private:
     void appendLarge(std::string_view bytes);

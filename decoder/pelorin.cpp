@@ -9,13 +9,12 @@
 #include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "AbxReader.h"
-#include "TextOutput.h"
-#include "decodeDocument.h"
-#include "writeElement.h"
+#include "decodeToText.h"
 
 namespace {
 
@@ -151,30 +150,23 @@ int main(int argc, char** argv) {
         pelorin::AbxReader reader = original  ? pelorin::AbxReader(*original)
                                     : mapping ? pelorin::AbxReader(mapping.bytes())
                                               : pelorin::AbxReader::open(inputPath);
-        const pelorin::ElementTree tree = pelorin::decodeDocument(reader, multiRoot);
-        // The whole input is decoded before the output is touched, so "-i" cannot lose the input
+        // The whole input is decoded before the output is opened, so "-i" cannot lose the input
         // to a bad stream.
+        std::FILE* file = nullptr;
+        const bool written = pelorin::decodeToText(reader, multiRoot, [&] {
+            file = toStandardOutput ? stdout : std::fopen(outputPath.c_str(), "wb");
+            if (!file) throw std::runtime_error("Could not open output file '" + outputPath + "'");
+            return file;
+        });
         if (toStandardOutput) {
-            pelorin::TextOutput out(stdout);
-            pelorin::writeElement(tree, pelorin::ROOT, 0, out);
-            if (!out.flush() || std::fflush(stdout) != 0) {
+            if (!written || std::fflush(stdout) != 0) {
                 printError("Could not write to standard output");
                 return 1;
             }
-        } else {
-            std::FILE* file = std::fopen(outputPath.c_str(), "wb");
-            if (!file) {
-                printError("Could not open output file '" + outputPath + "'");
-                return 1;
-            }
-            pelorin::TextOutput out(file);
-            pelorin::writeElement(tree, pelorin::ROOT, 0, out);
-            const bool written = out.flush();
-            if (std::fclose(file) != 0 || !written) {  // a full disk may show only at the close
-                if (original) restoreFile(outputPath, *original);
-                printError("Could not write output file '" + outputPath + "'");
-                return 1;
-            }
+        } else if (std::fclose(file) != 0 || !written) {  // a full disk may show only at the close
+            if (original) restoreFile(outputPath, *original);
+            printError("Could not write output file '" + outputPath + "'");
+            return 1;
         }
         const std::string report = "Successfully converted " + inputPath + " to " + outputPath +
                                    (multiRoot ? " (multi-root mode)" : "") + "\n";

@@ -1,5 +1,5 @@
-// Any bytes through pelorin's decoder and text writer, in both modes: each input either decodes
-// and is written, or raises a runtime error; nothing else may happen.
+// Any bytes through pelorin's conversion, in both modes: each input either decodes and is
+// written as text, or raises a runtime error; nothing else may happen.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -8,18 +8,15 @@
 #include <string_view>
 
 #include "AbxReader.h"
-#include "TextOutput.h"
-#include "decodeDocument.h"
-#include "writeElement.h"
+#include "decodeToText.h"
 
 namespace {
 
-// One output for the whole run: its buffer is large, and /dev/null never fails a write.
-pelorin::TextOutput& sink() {
+// One output for the whole run: /dev/null never fails a write.
+std::FILE* sink() {
     static std::FILE* devNull = std::fopen("/dev/null", "wb");
     if (!devNull) std::abort();
-    static pelorin::TextOutput out(devNull);
-    return out;
+    return devNull;
 }
 
 }  // namespace
@@ -29,10 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const bool multiRoot : {false, true}) {
         try {
             pelorin::AbxReader reader(bytes);
-            const pelorin::ElementTree tree = pelorin::decodeDocument(reader, multiRoot);
-            pelorin::TextOutput& out = sink();
-            pelorin::writeElement(tree, pelorin::ROOT, 0, out);
-            if (!out.flush()) std::abort();
+            if (!pelorin::decodeToText(reader, multiRoot, sink)) std::abort();
         } catch (const std::runtime_error&) {
         }
     }
