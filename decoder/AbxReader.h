@@ -12,10 +12,11 @@
 
 namespace pelorin {
 
-// Sequential reader of one binary XML stream, from a file or from bytes in memory, with the
-// stream's interned-string table. Every read returns a whole value or throws. Views it returns
-// stay valid as long as the reader (and, for bytes in memory, as long as those bytes): a file is
-// read in large blocks that are all kept, so that a decoded tree can point into them.
+// Sequential reader of one binary XML stream, from a file or from bytes in memory, and the owner
+// of the stream's interned-string table (a decoded tree refers to it). Every read returns a whole
+// value or throws. Views it returns stay valid as long as the reader (and, for bytes in memory, as
+// long as those bytes): a file is read in large blocks that are all kept, so that a decoded tree
+// can point into them.
 class AbxReader {
 public:
     // Opens a file (a pipe or device works too: the reader never seeks); throws "Could not open file".

@@ -16,10 +16,10 @@ namespace pelorin {
 inline constexpr RecordIndex ROOT = 0;
 
 // A decoded document: flat stores of elements and attributes linked by index. Names are indices
-// into the reader's interned table; values and text are views into the reader's bytes (text that
-// came in several pieces is joined in the tree), so the reader must outlive the tree and stay where
-// it is. Releasing it
-// frees a few large blocks, whatever the depth of the document.
+// into the reader's interned table, which the tree refers to; values and text are views into the
+// reader's bytes (text that came in several pieces is joined in the tree). So the reader must
+// outlive the tree and stay where it is. Releasing the tree frees a few large blocks, whatever the
+// depth of the document.
 class ElementTree {
 public:
     // The name index of the element that multi-root mode puts around the document, named "root".
@@ -65,7 +65,7 @@ private:
 
     RecordIndex findAttribute(RecordIndex element, std::uint32_t nameIndex);
 
-    const std::vector<std::string_view>& names;  // the reader's, which owns it
+    const std::vector<std::string_view>& names;  // the reader's table
     ChunkedVector<XMLElement> elements;
     ChunkedVector<XMLAttribute> attributes;
     std::vector<std::string_view> texts;  // of the elements that have text, in order of their first piece

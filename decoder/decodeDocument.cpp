@@ -94,6 +94,7 @@ private:
         tree.setAttribute(openElements.back(), nameIndex, type, value);
     }
 
+    // A token of kind 5 to 14 may carry nothing, a string or an int.
     void skipUnnamed(DataType type) {
         if (type != DataType::NO_TYPE && type != DataType::STRING && type != DataType::INTERNED_STRING &&
             type != DataType::INT)
