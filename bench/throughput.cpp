@@ -85,7 +85,7 @@ void Parse(benchmark::State& state) {
 
 void Encode(benchmark::State& state) {
     const std::string& text = storeXml();
-    for (auto _ : state) benchmark::DoNotOptimize(vantrel::encodeDocument(text).size());
+    for (auto _ : state) benchmark::DoNotOptimize(vantrel::encodeDocument(text).size);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

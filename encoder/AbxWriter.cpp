@@ -3,7 +3,10 @@
 #include "AbxFormat.h"
 #include "NameHash.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <stdexcept>
 
 namespace vantrel {
@@ -23,12 +26,25 @@ constexpr std::uint8_t ATTRIBUTE = abx::tokenByte(TokenKind::ATTRIBUTE, DataType
 }  // namespace
 
 void AbxWriter::startDocument(std::size_t sizeHint) {
-    stream.reserve(abx::MAGIC.size() + 2 + sizeHint);
-    stream.append(abx::MAGIC.begin(), abx::MAGIC.end());
+    room(abx::MAGIC.size() + 2 + sizeHint);
+    next = std::copy(abx::MAGIC.begin(), abx::MAGIC.end(), next);
     writeByte(START_DOCUMENT);
 }
 
 void AbxWriter::endDocument() { writeByte(END_DOCUMENT); }
+
+void AbxWriter::grow(std::size_t count) {
+    const std::size_t used = static_cast<std::size_t>(next - buffer.get());
+    const std::size_t capacity = static_cast<std::size_t>(limit - buffer.get());
+    const std::size_t most = std::numeric_limits<std::size_t>::max();
+    if (count > most / 2 - used) throw std::bad_alloc();
+    const std::size_t larger = std::max({capacity * 2, used + count, std::size_t{256}});
+    std::unique_ptr<char[]> moved(new char[larger]);
+    if (used > 0) std::memcpy(moved.get(), buffer.get(), used);
+    buffer = std::move(moved);
+    next = buffer.get() + used;
+    limit = buffer.get() + larger;
+}
 
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     writeByte(START_TAG);
@@ -54,10 +70,19 @@ void AbxWriter::writeText(std::string_view bytes) {
     writeString(bytes);
 }
 
+void AbxWriter::writeShort(std::uint16_t value) {
+    room(2);
+    next[0] = static_cast<char>(value >> 8);
+    next[1] = static_cast<char>(value & 0xFF);
+    next += 2;
+}
+
 void AbxWriter::writeString(std::string_view bytes) {
     if (bytes.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("String longer than 65535 bytes");
+    room(2 + bytes.size());
     writeShort(static_cast<std::uint16_t>(bytes.size()));
-    stream.append(bytes);
+    if (!bytes.empty()) std::memcpy(next, bytes.data(), bytes.size());  // an empty view may hold a null pointer
+    next += bytes.size();
 }
 
 std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {

@@ -3,12 +3,20 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace vantrel {
+
+// The bytes of a whole stream, handed over by the writer.
+struct EncodedStream {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+
+    std::string_view view() const { return {bytes.get(), size}; }
+};
 
 // Owns the bytes written and the stream's interned-string table. The table holds views of the
 // names it was given, so the text they view must outlive the writer.
@@ -38,16 +46,20 @@ public:
     // A 16-bit big-endian byte count, then the bytes. Throws when the count does not fit.
     void writeString(std::string_view bytes);
 
-    void writeByte(std::uint8_t byte) { stream.push_back(static_cast<char>(byte)); }
-    void writeShort(std::uint16_t value) {
-        const char pair[2] = {static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)};
-        stream.append(pair, 2);
+    void writeByte(std::uint8_t byte) {
+        room(1);
+        *next++ = static_cast<char>(byte);
     }
+    void writeShort(std::uint16_t value);
 
-    // The bytes written so far.
-    std::string_view view() const { return stream; }
-    // Hands the bytes written over to the caller; the writer holds none afterwards.
-    std::string release() { return std::move(stream); }
+    // The bytes written so far; the view lasts until the next write.
+    std::string_view view() const { return {buffer.get(), static_cast<std::size_t>(next - buffer.get())}; }
+    // Hands the bytes written over; the writer holds none afterwards.
+    EncodedStream release() {
+        const std::size_t size = view().size();
+        next = limit = nullptr;
+        return {std::move(buffer), size};
+    }
 
     std::vector<std::string_view> internedStrings;  // entry i has index i
 
@@ -62,7 +74,15 @@ private:
     std::size_t findSlot(std::string_view bytes, std::uint64_t head, std::uint64_t tail, std::uint64_t hash) const;
     void growIndex();
 
-    std::string stream;
+    // Makes room for count more bytes at next.
+    void room(std::size_t count) {
+        if (static_cast<std::size_t>(limit - next) < count) grow(count);
+    }
+    void grow(std::size_t count);
+
+    std::unique_ptr<char[]> buffer;  // the stream so far, up to next; room up to limit
+    char* next = nullptr;
+    char* limit = nullptr;
     std::vector<Slot> slots;  // open-addressing hash index over internedStrings; size is a power of two
 };
 

@@ -1,12 +1,11 @@
 #include "encodeDocument.h"
 
 #include "AbxStreamWriter.h"
-#include "AbxWriter.h"
 #include "XMLParser.h"
 
 namespace vantrel {
 
-std::string encodeDocument(std::string_view text) {
+EncodedStream encodeDocument(std::string_view text) {
     XMLParser parser(text);
     parser.skipDeclaration();
     // Tokens are written as the text is read.

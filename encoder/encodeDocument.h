@@ -1,8 +1,9 @@
 // vantrel's conversion: XML text to an Android Binary XML stream.
 #pragma once
 
-#include <string>
 #include <string_view>
+
+#include "AbxWriter.h"
 
 namespace vantrel {
 
@@ -10,6 +11,6 @@ namespace vantrel {
 // document element (a leading "<?xml ... ?>" and comments before the element passed over, nothing
 // after it read) and END_DOCUMENT. Throws std::runtime_error for malformed text and, when the
 // text is well formed, for a name, value or text longer than the format allows.
-std::string encodeDocument(std::string_view text);
+EncodedStream encodeDocument(std::string_view text);
 
 }  // namespace vantrel

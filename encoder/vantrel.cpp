@@ -185,8 +185,8 @@ int run(int argc, char** argv) {
         const std::string_view text = input.view();
         // The file is opened only once the whole input has been converted, so that a parse error
         // leaves the output path untouched.
-        const std::string stream = encodeDocument(text);
-        writeOutput(outputPath, stream, inputReplaced ? std::optional(text) : std::nullopt);
+        const EncodedStream stream = encodeDocument(text);
+        writeOutput(outputPath, stream.view(), inputReplaced ? std::optional(text) : std::nullopt);
         std::cout << "Successfully converted " << (inputPath == "-" ? "stdin" : inputPath) << " to "
                   << outputPath << '\n'
                   << std::flush;

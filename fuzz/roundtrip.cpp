@@ -120,13 +120,14 @@ std::FILE* devNull() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    std::string stream;
+    vantrel::EncodedStream encoded;
     try {
-        stream = vantrel::encodeDocument(text);
+        encoded = vantrel::encodeDocument(text);
     } catch (const std::runtime_error&) {
         return 0;  // refused: nothing was written
     }
     // The text was read without error, so reading it again gives the same document.
+    const std::string_view stream = encoded.view();
     Model model;
     vantrel::XMLParser parser(text);
     parser.skipDeclaration();
@@ -141,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     // The stream ends with its END_DOCUMENT byte: without it the decoder runs out of bytes.
     try {
-        pelorin::AbxReader reader(std::string_view(stream).substr(0, stream.size() - 1));
+        pelorin::AbxReader reader(stream.substr(0, stream.size() - 1));
         pelorin::decodeDocument(reader, false);
         fail("a stream without END_DOCUMENT decoded", "", "");
     } catch (const std::runtime_error& error) {

@@ -9,9 +9,10 @@
 namespace {
 
 using testsupport::hex;
-using vantrel::encodeDocument;
 
 constexpr std::size_t DEPTH = 1000000;
+
+std::string encode(std::string_view xml) { return std::string(vantrel::encodeDocument(xml).view()); }
 
 std::string repeat(std::string_view piece, std::size_t times) {
     std::string out;
@@ -27,12 +28,12 @@ std::string expectedStream(std::size_t depth) {
 }
 
 TEST(DeepNesting, AMillionLevelsParseAndWrite) {
-    EXPECT_EQ(encodeDocument(repeat("<a>", DEPTH) + repeat("</a>", DEPTH)), expectedStream(DEPTH));
+    EXPECT_EQ(encode(repeat("<a>", DEPTH) + repeat("</a>", DEPTH)), expectedStream(DEPTH));
 }
 
 // Every level holds a text and a comment; all of them end with the input.
 TEST(DeepNesting, AMillionUnclosedLevelsEndWithTheInput) {
-    EXPECT_EQ(encodeDocument(repeat("<a>t<!---->", DEPTH)),
+    EXPECT_EQ(encode(repeat("<a>t<!---->", DEPTH)),
               hex("41 42 58 00 10 32 FF FF 00 01 61 24 00 01 74") + repeat(hex("32 00 00 24 00 01 74"), DEPTH - 1) +
                   repeat(hex("33 00 00"), DEPTH) + hex("11"));
 }
@@ -42,7 +43,7 @@ TEST(DeepNesting, AnErrorAtTheBottomDiscardsEverything) {
     EXPECT_THROW(
         {
             try {
-                encodeDocument(xml);
+                vantrel::encodeDocument(xml);
             } catch (const std::runtime_error& error) {
                 EXPECT_STREQ(error.what(), "Mismatched closing tag");
                 throw;

@@ -13,7 +13,9 @@ namespace {
 using namespace std::string_view_literals;
 using testsupport::hex;
 using vantrel::AbxWriter;
-using vantrel::encodeDocument;
+
+// The stream for a document, in a string of its own.
+std::string encode(std::string_view xml) { return std::string(vantrel::encodeDocument(xml).view()); }
 
 TEST(AbxWriter, WritesTheWorkedExampleIn38Bytes) {
     const std::string expected = hex(
@@ -26,7 +28,7 @@ TEST(AbxWriter, WritesTheWorkedExampleIn38Bytes) {
         "  33 00 00"
         "  11");
     EXPECT_EQ(expected.size(), 38u);
-    EXPECT_EQ(encodeDocument("<a x=\"1\"><b/>hi</a>"), expected);
+    EXPECT_EQ(encode("<a x=\"1\"><b/>hi</a>"), expected);
 }
 
 TEST(AbxWriter, InternsNamesAndWritesValuesInFull) {
@@ -65,7 +67,7 @@ TEST(AbxWriter, InternsNamesAndWritesValuesInFull) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.xml));
-        EXPECT_EQ(encodeDocument(c.xml), hex("41 42 58 00 10") + hex(c.tokens) + hex("11"));
+        EXPECT_EQ(encode(c.xml), hex("41 42 58 00 10") + hex(c.tokens) + hex("11"));
     }
 }
 
@@ -84,7 +86,7 @@ TEST(AbxWriter, WritesTextOnlyWhenItHoldsANonWhitespaceByte) {
     };
     for (const auto& c : cases) {
         const std::string xml = "<a>" + std::string(c.content) + "<!--c--></a>";
-        EXPECT_EQ(encodeDocument(xml), hex("41 42 58 00 10 32 FF FF 00 01 61") + hex(c.tokens) + hex("33 00 00 11"));
+        EXPECT_EQ(encode(xml), hex("41 42 58 00 10 32 FF FF 00 01 61") + hex(c.tokens) + hex("33 00 00 11"));
     }
 }
 
@@ -107,13 +109,13 @@ TEST(AbxWriter, LimitsEveryStringTo65535Bytes) {
     for (const std::string& xml : tooLong) {
         SCOPED_TRACE(xml.substr(0, 16));
         try {
-            encodeDocument(xml);
+            encode(xml);
             ADD_FAILURE() << "no error";
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), "String longer than 65535 bytes");
         }
     }
-    EXPECT_EQ(encodeDocument("<a>" + fits + "</a>").size(), 5u + 6u + 3u + 65535u + 3u + 1u);
+    EXPECT_EQ(encode("<a>" + fits + "</a>").size(), 5u + 6u + 3u + 65535u + 3u + 1u);
 }
 
 // The table ends at index 0xFFFE: later new names are defined again at every use, END_TAG included.
@@ -122,7 +124,7 @@ TEST(AbxWriter, KeepsTheTableAt65535NamesAndDefinesLaterNamesEveryTime) {
     for (int i = 1; i <= 65534; ++i) xml.append("<n").append(std::to_string(i)).append("/>");
     xml += "<x x='v'/><x x='v'/><n1/><n65534/></r>";
 
-    const std::string bytes = encodeDocument(xml);
+    const std::string bytes = encode(xml);
     EXPECT_EQ(bytes.substr(0, 18), hex("41 42 58 00 10  32 FF FF 00 01 72  32 FF FF 00 02 6E 31"));
     const std::string x2 = "32 FF FF 00 01 78  2F FF FF 00 01 78 00 01 76  33 FF FF 00 01 78";
     const std::string tail = hex("32 FF FF 00 06 6E 36 35 35 33 34  33 FF FE") + hex(x2) + hex(x2) +
