@@ -1,8 +1,8 @@
-// In-process throughput of each stage of the two tools on the package store:
-//   Decode  binary XML in memory to pelorin's tree (values rendered as text)
-//   Render  that tree to indented XML text (written to /dev/null)
-//   Parse   XML text in memory, the parser's events going nowhere
-//   Encode  XML text in memory to binary XML in memory, as vantrel does (no tree)
+// In-process throughput of the two tools' conversions, and of their first stages, on the package store:
+//   Decode      binary XML in memory to indented XML text (written to /dev/null), as pelorin does
+//   DecodeTree  binary XML in memory to pelorin's tree only
+//   Encode      XML text in memory to binary XML in memory, as vantrel does
+//   Parse       XML text in memory, the parser's events going nowhere
 // The inputs come from bench/gen.py; ABX_BENCH_DATA names their directory (default bench/data).
 #include <cstdio>
 #include <cstdlib>
@@ -14,11 +14,10 @@
 #include <benchmark/benchmark.h>
 
 #include "AbxReader.h"
-#include "AbxWriter.h"
-#include "TextOutput.h"
 #include "XMLParser.h"
 #include "decodeDocument.h"
-#include "writeElement.h"
+#include "decodeToText.h"
+#include "encodeDocument.h"
 
 namespace {
 
@@ -42,25 +41,22 @@ const std::string& storeXml() {
 
 void Decode(benchmark::State& state) {
     const std::string& bytes = storeAbx();
+    std::FILE* sink = std::fopen("/dev/null", "wb");
+    for (auto _ : state) {
+        pelorin::AbxReader reader{std::string_view(bytes)};
+        benchmark::DoNotOptimize(pelorin::decodeToText(reader, false, [sink] { return sink; }));
+    }
+    std::fclose(sink);
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void DecodeTree(benchmark::State& state) {
+    const std::string& bytes = storeAbx();
     for (auto _ : state) {
         pelorin::AbxReader reader{std::string_view(bytes)};
         pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
         benchmark::DoNotOptimize(tree.size());
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
-}
-
-void Render(benchmark::State& state) {
-    const std::string& bytes = storeAbx();
-    pelorin::AbxReader reader{std::string_view(bytes)};
-    const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
-    std::size_t written = 0;
-    for (auto _ : state) {
-        pelorin::TextOutput out([&written](std::string_view text) { written += text.size(); });
-        pelorin::writeElement(tree, pelorin::ROOT, 0, out);
-        out.flush();
-    }
-    benchmark::DoNotOptimize(written);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
@@ -89,24 +85,14 @@ void Parse(benchmark::State& state) {
 
 void Encode(benchmark::State& state) {
     const std::string& text = storeXml();
-    for (auto _ : state) {
-        vantrel::XMLParser parser(text);
-        parser.skipDeclaration();
-        vantrel::AbxWriter writer;
-        writer.startDocument(text.size());
-        vantrel::AbxStreamWriter tokens(writer);
-        parser.parseInto(tokens);
-        tokens.finish();
-        writer.endDocument();
-        benchmark::DoNotOptimize(writer.view().size());
-    }
+    for (auto _ : state) benchmark::DoNotOptimize(vantrel::encodeDocument(text).size);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
 }  // namespace
 
 BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
-BENCHMARK(Render)->Unit(benchmark::kMillisecond);
-BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
+BENCHMARK(DecodeTree)->Unit(benchmark::kMillisecond);
 BENCHMARK(Encode)->Unit(benchmark::kMillisecond);
+BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

@@ -1,14 +1,16 @@
 #include "AbxReader.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <stdexcept>
 
 #include "AbxDecodeError.h"
 #include "AbxFormat.h"
+#include "NameHash.h"
 
 namespace pelorin {
+
+using abx::DataType;
 
 namespace {
 
@@ -72,62 +74,39 @@ bool AbxReader::readMagic() {
     return matches;
 }
 
-namespace {
-
-std::uint32_t bigEndian32(const unsigned char* b) {
-    return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | b[3];
-}
-
-std::uint64_t bigEndian64(const unsigned char* b) {
-    return std::uint64_t{bigEndian32(b)} << 32 | bigEndian32(b + 4);
-}
-
-}  // namespace
-
-std::int32_t AbxReader::readInt() { return static_cast<std::int32_t>(bigEndian32(take(4, "Could not read int"))); }
-
-std::int64_t AbxReader::readLong() { return static_cast<std::int64_t>(bigEndian64(take(8, "Could not read long"))); }
-
-float AbxReader::readFloat() { return std::bit_cast<float>(bigEndian32(take(4, "Could not read float"))); }
-
-double AbxReader::readDouble() { return std::bit_cast<double>(bigEndian64(take(8, "Could not read double"))); }
-
-namespace {
-
-std::uint64_t load64(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);  // host byte order is fine: the hash never leaves the process
-    return word;
-}
-
-std::uint32_t load32(const char* p) {
-    std::uint32_t word;
-    std::memcpy(&word, p, 4);
-    return word;
-}
-
-// A quick hash of a table string, from whole-word loads (some overlapping) rather than bytes.
-std::uint64_t hashOf(std::string_view text) {
-    const char* p = text.data();
-    const std::size_t n = text.size();
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    if (n >= 8) {
-        head = load64(p);
-        tail = load64(p + n - 8);
-        for (std::size_t at = 8; at + 8 < n; at += 8) head = (head ^ load64(p + at)) * 0x9E3779B97F4A7C15u;
-    } else if (n >= 4) {
-        head = load32(p);
-        tail = load32(p + n - 4);
-    } else if (n > 0) {
-        head = std::uint64_t{static_cast<unsigned char>(p[0])} | std::uint64_t{static_cast<unsigned char>(p[n / 2])} << 8 |
-               std::uint64_t{static_cast<unsigned char>(p[n - 1])} << 16;
+std::string_view AbxReader::readPayload(DataType type) {
+    switch (type) {
+    case DataType::NO_TYPE:
+    case DataType::NULL_VALUE:
+    case DataType::TRUE_VALUE:
+    case DataType::FALSE_VALUE: return {};
+    case DataType::STRING:
+    case DataType::INTERNED_STRING: return readString();
+    case DataType::HEX_BYTES:
+    case DataType::BASE64_BYTES: return readBytes();
+    case DataType::INT:
+    case DataType::HEX_INT: return takeString(4, "Could not read int");
+    case DataType::LONG:
+    case DataType::HEX_LONG: return takeString(8, "Could not read long");
+    case DataType::FLOAT: return takeString(4, "Could not read float");
+    case DataType::DOUBLE: return takeString(8, "Could not read double");
+    default: throw AbxDecodeError("Unexpected XML type");
     }
-    const std::uint64_t h = ((head ^ n) * 0xBF58476D1CE4E5B9u ^ tail) * 0x94D049BB133111EBu;
-    return h ^ h >> 29;
 }
 
-}  // namespace
+void AbxReader::skipPayload(DataType type) {
+    if (type == DataType::HEX_BYTES || type == DataType::BASE64_BYTES)
+        skip(readShort());
+    else
+        readPayload(type);
+}
+
+std::string_view AbxReader::readAttributeValue(DataType type) {
+    if (type == DataType::INTERNED_STRING) return readInternedString();
+    // 0 names no encoding; 14 and 15 are unassigned.
+    if (type == DataType::NO_TYPE || type > DataType::FALSE_VALUE) throw AbxDecodeError("Unexpected attribute data type");
+    return readPayload(type);
+}
 
 // The index of the first table entry equal to the one just added at `added`.
 std::uint32_t AbxReader::firstEqual(std::uint32_t added) {
@@ -138,13 +117,13 @@ std::uint32_t AbxReader::firstEqual(std::uint32_t added) {
         for (const std::uint64_t slot : old) {
             if (slot == 0) continue;
             const std::string_view text = internedStrings[(slot & 0xFFFFFFFFu) - 1];
-            std::size_t i = hashOf(text) & mask;
+            std::size_t i = abx::hashOf(text) & mask;
             while (distinct[i] != 0) i = (i + 1) & mask;
             distinct[i] = slot;
         }
     }
     const std::string_view text = internedStrings[added];
-    const std::uint64_t hash = hashOf(text);
+    const std::uint64_t hash = abx::hashOf(text);
     const std::uint64_t check = static_cast<std::uint64_t>(hash >> 32) << 32;
     const std::size_t mask = distinct.size() - 1;
     for (std::size_t i = hash & mask;; i = (i + 1) & mask) {

@@ -8,13 +8,15 @@
 #include <vector>
 
 #include "AbxFormat.h"
+#include "ByteOrder.h"
 
 namespace pelorin {
 
-// Sequential reader of one binary XML stream, from a file or from bytes in memory, with the
-// stream's interned-string table. Every read returns a whole value or throws. Views it returns
-// stay valid as long as the reader (and, for bytes in memory, as long as those bytes): a file is
-// read in large blocks that are all kept, so that a decoded tree can point into them.
+// Sequential reader of one binary XML stream, from a file or from bytes in memory, and the owner
+// of the stream's interned-string table (a decoded tree refers to it). Every read returns a whole
+// value or throws. Views it returns stay valid as long as the reader (and, for bytes in memory, as
+// long as those bytes): a file is read in large blocks that are all kept, so that a decoded tree
+// can point into them.
 class AbxReader {
 public:
     // Opens a file (a pipe or device works too: the reader never seeks); throws "Could not open file".
@@ -29,17 +31,9 @@ public:
     bool readMagic();
 
     std::uint8_t readByte() { return *take(1, "Could not read byte"); }
-    std::uint16_t readShort() {
-        const unsigned char* b = take(2, "Could not read short");
-        return static_cast<std::uint16_t>(b[0] << 8 | b[1]);
-    }
-    std::int32_t readInt();
-    std::int64_t readLong();
-    float readFloat();
-    double readDouble();
+    std::uint16_t readShort() { return abx::bigEndian16(take(2, "Could not read short")); }
     std::string_view readString() {
-        const unsigned char* b = take(2, "Could not read unsigned short");
-        return takeString(static_cast<std::size_t>(b[0] << 8 | b[1]), "Could not read string");
+        return takeString(abx::bigEndian16(take(2, "Could not read unsigned short")), "Could not read string");
     }
     // Equal strings come back as the same view, even when the stream defined one twice.
     std::string_view readInternedString();
@@ -52,8 +46,19 @@ public:
                                                                           : readUnknownIndex(index);
     }
     std::string_view readBytes();
-    // Exactly count bytes, as they are; throws message when fewer are left.
-    std::string_view readFixed(std::size_t count, const char* message) { return takeString(count, message); }
+
+    // The payload that follows a token byte of this data type, as it stands in the stream: nothing
+    // for 0, NULL_VALUE, TRUE_VALUE and FALSE_VALUE; the bytes of a string (INTERNED_STRING
+    // included: its index is not interpreted) or of a byte array, without their count; the 4 or 8
+    // bytes of a number, big-endian. Throws "Unexpected XML type" for types 14 and 15.
+    std::string_view readPayload(abx::DataType type);
+    // Passes over the same payload, except that a byte array is not read: one that runs past the
+    // end of the input ends there, and the next read fails.
+    void skipPayload(abx::DataType type);
+    // The payload of an ATTRIBUTE value: that of readPayload, except that an INTERNED_STRING is an
+    // interned string (a new one joins the table). Throws "Unexpected attribute data type",
+    // reading nothing, for types 0, 14 and 15.
+    std::string_view readAttributeValue(abx::DataType type);
 
     // Steps back over the byte just read by readByte.
     void unreadByte();

@@ -19,22 +19,6 @@ RecordIndex nextIndex(const Store& store) {
 
 }  // namespace
 
-ElementTree::ElementTree(ElementTree&& other) noexcept
-    : names(std::move(other.names)),
-      nameTable(other.nameTable == &other.names ? &names : other.nameTable),
-      elements(std::move(other.elements)),
-      attributes(std::move(other.attributes)),
-      texts(std::move(other.texts)),
-      lastUse(std::move(other.lastUse)),
-      apart(std::move(other.apart)),
-      joinedTexts(std::move(other.joinedTexts)),
-      attributeIndex(std::move(other.attributeIndex)) {}
-
-void ElementTree::takeNames(std::vector<std::string_view>&& table) {
-    names = std::move(table);
-    nameTable = &names;
-}
-
 RecordIndex ElementTree::addElement(std::uint32_t nameIndex, RecordIndex parent) {
     const RecordIndex index = nextIndex(elements);
     XMLElement added;
@@ -74,12 +58,6 @@ void ElementTree::appendText(RecordIndex element, std::string_view piece) {
     end = std::copy(piece.begin(), piece.end(), end);
     joined.size = needed;
     text = {joined.bytes.get(), joined.size};
-}
-
-std::vector<RecordIndex> ElementTree::attributesOf(RecordIndex element) const {
-    std::vector<RecordIndex> found;
-    forEachAttribute(elements[element], element, [&found](RecordIndex a) { found.push_back(a); });
-    return found;
 }
 
 // The element's attribute with this name, or NONE.

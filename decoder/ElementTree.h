@@ -8,24 +8,25 @@
 #include <vector>
 
 #include "ChunkedVector.h"
-#include "XMLElement.h"
+#include "TreeRecords.h"
 
 namespace pelorin {
 
-// A decoded document: flat stores of elements and attributes linked by index, and the names they
-// point to. Values and text are views into the reader's bytes (text that came in several pieces
-// is joined in the tree), so the reader must outlive the tree. Releasing it frees a few large
-// blocks, whatever the depth of the document.
+// The root of a decoded tree is always its first element.
+inline constexpr RecordIndex ROOT = 0;
+
+// A decoded document: flat stores of elements and attributes linked by index. Names are indices
+// into the reader's interned table, which the tree refers to; values and text are views into the
+// reader's bytes (text that came in several pieces is joined in the tree). So the reader must
+// outlive the tree and stay where it is. Releasing the tree frees a few large blocks, whatever the
+// depth of the document.
 class ElementTree {
 public:
     // The name index of the element that multi-root mode puts around the document, named "root".
     static constexpr std::uint32_t WRAPPER_NAME = UINT32_MAX;
 
-    // readerNames: the reader's interned table, which names point into and which the tree takes
-    // over once the stream has been read.
-    explicit ElementTree(const std::vector<std::string_view>& readerNames) : nameTable(&readerNames) {}
-    ElementTree(ElementTree&& other) noexcept;
-    ElementTree& operator=(ElementTree&&) = delete;
+    // readerNames: the reader's interned table, which grows as the stream is read.
+    explicit ElementTree(const std::vector<std::string_view>& readerNames) : names(readerNames) {}
 
     // Adds an element as the last child of parent, or with no parent when parent is NONE.
     RecordIndex addElement(std::uint32_t nameIndex, RecordIndex parent);
@@ -42,10 +43,10 @@ public:
     }
     const XMLAttribute& attribute(RecordIndex index) const { return attributes[index]; }
     std::string_view name(std::uint32_t nameIndex) const {
-        return nameIndex == WRAPPER_NAME ? std::string_view("root") : (*nameTable)[nameIndex];
+        return nameIndex == WRAPPER_NAME ? std::string_view("root") : names[nameIndex];
     }
     std::string_view elementName(const XMLElement& target) const { return name(target.name); }
-    std::string_view attributeName(RecordIndex index) const { return (*nameTable)[attributes[index].name]; }
+    std::string_view attributeName(RecordIndex index) const { return names[attributes[index].name]; }
     std::size_t size() const { return elements.size(); }
 
     // Calls visit with the index of each attribute of the element, in order of first appearance.
@@ -55,11 +56,6 @@ public:
         if (target.adjacentAttributes == target.attributeCount) return;
         for (const RecordIndex a : apart.at(element)) visit(a);
     }
-    std::vector<RecordIndex> attributesOf(RecordIndex element) const;
-
-    // Takes over the reader's table once the stream has been read (the views still point into
-    // the reader's bytes). Until then the tree reads the reader's table.
-    void takeNames(std::vector<std::string_view>&& table);
 
 private:
     struct LastUse {
@@ -69,8 +65,7 @@ private:
 
     RecordIndex findAttribute(RecordIndex element, std::uint32_t nameIndex);
 
-    std::vector<std::string_view> names;
-    const std::vector<std::string_view>* nameTable;  // the reader's table, then `names`
+    const std::vector<std::string_view>& names;  // the reader's table
     ChunkedVector<XMLElement> elements;
     ChunkedVector<XMLAttribute> attributes;
     std::vector<std::string_view> texts;  // of the elements that have text, in order of their first piece

@@ -5,7 +5,7 @@
 
 #include "AbxDecodeError.h"
 #include "AbxFormat.h"
-#include "renderAttributeValue.h"
+#include "ByteClasses.h"
 
 namespace pelorin {
 
@@ -13,12 +13,6 @@ namespace {
 
 using abx::DataType;
 using abx::TokenKind;
-
-bool isBlank(std::string_view text) {
-    for (unsigned char c : text)
-        if (c != 0x20 && (c < 0x09 || c > 0x0D)) return false;
-    return true;
-}
 
 // Passes over tokens ahead of the first START_DOCUMENT, leaving it as the next byte to read.
 void skipToStartDocument(AbxReader& reader) {
@@ -28,23 +22,7 @@ void skipToStartDocument(AbxReader& reader) {
             reader.unreadByte();
             return;
         }
-        switch (abx::dataType(token)) {
-        case DataType::NO_TYPE:
-        case DataType::NULL_VALUE:
-        case DataType::TRUE_VALUE:
-        case DataType::FALSE_VALUE: break;
-        case DataType::STRING:
-        case DataType::INTERNED_STRING: reader.readString(); break;
-        case DataType::HEX_BYTES:
-        case DataType::BASE64_BYTES: reader.skip(reader.readShort()); break;
-        case DataType::INT:
-        case DataType::HEX_INT: reader.readInt(); break;
-        case DataType::LONG:
-        case DataType::HEX_LONG: reader.readLong(); break;
-        case DataType::FLOAT: reader.readFloat(); break;
-        case DataType::DOUBLE: reader.readDouble(); break;
-        default: throw AbxDecodeError("Unexpected XML type");
-        }
+        reader.skipPayload(abx::dataType(token));
     }
 }
 
@@ -79,7 +57,6 @@ public:
 
     ElementTree result() {
         if (tree.size() == 0) throw AbxDecodeError("No root element found");
-        tree.takeNames(std::move(reader.internedStrings));
         return std::move(tree);
     }
 
@@ -105,7 +82,7 @@ private:
 
     void text() {
         const std::string_view piece = reader.readString();
-        if (isBlank(piece)) return;
+        if (abx::isBlank(piece)) return;
         if (openElements.empty()) throw AbxDecodeError("Unexpected TEXT outside of element");
         tree.appendText(openElements.back(), piece);
     }
@@ -113,18 +90,16 @@ private:
     void attribute(DataType type) {
         if (atTopLevel()) throw AbxDecodeError("Unexpected ATTRIBUTE");
         const std::uint32_t nameIndex = reader.readInternedIndex();
-        const std::string_view value = readAttributeValue(reader, type);
+        const std::string_view value = reader.readAttributeValue(type);
         tree.setAttribute(openElements.back(), nameIndex, type, value);
     }
 
+    // A token of kind 5 to 14 may carry nothing, a string or an int.
     void skipUnnamed(DataType type) {
-        switch (type) {
-        case DataType::NO_TYPE: break;
-        case DataType::STRING:
-        case DataType::INTERNED_STRING: reader.readString(); break;
-        case DataType::INT: reader.readInt(); break;
-        default: throw AbxDecodeError("Unexpected XML type");
-        }
+        if (type != DataType::NO_TYPE && type != DataType::STRING && type != DataType::INTERNED_STRING &&
+            type != DataType::INT)
+            throw AbxDecodeError("Unexpected XML type");
+        reader.skipPayload(type);
     }
 
     AbxReader& reader;

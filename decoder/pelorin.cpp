@@ -10,9 +10,8 @@
 #include "InputFile.h"
 #include "OutputFile.h"
 #include "TextOutput.h"
-#include "decodeDocument.h"
+#include "decodeToText.h"
 #include "fileIdentity.h"
-#include "writeElement.h"
 
 namespace {
 
@@ -77,23 +76,25 @@ int main(int argc, char** argv) {
         // at END_DOCUMENT.
         const std::optional<fileio::InputFile> mapped = fileio::InputFile::map(inputPath);
         pelorin::AbxReader reader = mapped ? pelorin::AbxReader(mapped->bytes()) : pelorin::AbxReader::open(inputPath);
-        const pelorin::ElementTree tree = pelorin::decodeDocument(reader, multiRoot);
-        // The whole input is decoded before the output is touched. When standard error is the
-        // output file, the report goes to standard output so that it does not land in the XML;
-        // the file is compared before the write and after it (a replaced file is a new one).
-        const bool outputIsStderr = !toStandardOutput && fileio::namesStandardStream(outputPath, STDERR_FILENO);
-        fileio::OutputFile output =
-            toStandardOutput
-                ? fileio::OutputFile::standardOutput({"", "Could not write to standard output"})
-                : fileio::OutputFile(outputPath, "pelorin", fileio::permissionsFor(inputPath),
-                                     {"Could not open output file '" + outputPath + "'",
-                                      "Could not write output file '" + outputPath + "'"});
-        pelorin::TextOutput out([&output](std::string_view bytes) { output.write(bytes); });
-        pelorin::writeElement(tree, pelorin::ROOT, 0, out);
-        out.flush();
-        output.commit();
+        // When standard error is the output file, the report goes to standard output so that it
+        // does not land in the XML; the file is compared before the write and after it (a
+        // replaced file is a new one).
+        const bool outputIsStderr = !toStandardOutput && fileio::namesStandardError(outputPath);
+        // The output is opened only once the whole input has been decoded.
+        std::optional<fileio::OutputFile> output;
+        pelorin::decodeToText(reader, multiRoot, [&]() -> pelorin::TextOutput::Destination {
+            if (toStandardOutput) {
+                output.emplace(fileio::OutputFile::standardOutput({"", "Could not write to standard output"}));
+            } else {
+                output.emplace(outputPath, "pelorin", fileio::permissionsFor(inputPath),
+                               fileio::OutputFile::Messages{"Could not open output file '" + outputPath + "'",
+                                                            "Could not write output file '" + outputPath + "'"});
+            }
+            return [&output](std::string_view bytes) { output->write(bytes); };
+        });
+        output->commit();
         std::FILE* const reportStream =
-            outputIsStderr || (!toStandardOutput && fileio::namesStandardStream(outputPath, STDERR_FILENO)) ? stdout
+            outputIsStderr || (!toStandardOutput && fileio::namesStandardError(outputPath)) ? stdout
                                                                                                             : stderr;
         const std::string report = "Successfully converted " + inputPath + " to " + outputPath +
                                    (multiRoot ? " (multi-root mode)" : "") + "\n";

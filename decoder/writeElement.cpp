@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "renderAttributeValue.h"
+#include "renderValue.h"
 
 namespace pelorin {
 
@@ -99,10 +99,10 @@ void writeEnd(const ElementTree& tree, const XMLElement& element, std::size_t in
 
 }  // namespace
 
-void writeElement(const ElementTree& tree, RecordIndex element, std::size_t indentation, TextOutput& out) {
+void writeElement(const ElementTree& tree, TextOutput& out) {
     std::vector<Frame> frames;  // elements whose end tag is still to be written, innermost last
-    const XMLElement& first = tree.element(element);
-    if (writeStart(tree, element, first, indentation, out)) frames.push_back({element, first.firstChild, indentation});
+    const XMLElement& root = tree.element(ROOT);
+    if (writeStart(tree, ROOT, root, 0, out)) frames.push_back({ROOT, root.firstChild, 0});
     while (!frames.empty()) {
         Frame& top = frames.back();  // invalid once a frame is pushed
         if (top.nextChild != NONE) {

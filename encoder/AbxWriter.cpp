@@ -1,7 +1,7 @@
 #include "AbxWriter.h"
 
 #include "AbxFormat.h"
-#include "ByteClasses.h"
+#include "NameHash.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,55 +23,7 @@ constexpr std::uint8_t END_TAG = abx::tokenByte(TokenKind::END_TAG, DataType::IN
 constexpr std::uint8_t TEXT = abx::tokenByte(TokenKind::TEXT, DataType::STRING);
 constexpr std::uint8_t ATTRIBUTE = abx::tokenByte(TokenKind::ATTRIBUTE, DataType::STRING);
 
-std::uint64_t load64(const char* p) {
-    std::uint64_t word;
-    std::memcpy(&word, p, 8);  // host byte order is fine: the value never leaves the process
-    return word;
-}
-
-std::uint32_t load32(const char* p) {
-    std::uint32_t word;
-    std::memcpy(&word, p, 4);
-    return word;
-}
-
-// Two words that, together with the length, tell names of up to sixteen bytes apart exactly: the
-// first eight bytes and the last eight (overlapping for a name shorter than sixteen; built from
-// overlapping 4-byte loads, or from single bytes, for one shorter than eight).
-struct NameKey {
-    std::uint64_t head;
-    std::uint64_t tail;
-};
-
-NameKey keyOf(std::string_view bytes) {
-    const char* p = bytes.data();
-    const std::size_t n = bytes.size();
-    if (n >= 8) return {load64(p), load64(p + n - 8)};
-    if (n >= 4) return {load32(p), load32(p + n - 4)};
-    if (n == 0) return {0, 0};
-    const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
-    return {byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0};
-}
-
-std::uint64_t hashOf(std::string_view bytes, const NameKey& key) {
-    const std::size_t n = bytes.size();
-    std::uint64_t h = ((key.head ^ n) * 0xBF58476D1CE4E5B9u ^ key.tail) * 0x94D049BB133111EBu;
-    for (std::size_t at = 8; at + 8 < n - 8 && n > 16; at += 8) h = (h ^ load64(bytes.data() + at)) * 0x9E3779B97F4A7C15u;
-    return h >> 32 ^ h >> 7;  // the product's well-mixed high bits into the low ones that pick the slot
-}
-
-struct Frame {
-    const XMLNode* element;
-    std::size_t nextChild;
-};
-
 }  // namespace
-
-void AbxWriter::writeDocument(const XMLNode& root) {
-    startDocument(sizeEstimate(root));
-    writeNode(root);
-    endDocument();
-}
 
 void AbxWriter::startDocument(std::size_t sizeHint) {
     room(abx::MAGIC.size() + 2 + sizeHint);
@@ -94,38 +46,6 @@ void AbxWriter::grow(std::size_t count) {
     limit = buffer.get() + larger;
 }
 
-void AbxWriter::writeNode(const XMLNode& node) {
-    if (node.kind != XMLNodeKind::Element) {
-        writeLeaf(node);
-        return;
-    }
-    writeStartTag(node);
-    std::vector<Frame> frames{{&node, 0}};
-    while (!frames.empty()) {
-        Frame& top = frames.back();  // invalid once a frame is pushed
-        if (top.nextChild == top.element->children.size()) {
-            writeEndTag(top.element->name);
-            frames.pop_back();
-            continue;
-        }
-        const XMLNode& child = top.element->children[top.nextChild++];
-        if (child.kind != XMLNodeKind::Element) {
-            writeLeaf(child);
-        } else {
-            writeStartTag(child);
-            if (child.children.empty())
-                writeEndTag(child.name);
-            else
-                frames.push_back({&child, 0});
-        }
-    }
-}
-
-void AbxWriter::writeStartTag(const XMLNode& element) {
-    writeStartTag(element.name);
-    for (const XMLAttribute& attribute : element.attributes) writeAttribute(attribute.name, attribute.value);
-}
-
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     writeByte(START_TAG);
     return writeInternedString(name);
@@ -137,41 +57,17 @@ void AbxWriter::writeAttribute(std::string_view name, std::string_view value) {
     writeString(value);
 }
 
-void AbxWriter::writeEndTag(std::string_view name) {
-    writeByte(END_TAG);
-    writeInternedString(name);
-}
-
 void AbxWriter::writeEndTag(std::string_view name, std::uint32_t index) {
-    if (index == NOT_IN_TABLE) {
-        writeEndTag(name);  // defined again: the table is full and will not take it later either
-        return;
-    }
     writeByte(END_TAG);
-    writeShort(static_cast<std::uint16_t>(index));
+    if (index == NOT_IN_TABLE)
+        writeInternedString(name);  // defined again: the table is full and will not take it later either
+    else
+        writeShort(static_cast<std::uint16_t>(index));
 }
 
 void AbxWriter::writeText(std::string_view bytes) {
     writeByte(TEXT);
     writeString(bytes);
-}
-
-void AbxWriter::writeLeaf(const XMLNode& node) {
-    switch (node.kind) {
-    case XMLNodeKind::Text:
-        // Character data of whitespace only carries nothing.
-        if (std::any_of(node.text.begin(), node.text.end(), [](char c) { return !isSpace(c); })) {
-            writeText(node.text);
-        }
-        break;
-    case XMLNodeKind::CData:
-        // The section's bytes are character data, kept exactly; the format has no CDATA token.
-        if (!node.text.empty()) writeText(node.text);
-        break;
-    case XMLNodeKind::Comment:
-    case XMLNodeKind::Element:
-        break;
-    }
 }
 
 void AbxWriter::writeShort(std::uint16_t value) {
@@ -190,8 +86,8 @@ void AbxWriter::writeString(std::string_view bytes) {
 }
 
 std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
-    const NameKey key = keyOf(bytes);
-    const std::uint64_t hash = hashOf(bytes, key);
+    const abx::NameKey key = abx::keyOf(bytes);
+    const std::uint64_t hash = abx::hashOf(bytes, key);
     std::size_t slot = slots.empty() ? 0 : findSlot(bytes, key.head, key.tail, hash);
     if (!slots.empty() && slots[slot].entry != 0) {
         const std::uint32_t index = slots[slot].entry - 1;
@@ -236,44 +132,10 @@ void AbxWriter::growIndex() {
     for (const Slot& slot : old) {
         if (slot.entry == 0) continue;
         const std::string_view name = internedStrings[slot.entry - 1];
-        std::size_t i = hashOf(name, {slot.head, slot.tail}) & mask;
+        std::size_t i = abx::hashOf(name, {slot.head, slot.tail}) & mask;
         while (slots[i].entry != 0) i = (i + 1) & mask;
         slots[i] = slot;
     }
-}
-
-void AbxStreamWriter::finish() {
-    if (failure) std::rethrow_exception(failure);
-}
-
-std::size_t AbxWriter::sizeEstimate(const XMLNode& root) {
-    const auto leafSize = [](const XMLNode& node) -> std::size_t {
-        return node.kind == XMLNodeKind::Text || node.kind == XMLNodeKind::CData ? 3 + node.text.size() : 0;
-    };
-    const auto elementSize = [](const XMLNode& element) {
-        std::size_t size = 5 + element.name.size() + 3;  // START_TAG with a definition, END_TAG with an index
-        for (const XMLAttribute& attribute : element.attributes)
-            size += 5 + attribute.name.size() + 2 + attribute.value.size();
-        return size;
-    };
-    if (root.kind != XMLNodeKind::Element) return leafSize(root);
-    std::size_t total = elementSize(root);
-    std::vector<Frame> frames{{&root, 0}};
-    while (!frames.empty()) {
-        Frame& top = frames.back();  // invalid once a frame is pushed
-        if (top.nextChild == top.element->children.size()) {
-            frames.pop_back();
-            continue;
-        }
-        const XMLNode& child = top.element->children[top.nextChild++];
-        if (child.kind != XMLNodeKind::Element) {
-            total += leafSize(child);
-        } else {
-            total += elementSize(child);
-            if (!child.children.empty()) frames.push_back({&child, 0});
-        }
-    }
-    return total;
 }
 
 }  // namespace vantrel

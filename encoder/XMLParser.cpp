@@ -1,48 +1,6 @@
 #include "XMLParser.h"
 
-#include <iterator>
-#include <utility>
-
 namespace vantrel {
-
-namespace {
-
-// Builds the tree from the parser's events. Elements whose end tag is still ahead wait in
-// `open`, the innermost last; the finished children of all of them wait in `pending`, those of
-// the innermost at the back, and each element takes its own children in one exact-size move
-// when it ends.
-class TreeBuilder {
-public:
-    void startElement(std::string_view name) { open.push_back({XMLNode(XMLNodeKind::Element, name, {}), pending.size()}); }
-    void attribute(std::string_view name, std::string_view value) { open.back().node.attributes.push_back({name, value}); }
-    void endElement() {
-        OpenElement& top = open.back();
-        XMLNode node = std::move(top.node);
-        const auto first = pending.begin() + static_cast<std::ptrdiff_t>(top.firstChild);
-        node.children.assign(std::make_move_iterator(first), std::make_move_iterator(pending.end()));
-        pending.erase(first, pending.end());
-        open.pop_back();
-        if (open.empty())
-            document = std::move(node);
-        else
-            pending.push_back(std::move(node));
-    }
-    void text(std::string_view run) { pending.emplace_back(XMLNodeKind::Text, std::string_view{}, run); }
-    void cdata(std::string_view content) { pending.emplace_back(XMLNodeKind::CData, std::string_view{}, content); }
-    void comment(std::string_view content) { pending.emplace_back(XMLNodeKind::Comment, std::string_view{}, content); }
-
-    XMLNode document;
-
-private:
-    struct OpenElement {
-        XMLNode node;
-        std::size_t firstChild;
-    };
-    std::vector<OpenElement> open;
-    std::vector<XMLNode> pending;
-};
-
-}  // namespace
 
 std::string_view XMLParser::readDelimited(std::size_t openLength, std::string_view close,
                                           const char* unclosedMessage) {
@@ -88,12 +46,6 @@ std::string_view XMLParser::trim(std::string_view bytes) {
     while (begin < end && isSpace(bytes[begin])) ++begin;
     while (end > begin && isSpace(bytes[end - 1])) --end;
     return bytes.substr(begin, end - begin);
-}
-
-XMLNode XMLParser::parseNode() {
-    TreeBuilder builder;
-    parseInto(builder);
-    return std::move(builder.document);
 }
 
 }  // namespace vantrel

@@ -1,9 +1,8 @@
-// Reads XML text held whole in memory, without recursion: into an XMLNode tree, or piece by
-// piece into any receiver of the parser's events.
+// Reads XML text held whole in memory, without recursion, handing it piece by piece to a receiver
+// of the parser's events.
 #pragma once
 
 #include "ByteClasses.h"
-#include "XMLNode.h"
 
 #include <cstddef>
 #include <cstring>
@@ -13,8 +12,11 @@
 
 namespace vantrel {
 
+using abx::isNameEnd;
+using abx::isSpace;
+
 // Holds the text being read and the offset of the next byte; the offset only moves forward
-// and never passes the end of the text. Nodes returned by parseNode view the bytes of `text`.
+// and never passes the end of the text.
 class XMLParser {
 public:
     explicit XMLParser(std::string_view input) : text(input) {}
@@ -23,13 +25,10 @@ public:
     // Without a closing "?>" the position is left at 0 and the parser sees the declaration.
     void skipDeclaration();
 
-    // Reads the document element at the position, passing over comments and whitespace before it.
-    // Throws std::runtime_error on malformed input, on an element still open at the end of the
-    // input and on a second element after the first; anything else after it is passed over.
-    XMLNode parseNode();
-
-    // Reads the same bytes as parseNode and raises the same errors, but hands the document to
-    // `sink` in document order instead of building a tree. The sink provides
+    // Reads the document element at the position, passing over comments and whitespace before it,
+    // and hands it to `sink` in document order. Throws std::runtime_error on malformed input, on an
+    // element still open at the end of the input and on a second element after the first; anything
+    // else after it is passed over. The sink provides
     //   startElement(name), attribute(name, value), endElement(),
     //   text(run), cdata(content), comment(content)
     // where text runs come trimmed and never empty, and every startElement is matched by one

@@ -1,12 +1,8 @@
 // vantrel: converts one XML text document into an Android Binary XML file.
-#include "AbxWriter.h"
 #include "InputFile.h"
 #include "OutputFile.h"
-#include "XMLNode.h"
-#include "XMLParser.h"
+#include "encodeDocument.h"
 #include "fileIdentity.h"
-
-#include <unistd.h>
 
 #include <iostream>
 #include <new>
@@ -67,28 +63,20 @@ int run(int argc, char** argv) {
         std::optional<fileio::InputFile> input =
             fromStandardInput ? fileio::InputFile::standardInput() : fileio::InputFile::load(inputPath);
         if (!input) throw std::runtime_error("Could not open input file");
-        const std::string_view text = input->bytes();
-        XMLParser parser(text);
-        parser.skipDeclaration();
-        // Tokens are written to memory as the text is read; the output is opened only once the
-        // whole input has been parsed, so that a parse error leaves the output path untouched.
-        AbxWriter writer;
-        writer.startDocument(text.size());  // the stream is rarely larger than the text
-        AbxStreamWriter tokens(writer);
-        parser.parseInto(tokens);
-        tokens.finish();
-        writer.endDocument();
+        // The output is opened only once the whole input has been converted, so that a parse
+        // error leaves the output path untouched.
+        const EncodedStream stream = encodeDocument(input->bytes());
         // When standard output is the output file, the report goes to standard error so that it
         // does not land in the stream; the file is compared before the write and after it (a
         // replaced file is a new one).
-        const bool outputIsStdout = fileio::namesStandardStream(outputPath, STDOUT_FILENO);
+        const bool outputIsStdout = fileio::namesStandardOutput(outputPath);
         fileio::OutputFile output(outputPath, "vantrel",
                                   fromStandardInput ? 0666 : fileio::permissionsFor(inputPath),
                                   {"Could not open output file", "Could not write output file"});
-        output.write(writer.view());
+        output.write(stream.view());
         output.commit();
         std::ostream& report =
-            outputIsStdout || fileio::namesStandardStream(outputPath, STDOUT_FILENO) ? std::cerr : std::cout;
+            outputIsStdout || fileio::namesStandardOutput(outputPath) ? std::cerr : std::cout;
         report << "Successfully converted " << (fromStandardInput ? "stdin" : inputPath) << " to " << outputPath
                << '\n'
                << std::flush;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "processGuard.h"
 
@@ -172,6 +173,21 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
         return false;
     }
     return true;
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : messages(std::move(other.messages)),
+      mode(other.mode),
+      descriptor(std::exchange(other.descriptor, -1)),
+      ownsDescriptor(other.ownsDescriptor),
+      finalPath(std::move(other.finalPath)),
+      finalDirectory(std::move(other.finalDirectory)),
+      temporaryPath(std::move(other.temporaryPath)),
+      pending(std::move(other.pending)),
+      original(std::move(other.original)),
+      originalKept(other.originalKept) {
+    other.temporaryPath.clear();
+    if (!temporaryPath.empty()) setTemporaryFile(temporaryPath.c_str());  // the name may have moved
 }
 
 OutputFile::~OutputFile() {

@@ -36,8 +36,8 @@ public:
     // Standard output, written as the bytes come.
     static OutputFile standardOutput(Messages givenMessages);
 
-    OutputFile(const OutputFile&) = delete;  // the temporary file's name is registered where it stands
-    OutputFile& operator=(const OutputFile&) = delete;
+    OutputFile(OutputFile&& other) noexcept;
+    OutputFile& operator=(OutputFile&&) = delete;
     ~OutputFile();
 
     void write(std::string_view bytes);

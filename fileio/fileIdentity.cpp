@@ -16,16 +16,22 @@ void requireReplaceableInput(const std::string& inputPath, const std::string& ou
         throw std::runtime_error("Cannot replace an input that is not a regular file");
 }
 
-bool namesStandardStream(const std::string& path, int descriptor) {
+namespace {
+
+bool namesStandardStream(const std::string& path, int descriptor, const char* name) {
     const std::string number = std::to_string(descriptor);
-    if (path == "/dev/fd/" + number || path == "/proc/self/fd/" + number ||
-        (descriptor == STDOUT_FILENO && path == "/dev/stdout") || (descriptor == STDERR_FILENO && path == "/dev/stderr"))
-        return true;
+    if (path == name || path == "/dev/fd/" + number || path == "/proc/self/fd/" + number) return true;
     struct stat named {};
     struct stat open {};
     return ::stat(path.c_str(), &named) == 0 && ::fstat(descriptor, &open) == 0 && named.st_dev == open.st_dev &&
            named.st_ino == open.st_ino;
 }
+
+}  // namespace
+
+bool namesStandardOutput(const std::string& path) { return namesStandardStream(path, STDOUT_FILENO, "/dev/stdout"); }
+
+bool namesStandardError(const std::string& path) { return namesStandardStream(path, STDERR_FILENO, "/dev/stderr"); }
 
 unsigned permissionsFor(const std::string& inputPath) {
     struct stat status {};

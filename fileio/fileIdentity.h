@@ -10,11 +10,12 @@ namespace fileio {
 // be read and then written into, the other overwritten. Nothing is opened.
 void requireReplaceableInput(const std::string& inputPath, const std::string& outputPath);
 
-// Whether `path` names the file that `descriptor` (standard output or standard error) is open
-// on: by one of the names that always mean it ("/dev/stdout" or "/dev/stderr", "/dev/fd/N",
-// "/proc/self/fd/N"), or by being the same file (same device and inode). The tools keep their
-// report line out of an output that is one of their standard streams.
-bool namesStandardStream(const std::string& path, int descriptor);
+// Whether `path` names the file that standard output (or standard error) is open on: by one of
+// the names that always mean it ("/dev/stdout", "/dev/fd/1", "/proc/self/fd/1" and their
+// counterparts for standard error), or by being the same file (same device and inode). The tools
+// keep their report line out of an output that is one of their standard streams.
+bool namesStandardOutput(const std::string& path);
+bool namesStandardError(const std::string& path);
 
 // The permission bits that a new output takes from its input, as cp gives them: those of a
 // regular file, 0666 for anything else (both less the umask when the output is created).

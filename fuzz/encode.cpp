@@ -1,21 +1,15 @@
-// Any bytes as XML text through vantrel's parser and writer: each input either gives a stream
-// or raises a runtime error; nothing else may happen.
+// Any bytes as XML text through vantrel's conversion: each input either gives a stream or raises
+// a runtime error; nothing else may happen.
 #include <cstddef>
 #include <cstdint>
 #include <stdexcept>
 #include <string_view>
 
-#include "AbxWriter.h"
-#include "XMLParser.h"
+#include "encodeDocument.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const std::string_view text(reinterpret_cast<const char*>(data), size);
     try {
-        vantrel::XMLParser parser(text);
-        parser.skipDeclaration();
-        const vantrel::XMLNode document = parser.parseNode();
-        vantrel::AbxWriter writer;
-        writer.writeDocument(document);
+        vantrel::encodeDocument(std::string_view(reinterpret_cast<const char*>(data), size));
     } catch (const std::runtime_error&) {
     }
     return 0;

@@ -14,20 +14,18 @@
 #include <vector>
 
 #include "AbxReader.h"
-#include "AbxWriter.h"
-#include "TextOutput.h"
+#include "ByteClasses.h"
 #include "XMLParser.h"
 #include "decodeDocument.h"
-#include "renderAttributeValue.h"
-#include "writeElement.h"
+#include "decodeToText.h"
+#include "encodeDocument.h"
+#include "renderValue.h"
 
 namespace {
 
 using pelorin::ElementTree;
 using pelorin::NONE;
 using pelorin::RecordIndex;
-using vantrel::XMLNode;
-using vantrel::XMLNodeKind;
 
 [[noreturn]] void fail(const char* what, std::string_view expected, std::string_view found) {
     std::fprintf(stderr, "round trip mismatch: %s: expected \"%.*s\", found \"%.*s\"\n", what,
@@ -35,73 +33,78 @@ using vantrel::XMLNodeKind;
     std::abort();
 }
 
-bool isBlank(std::string_view bytes) {
-    for (const unsigned char c : bytes)
-        if (c != 0x20 && (c < 0x09 || c > 0x0D)) return false;
-    return true;
-}
-
 // What the decoder must hold for one parsed element.
 struct Expected {
+    std::string_view name;
     std::vector<std::pair<std::string_view, std::string_view>> attributes;
     std::string text;
-    std::vector<const XMLNode*> elements;
+    std::vector<std::size_t> elements;  // indices in Model::elements
 };
 
-Expected expectedOf(const XMLNode& element) {
-    Expected result;
-    for (const vantrel::XMLAttribute& attribute : element.attributes) {
-        bool seen = false;
-        for (auto& [name, value] : result.attributes) {
-            if (name == attribute.name) {
-                value = attribute.value;
-                seen = true;
-                break;
+// Gathers what the decoder must hold from the parser's events: every element with its name, its
+// attributes (a repeated name keeps its first place and takes its last value), its non-blank
+// character data joined, and its child elements in order.
+class Model {
+public:
+    void startElement(std::string_view name) {
+        if (!open.empty()) elements[open.back()].elements.push_back(elements.size());
+        open.push_back(elements.size());
+        elements.push_back({name, {}, {}, {}});
+    }
+    void attribute(std::string_view name, std::string_view value) {
+        auto& attributes = elements[open.back()].attributes;
+        for (auto& [seen, last] : attributes) {
+            if (seen == name) {
+                last = value;
+                return;
             }
         }
-        if (!seen) result.attributes.emplace_back(attribute.name, attribute.value);
+        attributes.emplace_back(name, value);
     }
-    for (const XMLNode& child : element.children) {
-        switch (child.kind) {
-        case XMLNodeKind::Element: result.elements.push_back(&child); break;
-        case XMLNodeKind::Text:
-        case XMLNodeKind::CData:
-            // Blank pieces are not written (text) or not kept by the decoder (CDATA).
-            if (!isBlank(child.text)) result.text += child.text;
-            break;
-        case XMLNodeKind::Comment: break;
-        }
+    void endElement() { open.pop_back(); }
+    void text(std::string_view run) { elements[open.back()].text += run; }
+    // A blank section is written, but the decoder drops blank text.
+    void cdata(std::string_view content) {
+        if (!abx::isBlank(content)) elements[open.back()].text += content;
     }
-    return result;
+    void comment(std::string_view) {}
+
+    std::vector<Expected> elements;  // the document element first
+
+private:
+    std::vector<std::size_t> open;
+};
+
+std::string rendered(const pelorin::XMLAttribute& attribute) {
+    std::string text(pelorin::renderedSize(attribute.type, attribute.value()), '\0');
+    text.resize(static_cast<std::size_t>(pelorin::renderValue(attribute.type, attribute.value(), text.data()) - text.data()));
+    return text;
 }
 
-void compare(const XMLNode& document, const ElementTree& tree) {
-    std::vector<std::pair<const XMLNode*, RecordIndex>> work{{&document, pelorin::ROOT}};
+void compare(const Model& model, const ElementTree& tree) {
+    std::vector<std::pair<std::size_t, RecordIndex>> work{{0, pelorin::ROOT}};
     while (!work.empty()) {
         const auto [node, index] = work.back();
         work.pop_back();
+        const Expected& expected = model.elements[node];
         const pelorin::XMLElement& element = tree.element(index);
-        if (tree.elementName(element) != node->name) fail("element name", node->name, tree.elementName(element));
-        const Expected expected = expectedOf(*node);
+        if (tree.elementName(element) != expected.name) fail("element name", expected.name, tree.elementName(element));
 
-        const std::vector<RecordIndex> attributes = tree.attributesOf(index);
-        if (attributes.size() < expected.attributes.size())
-            fail("missing attribute", expected.attributes[attributes.size()].first, "");
-        if (attributes.size() > expected.attributes.size())
-            fail("extra attribute", "", tree.attributeName(attributes[expected.attributes.size()]));
-        for (std::size_t i = 0; i < attributes.size(); ++i) {
-            const auto& [name, value] = expected.attributes[i];
-            const pelorin::XMLAttribute& attribute = tree.attribute(attributes[i]);
-            if (tree.attributeName(attributes[i]) != name) fail("attribute name", name, tree.attributeName(attributes[i]));
-            const std::string text = pelorin::renderAttributeValue(attribute.type, attribute.value());
+        std::size_t i = 0;
+        tree.forEachAttribute(element, index, [&](RecordIndex a) {
+            if (i == expected.attributes.size()) fail("extra attribute", "", tree.attributeName(a));
+            const auto& [name, value] = expected.attributes[i++];
+            if (tree.attributeName(a) != name) fail("attribute name", name, tree.attributeName(a));
+            const std::string text = rendered(tree.attribute(a));
             if (text != value) fail("attribute value", value, text);
-        }
+        });
+        if (i < expected.attributes.size()) fail("missing attribute", expected.attributes[i].first, "");
 
         if (tree.text(element) != expected.text) fail("text", expected.text, tree.text(element));
 
         RecordIndex child = element.firstChild;
-        for (const XMLNode* expectedChild : expected.elements) {
-            if (child == NONE) fail("missing child", expectedChild->name, "");
+        for (const std::size_t expectedChild : expected.elements) {
+            if (child == NONE) fail("missing child", model.elements[expectedChild].name, "");
             work.emplace_back(expectedChild, child);
             child = tree.element(child).nextSibling;
         }
@@ -109,46 +112,25 @@ void compare(const XMLNode& document, const ElementTree& tree) {
     }
 }
 
-// The stream vantrel writes for a text, through the same path as the tool.
-std::string encode(std::string_view text) {
-    vantrel::XMLParser parser(text);
-    parser.skipDeclaration();
-    vantrel::AbxWriter writer;
-    writer.startDocument(text.size());
-    vantrel::AbxStreamWriter tokens(writer);
-    parser.parseInto(tokens);
-    tokens.finish();
-    writer.endDocument();
-    return std::string(writer.view());
-}
-
 // The text pelorin writes for a stream.
-std::string decode(const std::string& stream) {
+std::string decode(std::string_view stream) {
     pelorin::AbxReader reader(stream);
-    const ElementTree tree = pelorin::decodeDocument(reader, false);
-    char* bytes = nullptr;
-    std::size_t size = 0;
-    std::FILE* file = open_memstream(&bytes, &size);
-    if (file == nullptr) std::abort();
-    {
-        pelorin::TextOutput out(file);
-        pelorin::writeElement(tree, pelorin::ROOT, 0, out);
-        out.flush();
-    }
-    std::fclose(file);
-    std::string text(bytes, size);
-    std::free(bytes);
+    std::string text;
+    pelorin::decodeToText(reader, false, [&text]() -> pelorin::TextOutput::Destination {
+        return [&text](std::string_view bytes) { text.append(bytes); };
+    });
     return text;
 }
 
-void checkFixedPoint(const std::string& stream) {
+// pelorin's text is a fixed point of the pair: back through vantrel and pelorin it is the same.
+void checkFixedPoint(std::string_view stream) {
     std::string text;
     std::string again;
     try {
         text = decode(stream);
         // A document element whose name begins with "?xml" is read back as a declaration.
         if (text.starts_with("<?xml")) return;
-        again = decode(encode(text));
+        again = decode(vantrel::encodeDocument(text).view());
     } catch (const std::runtime_error& error) {
         fail("text read back", text, error.what());
     }
@@ -159,27 +141,28 @@ void checkFixedPoint(const std::string& stream) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    XMLNode document;
-    vantrel::AbxWriter writer;
+    vantrel::EncodedStream encoded;
     try {
-        vantrel::XMLParser parser(text);
-        parser.skipDeclaration();
-        document = parser.parseNode();
-        writer.writeDocument(document);
+        encoded = vantrel::encodeDocument(text);
     } catch (const std::runtime_error&) {
         return 0;  // refused: nothing was written
     }
-    const std::string& stream = writer.bytes();
+    // The text was read without error, so reading it again gives the same document.
+    const std::string_view stream = encoded.view();
+    Model model;
+    vantrel::XMLParser parser(text);
+    parser.skipDeclaration();
+    parser.parseInto(model);
     try {
         pelorin::AbxReader reader(stream);
-        compare(document, pelorin::decodeDocument(reader, false));
+        compare(model, pelorin::decodeDocument(reader, false));
     } catch (const std::runtime_error& error) {
         fail("decoding failed", "", error.what());
     }
     checkFixedPoint(stream);
     // The stream ends with its END_DOCUMENT byte: without it the decoder runs out of bytes.
     try {
-        pelorin::AbxReader reader(std::string_view(stream).substr(0, stream.size() - 1));
+        pelorin::AbxReader reader(stream.substr(0, stream.size() - 1));
         pelorin::decodeDocument(reader, false);
         fail("a stream without END_DOCUMENT decoded", "", "");
     } catch (const std::runtime_error& error) {

@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 
 #include "AbxDecodeError.h"
 #include "AbxReader.h"
+#include "ByteOrder.h"
 #include "TestSupport.h"
 
+using abx::DataType;
 using pelorin::AbxReader;
 using testsupport::hex;
 
@@ -30,15 +35,33 @@ TEST(AbxReader, ReadsBigEndianPrimitives) {
     const std::string bytes = hex("AB  12 34  FF FF FF FE  00 00 00 01 00 00 00 00  80 00 00 00 00 00 00 00"
                                   "3F 80 00 00  C0 49 0F DB  40 09 21 FB 54 44 2D 18");
     AbxReader reader(bytes);
+    const auto number32 = [&reader](DataType type) {
+        const std::string_view payload = reader.readPayload(type);
+        EXPECT_EQ(payload.size(), 4u);
+        return abx::bigEndian32(reinterpret_cast<const unsigned char*>(payload.data()));
+    };
+    const auto number64 = [&reader](DataType type) {
+        const std::string_view payload = reader.readPayload(type);
+        EXPECT_EQ(payload.size(), 8u);
+        return abx::bigEndian64(reinterpret_cast<const unsigned char*>(payload.data()));
+    };
     EXPECT_EQ(reader.readByte(), 0xAB);
     EXPECT_EQ(reader.readShort(), 0x1234);
-    EXPECT_EQ(reader.readInt(), -2);
-    EXPECT_EQ(reader.readLong(), 4294967296LL);
-    EXPECT_EQ(reader.readLong(), INT64_MIN);
-    EXPECT_EQ(reader.readFloat(), 1.0f);
-    EXPECT_FLOAT_EQ(reader.readFloat(), -3.1415927f);
-    EXPECT_EQ(reader.readDouble(), 3.141592653589793);
+    EXPECT_EQ(static_cast<std::int32_t>(number32(DataType::INT)), -2);
+    EXPECT_EQ(static_cast<std::int64_t>(number64(DataType::LONG)), 4294967296LL);
+    EXPECT_EQ(static_cast<std::int64_t>(number64(DataType::HEX_LONG)), INT64_MIN);
+    EXPECT_EQ(std::bit_cast<float>(number32(DataType::FLOAT)), 1.0f);
+    EXPECT_FLOAT_EQ(std::bit_cast<float>(number32(DataType::FLOAT)), -3.1415927f);
+    EXPECT_EQ(std::bit_cast<double>(number64(DataType::DOUBLE)), 3.141592653589793);
     EXPECT_EQ(failure("", [](AbxReader& r) { r.readByte(); }), "Could not read byte");
+}
+
+TEST(AbxReader, PayloadsOfTypesWithoutOneAreEmpty) {
+    const std::string bytes = hex("41");
+    AbxReader reader(bytes);
+    for (const DataType type : {DataType::NO_TYPE, DataType::NULL_VALUE, DataType::TRUE_VALUE, DataType::FALSE_VALUE})
+        EXPECT_EQ(reader.readPayload(type), "");
+    EXPECT_EQ(reader.readByte(), 0x41) << "nothing may be read";
 }
 
 TEST(AbxReader, StringsAndByteArraysKeepEveryByte) {
@@ -59,10 +82,16 @@ TEST(AbxReader, ShortReadsNameWhatRanShort) {
     };
     const Case cases[] = {
         {"12", [](AbxReader& r) { r.readShort(); }, "Could not read short"},
-        {"12 34 56", [](AbxReader& r) { r.readInt(); }, "Could not read int"},
-        {"12 34 56 78 9A BC DE", [](AbxReader& r) { r.readLong(); }, "Could not read long"},
-        {"3F 80 00", [](AbxReader& r) { r.readFloat(); }, "Could not read float"},
-        {"3F F0 00 00 00 00 00", [](AbxReader& r) { r.readDouble(); }, "Could not read double"},
+        {"12 34 56", [](AbxReader& r) { r.readPayload(DataType::INT); }, "Could not read int"},
+        {"12 34 56", [](AbxReader& r) { r.readPayload(DataType::HEX_INT); }, "Could not read int"},
+        {"12 34 56 78 9A BC DE", [](AbxReader& r) { r.readPayload(DataType::LONG); }, "Could not read long"},
+        {"12 34 56 78 9A BC DE", [](AbxReader& r) { r.readPayload(DataType::HEX_LONG); }, "Could not read long"},
+        {"3F 80 00", [](AbxReader& r) { r.readPayload(DataType::FLOAT); }, "Could not read float"},
+        {"3F F0 00 00 00 00 00", [](AbxReader& r) { r.readPayload(DataType::DOUBLE); }, "Could not read double"},
+        {"00 03 41 42", [](AbxReader& r) { r.readPayload(DataType::INTERNED_STRING); }, "Could not read string"},
+        {"00 05 01 02", [](AbxReader& r) { r.readPayload(DataType::BASE64_BYTES); }, "Could not read bytes"},
+        {"41", [](AbxReader& r) { r.readPayload(static_cast<DataType>(14)); }, "Unexpected XML type"},
+        {"41", [](AbxReader& r) { r.readPayload(static_cast<DataType>(15)); }, "Unexpected XML type"},
         {"00", [](AbxReader& r) { r.readString(); }, "Could not read unsigned short"},
         {"00 03 41 42", [](AbxReader& r) { r.readString(); }, "Could not read string"},
         {"00", [](AbxReader& r) { r.readBytes(); }, "Could not read short"},
@@ -128,4 +157,36 @@ TEST(AbxReader, SkipStopsQuietlyAtTheEnd) {
     EXPECT_EQ(reader.readByte(), 0x03);
     reader.skip(100);
     EXPECT_THROW(reader.readByte(), std::runtime_error);
+}
+
+// Skipping passes over what reading would read, except that a byte array is not read: one that
+// runs past the end of the input is no error by itself.
+TEST(AbxReader, SkippedPayloadsHaveTheWidthOfReadOnes) {
+    const struct {
+        DataType type;
+        const char* bytes;
+    } cases[] = {
+        {DataType::NULL_VALUE, ""},
+        {DataType::STRING, "00 02 61 62"},
+        {DataType::INTERNED_STRING, "00 02 61 62"},
+        {DataType::HEX_BYTES, "00 02 01 02"},
+        {DataType::INT, "01 02 03 04"},
+        {DataType::HEX_LONG, "01 02 03 04 05 06 07 08"},
+        {DataType::FLOAT, "01 02 03 04"},
+        {DataType::DOUBLE, "01 02 03 04 05 06 07 08"},
+    };
+    for (const auto& c : cases) {
+        const std::string bytes = hex(c.bytes) + hex("7E");
+        AbxReader skipping(bytes);
+        skipping.skipPayload(c.type);
+        EXPECT_EQ(skipping.readByte(), 0x7E) << c.bytes;
+        AbxReader reading(bytes);
+        reading.readPayload(c.type);
+        EXPECT_EQ(reading.readByte(), 0x7E) << c.bytes;
+    }
+    const std::string cut = hex("00 05 01 02");
+    AbxReader reader(cut);
+    reader.skipPayload(DataType::BASE64_BYTES);
+    EXPECT_THROW(reader.readByte(), std::runtime_error);
+    EXPECT_EQ(failure(hex("00 05 01"), [](AbxReader& r) { r.skipPayload(DataType::INT); }), "Could not read int");
 }

@@ -4,8 +4,8 @@
 
 #include "AbxDecodeError.h"
 #include "DecoderTestSupport.h"
-#include "renderAttributeValue.h"
 #include "TestSupport.h"
+#include "decodeDocument.h"
 
 using testsupport::hex;
 
@@ -160,9 +160,9 @@ TEST(DecodeDocument, ManyAttributesStayInFirstAppearanceOrder) {
     const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
     ASSERT_EQ(tree.element(pelorin::ROOT).attributeCount, static_cast<pelorin::RecordIndex>(count));
     int i = 0;
-    for (const auto a : tree.attributesOf(pelorin::ROOT)) {
+    for (const auto a : attributesOf(tree, pelorin::ROOT)) {
         ASSERT_EQ(tree.attributeName(a), nameOf(i));
-        ASSERT_EQ(pelorin::renderAttributeValue(tree.attribute(a).type, tree.attribute(a).value()), i == 0 ? "2" : "1");
+        ASSERT_EQ(renderedValue(tree.attribute(a).type, tree.attribute(a).value()), i == 0 ? "2" : "1");
         ++i;
     }
     EXPECT_EQ(i, count);

@@ -1,23 +1,36 @@
-// Decoding byte fixtures in memory and rendering the result as the tool would.
+// Decoding byte fixtures in memory as the tool does, and reading a decoded tree back.
 #pragma once
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "AbxFormat.h"
 #include "AbxReader.h"
-#include "TextOutput.h"
-#include "decodeDocument.h"
-#include "writeElement.h"
+#include "ElementTree.h"
+#include "decodeToText.h"
+#include "renderValue.h"
 
-inline std::string renderXml(const pelorin::ElementTree& tree) {
+// The text that pelorin writes for a stream; decoding errors are thrown.
+inline std::string decodeToXml(const std::string& stream, bool multiRoot = false) {
+    pelorin::AbxReader reader(stream);
     std::string text;
-    pelorin::TextOutput out([&text](std::string_view bytes) { text.append(bytes); });
-    pelorin::writeElement(tree, pelorin::ROOT, 0, out);
-    out.flush();
+    pelorin::decodeToText(reader, multiRoot, [&text]() -> pelorin::TextOutput::Destination {
+        return [&text](std::string_view bytes) { text.append(bytes); };
+    });
     return text;
 }
 
-inline std::string decodeToXml(const std::string& stream, bool multiRoot = false) {
-    pelorin::AbxReader reader(stream);
-    return renderXml(pelorin::decodeDocument(reader, multiRoot));
+// The text of a payload that the reader returned for an attribute of this type.
+inline std::string renderedValue(abx::DataType type, std::string_view payload) {
+    std::string text(pelorin::renderedSize(type, payload), '\0');
+    text.resize(static_cast<std::size_t>(pelorin::renderValue(type, payload, text.data()) - text.data()));
+    return text;
+}
+
+// The element's attributes, in the order in which they are written.
+inline std::vector<pelorin::RecordIndex> attributesOf(const pelorin::ElementTree& tree, pelorin::RecordIndex element) {
+    std::vector<pelorin::RecordIndex> found;
+    tree.forEachAttribute(tree.element(element), element, [&found](pelorin::RecordIndex a) { found.push_back(a); });
+    return found;
 }

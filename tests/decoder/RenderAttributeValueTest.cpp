@@ -9,8 +9,8 @@
 
 #include "AbxDecodeError.h"
 #include "AbxReader.h"
+#include "DecoderTestSupport.h"
 #include "TestSupport.h"
-#include "renderAttributeValue.h"
 
 using abx::DataType;
 using testsupport::hex;
@@ -25,7 +25,7 @@ struct Case {
 
 std::string render(DataType type, const std::string& payload) {
     pelorin::AbxReader reader(payload);
-    std::string text = pelorin::renderAttributeValue(type, pelorin::readAttributeValue(reader, type));
+    std::string text = renderedValue(type, reader.readAttributeValue(type));
     EXPECT_THROW(reader.readByte(), std::runtime_error) << "payload not consumed exactly";
     return text;
 }
@@ -128,7 +128,7 @@ TEST(RenderAttributeValue, UnassignedTypesAreErrors) {
         EXPECT_THROW(
             {
                 try {
-                    pelorin::readAttributeValue(reader, static_cast<DataType>(type));
+                    reader.readAttributeValue(static_cast<DataType>(type));
                 } catch (const pelorin::AbxDecodeError& error) {
                     EXPECT_STREQ(error.what(), "Unexpected attribute data type");
                     throw;
@@ -149,7 +149,7 @@ TEST(RenderAttributeValue, ShortPayloadsReportTheRead) {
         const std::string bytes = hex("00 05 01");
         pelorin::AbxReader reader(bytes);
         try {
-            pelorin::readAttributeValue(reader, type);
+            reader.readAttributeValue(type);
             ADD_FAILURE() << message;
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(), message);

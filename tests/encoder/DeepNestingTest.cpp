@@ -1,6 +1,5 @@
-#include "AbxWriter.h"
 #include "TestSupport.h"
-#include "XMLParser.h"
+#include "encodeDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -10,11 +9,10 @@
 namespace {
 
 using testsupport::hex;
-using vantrel::AbxWriter;
-using vantrel::XMLNode;
-using vantrel::XMLParser;
 
 constexpr std::size_t DEPTH = 1000000;
+
+std::string encode(std::string_view xml) { return std::string(vantrel::encodeDocument(xml).view()); }
 
 std::string repeat(std::string_view piece, std::size_t times) {
     std::string out;
@@ -23,41 +21,20 @@ std::string repeat(std::string_view piece, std::size_t times) {
     return out;
 }
 
-std::size_t depthOf(const XMLNode& root) {
-    std::size_t levels = 0;
-    // Follows the last child, which is the nested element on every level but the innermost.
-    for (const XMLNode* node = &root; node->kind == vantrel::XMLNodeKind::Element;) {
-        ++levels;
-        if (node->children.empty()) break;
-        node = &node->children.back();
-    }
-    return levels;
-}
-
 // The first START_TAG defines "a"; every later tag refers to index 0.
 std::string expectedStream(std::size_t depth) {
     return hex("41 42 58 00 10 32 FF FF 00 01 61") + repeat(hex("32 00 00"), depth - 1) +
            repeat(hex("33 00 00"), depth) + hex("11");
 }
 
-TEST(DeepNesting, AMillionLevelsParseWriteAndRelease) {
-    const std::string xml = repeat("<a>", DEPTH) + repeat("</a>", DEPTH);
-    {
-        XMLParser parser(xml);
-        const XMLNode root = parser.parseNode();
-        EXPECT_EQ(parser.position, xml.size());
-        EXPECT_EQ(depthOf(root), DEPTH);
-        AbxWriter writer;
-        writer.writeDocument(root);
-        EXPECT_EQ(writer.bytes(), expectedStream(DEPTH));
-    }  // the tree is released here
+TEST(DeepNesting, AMillionLevelsParseAndWrite) {
+    EXPECT_EQ(encode(repeat("<a>", DEPTH) + repeat("</a>", DEPTH)), expectedStream(DEPTH));
 }
 
+// Every level holds a text and a comment; the input ends with all of them open.
 TEST(DeepNesting, AMillionUnclosedLevelsAreRefusedAndReleased) {
-    const std::string xml = repeat("<a>t<!---->", DEPTH);
-    XMLParser parser(xml);
     try {
-        parser.parseNode();
+        encode(repeat("<a>t<!---->", DEPTH));
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_STREQ(error.what(), "Unclosed element");
@@ -66,11 +43,10 @@ TEST(DeepNesting, AMillionUnclosedLevelsAreRefusedAndReleased) {
 
 TEST(DeepNesting, AnErrorAtTheBottomDiscardsEverything) {
     const std::string xml = repeat("<a><b/>", DEPTH) + "</c>";
-    XMLParser parser(xml);
     EXPECT_THROW(
         {
             try {
-                parser.parseNode();
+                vantrel::encodeDocument(xml);
             } catch (const std::runtime_error& error) {
                 EXPECT_STREQ(error.what(), "Mismatched closing tag");
                 throw;

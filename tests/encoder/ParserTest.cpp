@@ -1,4 +1,4 @@
-#include "TreeText.h"
+#include "ParsedText.h"
 #include "XMLParser.h"
 
 #include <gtest/gtest.h>
@@ -12,15 +12,15 @@ namespace {
 
 using namespace std::string_view_literals;
 using vantrel::XMLParser;
-using vantreltest::treeText;
+using vantreltest::parsedText;
 
-// What the driver does with an input: step over the declaration, read one node.
-// Gives the tree's text form, or "error: " and the message.
+// What the conversion does with an input: step over the declaration, read the document.
+// Gives the text form of what was read, or "error: " and the message.
 std::string parse(std::string_view input) {
     XMLParser parser(input);
     parser.skipDeclaration();
     try {
-        return treeText(parser.parseNode());
+        return parsedText(parser);
     } catch (const std::runtime_error& error) {
         return std::string("error: ") + error.what();
     }
@@ -133,6 +133,7 @@ TEST(XMLParser, ReadsTheDocumentAsItsQuirksSay) {
         {"<a></a", "error: Unclosed element"},
         {"<a><b></a>", "error: Mismatched closing tag"},
         {"<a><b/><c></c>t</a>", R"("a"{"b" "c" T"t"})"},
+        {"<a k='v'><b><c x='1'/>t</b><!--n--><![CDATA[d]]><e/></a>", R"("a"["k"="v"]{"b"{"c"["x"="1"] T"t"} #"n" C"d" "e"})"},
 
         // After the document element only a second element is refused; the rest is passed over.
         {"<a/><b/>", "error: Multiple root elements found"},
@@ -209,18 +210,28 @@ TEST(XMLParser, StopsJustAfterTheDocumentElement) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.input));
         XMLParser parser(c.input);
-        parser.parseNode();
+        parsedText(parser);
         EXPECT_EQ(parser.position, c.end);
     }
 }
 
 TEST(XMLParser, ViewsTheInputInPlace) {
+    // Keeps where each name, value and text starts.
+    struct Starts {
+        std::vector<const char*> seen;
+        void startElement(std::string_view name) { seen.push_back(name.data()); }
+        void attribute(std::string_view, std::string_view value) { seen.push_back(value.data()); }
+        void endElement() {}
+        void text(std::string_view run) { seen.push_back(run.data()); }
+        void cdata(std::string_view content) { seen.push_back(content.data()); }
+        void comment(std::string_view content) { seen.push_back(content.data()); }
+    };
     const std::string input = "<a b='v'>t<!--c--></a>";
     XMLParser parser(input);
-    const vantrel::XMLNode root = parser.parseNode();
-    EXPECT_EQ(root.name.data(), input.data() + 1);
-    EXPECT_EQ(root.attributes.at(0).value.data(), input.data() + 6);
-    EXPECT_EQ(root.children.at(0).text.data(), input.data() + 9);
+    Starts starts;
+    parser.parseInto(starts);
+    const std::vector<const char*> expected{input.data() + 1, input.data() + 6, input.data() + 9, input.data() + 14};
+    EXPECT_EQ(starts.seen, expected);
 }
 
 TEST(XMLParser, TrimsTheSixWhitespaceBytesOnly) {

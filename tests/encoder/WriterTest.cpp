@@ -1,44 +1,23 @@
 #include "AbxWriter.h"
 #include "TestSupport.h"
-#include "XMLParser.h"
+#include "encodeDocument.h"
 
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
 using namespace std::string_view_literals;
 using testsupport::hex;
 using vantrel::AbxWriter;
-using vantrel::XMLNode;
-using vantrel::XMLNodeKind;
-using vantrel::XMLParser;
 
-std::string encode(std::string_view xml) {
-    XMLParser parser(xml);
-    const XMLNode root = parser.parseNode();
-    AbxWriter writer;
-    writer.writeDocument(root);
-    return writer.bytes();
-}
-
-std::string encode(const XMLNode& root) {
-    AbxWriter writer;
-    writer.writeDocument(root);
-    return writer.bytes();
-}
-
-XMLNode leaf(XMLNodeKind kind, std::string_view text) { return XMLNode(kind, {}, text); }
+// The stream for a document, in a string of its own.
+std::string encode(std::string_view xml) { return std::string(vantrel::encodeDocument(xml).view()); }
 
 TEST(AbxWriter, WritesTheWorkedExampleIn38Bytes) {
-    XMLNode a(XMLNodeKind::Element, "a", {});
-    a.attributes.push_back({"x", "1"});
-    a.children.emplace_back(XMLNodeKind::Element, "b", std::string_view{});
-    a.children.push_back(leaf(XMLNodeKind::Text, "hi"));
     const std::string expected = hex(
         "41 42 58 00  10"
         "  32 FF FF 00 01 61"
@@ -49,7 +28,6 @@ TEST(AbxWriter, WritesTheWorkedExampleIn38Bytes) {
         "  33 00 00"
         "  11");
     EXPECT_EQ(expected.size(), 38u);
-    EXPECT_EQ(encode(a), expected);
     EXPECT_EQ(encode("<a x=\"1\"><b/>hi</a>"), expected);
 }
 
@@ -93,22 +71,22 @@ TEST(AbxWriter, InternsNamesAndWritesValuesInFull) {
     }
 }
 
+// Text is written exactly as read: whitespace inside it stays, and bytes 0x00 and 0x80 and
+// above are not whitespace.
 TEST(AbxWriter, WritesTextOnlyWhenItHoldsANonWhitespaceByte) {
     const struct {
-        std::string_view text;
+        std::string_view content;  // of the element, before a comment
         std::string_view tokens;
     } cases[] = {
         {"", ""},
         {" \t\n\v\f\r", ""},
-        {" x ", "24 00 03 20 78 20"},
+        {"<![CDATA[ x ]]>", "24 00 03 20 78 20"},
         {"\0"sv, "24 00 01 00"},
         {"\x85", "24 00 01 85"},
     };
     for (const auto& c : cases) {
-        XMLNode a(XMLNodeKind::Element, "a", {});
-        a.children.push_back(leaf(XMLNodeKind::Text, c.text));
-        a.children.push_back(leaf(XMLNodeKind::Comment, "c"));
-        EXPECT_EQ(encode(a), hex("41 42 58 00 10 32 FF FF 00 01 61") + hex(c.tokens) + hex("33 00 00 11"));
+        const std::string xml = "<a>" + std::string(c.content) + "<!--c--></a>";
+        EXPECT_EQ(encode(xml), hex("41 42 58 00 10 32 FF FF 00 01 61") + hex(c.tokens) + hex("33 00 00 11"));
     }
 }
 
@@ -117,8 +95,8 @@ TEST(AbxWriter, LimitsEveryStringTo65535Bytes) {
     const std::string over(65536, 'v');
     AbxWriter writer;
     writer.writeString(fits);
-    EXPECT_EQ(writer.bytes().substr(0, 3), "\xFF\xFFv");
-    EXPECT_EQ(writer.bytes().size(), 2u + 65535u);
+    EXPECT_EQ(writer.view().substr(0, 3), "\xFF\xFFv");
+    EXPECT_EQ(writer.view().size(), 2u + 65535u);
 
     const std::string tooLong[] = {
         "<" + over + "/>",
@@ -142,47 +120,17 @@ TEST(AbxWriter, LimitsEveryStringTo65535Bytes) {
 
 // The table ends at index 0xFFFE: later new names are defined again at every use, END_TAG included.
 TEST(AbxWriter, KeepsTheTableAt65535NamesAndDefinesLaterNamesEveryTime) {
-    std::vector<std::string> names;
-    for (int i = 1; i <= 65534; ++i) {
-        std::string name = "n";  // not "n" + to_string(): GCC 12 warns wrongly about that (-Wrestrict)
-        names.push_back(name += std::to_string(i));
-    }
-    XMLNode root(XMLNodeKind::Element, "r", {});  // index 0; n1 to n65534 take 1 to 0xFFFE
-    for (const std::string& name : names) root.children.emplace_back(XMLNodeKind::Element, name, std::string_view{});
-    XMLNode x(XMLNodeKind::Element, "x", {});
-    x.attributes.push_back({"x", "v"});
-    root.children.push_back(x);
-    root.children.push_back(x);
-    root.children.emplace_back(XMLNodeKind::Element, "n1", std::string_view{});
-    root.children.emplace_back(XMLNodeKind::Element, "n65534", std::string_view{});
+    std::string xml = "<r>";  // r takes index 0; n1 to n65534 take 1 to 0xFFFE
+    for (int i = 1; i <= 65534; ++i) xml.append("<n").append(std::to_string(i)).append("/>");
+    xml += "<x x='v'/><x x='v'/><n1/><n65534/></r>";
 
-    AbxWriter writer;
-    writer.writeDocument(root);
-    EXPECT_EQ(writer.internedStrings.size(), 65535u);
-    EXPECT_EQ(writer.internedStrings.back(), "n65534");
-    const std::string& bytes = writer.bytes();
+    const std::string bytes = encode(xml);
     EXPECT_EQ(bytes.substr(0, 18), hex("41 42 58 00 10  32 FF FF 00 01 72  32 FF FF 00 02 6E 31"));
     const std::string x2 = "32 FF FF 00 01 78  2F FF FF 00 01 78 00 01 76  33 FF FF 00 01 78";
     const std::string tail = hex("32 FF FF 00 06 6E 36 35 35 33 34  33 FF FE") + hex(x2) + hex(x2) +
                              hex("32 00 01 33 00 01  32 FF FE 33 FF FE  33 00 00  11");
     ASSERT_GT(bytes.size(), tail.size());
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
-}
-
-TEST(AbxWriter, WritesAnyNodeKindAlone) {
-    const struct {
-        XMLNodeKind kind;
-        std::string_view tokens;
-    } cases[] = {
-        {XMLNodeKind::Text, "24 00 01 74"},
-        {XMLNodeKind::CData, "24 00 01 74"},
-        {XMLNodeKind::Comment, ""},
-    };
-    for (const auto& c : cases) {
-        AbxWriter writer;
-        writer.writeNode(leaf(c.kind, "t"));
-        EXPECT_EQ(writer.bytes(), hex(c.tokens));
-    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -26,10 +27,10 @@ using testsupport::writeFile;
 std::string streamOf(std::string_view value, std::string_view text) {
     vantrel::AbxWriter writer;
     writer.startDocument(0);
-    writer.writeStartTag("s");
+    const std::uint32_t s = writer.writeStartTag("s");
     writer.writeAttribute("v", value);
     if (!text.empty()) writer.writeText(text);
-    writer.writeEndTag("s");
+    writer.writeEndTag("s", s);
     writer.endDocument();
     return std::string(writer.view());
 }
@@ -163,9 +164,9 @@ TEST(KeptExactly, RunningOutOfMemoryIsReportedAndReplacesNothing) {
     xml += "</r>";
     vantrel::AbxWriter writer;
     writer.startDocument(6 * ELEMENTS + 32);
-    writer.writeStartTag("r");
+    const std::uint32_t r = writer.writeStartTag("r");
     for (std::size_t i = 0; i < ELEMENTS; ++i) writer.writeEndTag("a", writer.writeStartTag("a"));
-    writer.writeEndTag("r");
+    writer.writeEndTag("r", r);
     writer.endDocument();
     const std::string abx(writer.view());
 

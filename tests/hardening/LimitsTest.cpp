@@ -9,9 +9,9 @@
 #include <string_view>
 
 #include "AbxReader.h"
+#include "DecoderTestSupport.h"
 #include "TestSupport.h"
 #include "decodeDocument.h"
-#include "renderAttributeValue.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ TEST(Limits, TheDecoderReadsEveryValueKindAtFullLength) {
     ASSERT_EQ(a.attributeCount, 4u);
     std::string values[4];
     int i = 0;
-    for (const auto at : tree.attributesOf(pelorin::ROOT))
-        values[i++] = pelorin::renderAttributeValue(tree.attribute(at).type, tree.attribute(at).value());
+    for (const auto at : attributesOf(tree, pelorin::ROOT))
+        values[i++] = renderedValue(tree.attribute(at).type, tree.attribute(at).value());
     EXPECT_EQ(values[0], bytes);
     EXPECT_EQ(values[1].size(), 2u * 65535u);
     EXPECT_EQ(values[1].substr(0, 6), "00070e");

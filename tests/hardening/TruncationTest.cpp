@@ -10,6 +10,7 @@
 #include "AbxReader.h"
 #include "DecoderTestSupport.h"
 #include "TestSupport.h"
+#include "decodeDocument.h"
 
 namespace {
 

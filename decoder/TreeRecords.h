@@ -1,3 +1,4 @@
+// The records of a decoded tree: elements and attributes, linked by index.
 #pragma once
 
 #include <cstdint>
@@ -13,7 +14,7 @@ inline constexpr RecordIndex NONE = UINT32_MAX;
 
 // One attribute: its name (an index into the tree's names) and its value as it stands in the
 // stream, the payload of its data type, turned into text only when it is written (see
-// renderAttributeValue.h). Every payload is at most 65535 bytes long.
+// renderValue.h). Every payload is at most 65535 bytes long.
 struct XMLAttribute {
     const char* data = nullptr;
     std::uint32_t name = 0;

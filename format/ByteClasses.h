@@ -1,10 +1,11 @@
-// Byte classes of the XML reader, looked up in one 256-entry table.
+// Byte classes of XML text, looked up in one 256-entry table.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
-namespace vantrel {
+namespace abx {
 
 inline constexpr std::uint8_t SPACE = 1;     // 0x20 and 0x09 to 0x0D; never a byte of 0x80 or above
 inline constexpr std::uint8_t NAME_END = 2;  // ends a tag name: space, '/' and '>' (not tab or line feed)
@@ -22,4 +23,11 @@ inline constexpr std::array<std::uint8_t, 256> BYTE_CLASSES = makeByteClasses();
 constexpr bool isSpace(char c) { return (BYTE_CLASSES[static_cast<unsigned char>(c)] & SPACE) != 0; }
 constexpr bool isNameEnd(char c) { return (BYTE_CLASSES[static_cast<unsigned char>(c)] & NAME_END) != 0; }
 
-}  // namespace vantrel
+// True for character data of whitespace only, the empty string included.
+constexpr bool isBlank(std::string_view text) {
+    for (const char c : text)
+        if (!isSpace(c)) return false;
+    return true;
+}
+
+}  // namespace abx

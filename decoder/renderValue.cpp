@@ -1,4 +1,4 @@
-#include "renderAttributeValue.h"
+#include "renderValue.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "AbxDecodeError.h"
+#include "ByteOrder.h"
 
 namespace pelorin {
 
@@ -18,12 +18,13 @@ using abx::DataType;
 // The integer part of the largest double has 309 digits; with sign, point and six decimals, less.
 constexpr std::size_t WIDEST_NUMBER = 400;
 
-std::uint32_t bigEndian32(std::string_view b) {
-    const auto* p = reinterpret_cast<const unsigned char*>(b.data());
-    return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+std::uint32_t payload32(std::string_view payload) {
+    return abx::bigEndian32(reinterpret_cast<const unsigned char*>(payload.data()));
 }
 
-std::uint64_t bigEndian64(std::string_view b) { return std::uint64_t{bigEndian32(b)} << 32 | bigEndian32(b.substr(4)); }
+std::uint64_t payload64(std::string_view payload) {
+    return abx::bigEndian64(reinterpret_cast<const unsigned char*>(payload.data()));
+}
 
 template <typename Number, typename... Format>
 char* formatNumber(char* out, Number value, Format... format) {
@@ -69,25 +70,6 @@ char* literal(char* out, std::string_view text) { return std::copy(text.begin(),
 
 }  // namespace
 
-std::string_view readAttributeValue(AbxReader& reader, DataType type) {
-    switch (type) {
-    case DataType::NULL_VALUE:
-    case DataType::TRUE_VALUE:
-    case DataType::FALSE_VALUE: return {};
-    case DataType::STRING: return reader.readString();
-    case DataType::INTERNED_STRING: return reader.readInternedString();
-    case DataType::HEX_BYTES:
-    case DataType::BASE64_BYTES: return reader.readBytes();
-    case DataType::INT: return reader.readFixed(4, "Could not read int");
-    case DataType::HEX_INT: return reader.readFixed(4, "Could not read int");
-    case DataType::LONG: return reader.readFixed(8, "Could not read long");
-    case DataType::HEX_LONG: return reader.readFixed(8, "Could not read long");
-    case DataType::FLOAT: return reader.readFixed(4, "Could not read float");
-    case DataType::DOUBLE: return reader.readFixed(8, "Could not read double");
-    default: throw AbxDecodeError("Unexpected attribute data type");
-    }
-}
-
 std::size_t renderedSize(DataType type, std::string_view payload) {
     switch (type) {
     case DataType::STRING:
@@ -105,22 +87,16 @@ char* renderValue(DataType type, std::string_view payload, char* out) {
     case DataType::INTERNED_STRING: return literal(out, payload);
     case DataType::HEX_BYTES: return hexBytes(out, payload);
     case DataType::BASE64_BYTES: return base64(out, payload);
-    case DataType::INT: return formatNumber(out, static_cast<std::int32_t>(bigEndian32(payload)));
-    case DataType::HEX_INT: return formatNumber(out, bigEndian32(payload), 16);
-    case DataType::LONG: return formatNumber(out, static_cast<std::int64_t>(bigEndian64(payload)));
-    case DataType::HEX_LONG: return formatNumber(out, bigEndian64(payload), 16);
-    case DataType::FLOAT: return fixedPoint(out, std::bit_cast<float>(bigEndian32(payload)));
-    case DataType::DOUBLE: return fixedPoint(out, std::bit_cast<double>(bigEndian64(payload)));
+    case DataType::INT: return formatNumber(out, static_cast<std::int32_t>(payload32(payload)));
+    case DataType::HEX_INT: return formatNumber(out, payload32(payload), 16);
+    case DataType::LONG: return formatNumber(out, static_cast<std::int64_t>(payload64(payload)));
+    case DataType::HEX_LONG: return formatNumber(out, payload64(payload), 16);
+    case DataType::FLOAT: return fixedPoint(out, std::bit_cast<float>(payload32(payload)));
+    case DataType::DOUBLE: return fixedPoint(out, std::bit_cast<double>(payload64(payload)));
     case DataType::TRUE_VALUE: return literal(out, "true");
     case DataType::FALSE_VALUE: return literal(out, "false");
     default: return out;
     }
-}
-
-std::string renderAttributeValue(DataType type, std::string_view payload) {
-    std::string text(renderedSize(type, payload), '\0');
-    text.resize(static_cast<std::size_t>(renderValue(type, payload, text.data()) - text.data()));
-    return text;
 }
 
 }  // namespace pelorin

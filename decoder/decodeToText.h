@@ -1,0 +1,18 @@
+// pelorin's conversion: an Android Binary XML stream to indented XML text.
+#pragma once
+
+#include <functional>
+
+#include "AbxReader.h"
+#include "TextOutput.h"
+
+namespace pelorin {
+
+// Decodes the whole stream that `reader` reads (see decodeDocument) and only then, once it has
+// decoded without error, calls openOutput for the destination of the text and writes the document
+// there as indented XML text (see writeElement). A stream that fails to decode throws before the
+// output is opened, so an output that replaces the input cannot lose it to a bad stream.
+// openOutput, and the destination it returns, may throw.
+void decodeToText(AbxReader& reader, bool multiRoot, const std::function<TextOutput::Destination()>& openOutput);
+
+}  // namespace pelorin

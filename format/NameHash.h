@@ -1,0 +1,55 @@
+// The hash that both interned-string tables index their names with. It never leaves the process,
+// so it reads whole words in host byte order.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+namespace abx {
+
+namespace detail {
+
+inline std::uint64_t load64(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    return word;
+}
+
+inline std::uint32_t load32(const char* p) {
+    std::uint32_t word;
+    std::memcpy(&word, p, 4);
+    return word;
+}
+
+}  // namespace detail
+
+// Two words that, together with the length, tell names of up to sixteen bytes apart exactly: the
+// first eight bytes and the last eight (overlapping for a name shorter than sixteen; built from
+// overlapping 4-byte loads, or from single bytes, for one shorter than eight).
+struct NameKey {
+    std::uint64_t head;
+    std::uint64_t tail;
+};
+
+inline NameKey keyOf(std::string_view bytes) {
+    const char* p = bytes.data();
+    const std::size_t n = bytes.size();
+    if (n >= 8) return {detail::load64(p), detail::load64(p + n - 8)};
+    if (n >= 4) return {detail::load32(p), detail::load32(p + n - 4)};
+    if (n == 0) return {0, 0};
+    const auto byte = [p](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(p[i])}; };
+    return {byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0};
+}
+
+// The hash of a name whose key is `key`; the bytes between the key's words are mixed in too.
+inline std::uint64_t hashOf(std::string_view bytes, const NameKey& key) {
+    const std::size_t n = bytes.size();
+    std::uint64_t h = ((key.head ^ n) * 0xBF58476D1CE4E5B9u ^ key.tail) * 0x94D049BB133111EBu;
+    for (std::size_t at = 8; at + 8 < n - 8 && n > 16; at += 8) h = (h ^ detail::load64(bytes.data() + at)) * 0x9E3779B97F4A7C15u;
+    return h >> 32 ^ h >> 7;  // the product's well-mixed high bits into the low ones that pick the slot
+}
+
+inline std::uint64_t hashOf(std::string_view bytes) { return hashOf(bytes, keyOf(bytes)); }
+
+}  // namespace abx
