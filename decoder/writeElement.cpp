@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ByteClasses.h"
 #include "renderValue.h"
 
 namespace pelorin {
@@ -22,11 +23,6 @@ char* put(char* out, std::string_view bytes) {
     return out + bytes.size();
 }
 
-bool isSpace(char c) {
-    const auto byte = static_cast<unsigned char>(c);
-    return byte == 0x20 || (byte >= 0x09 && byte <= 0x0D);
-}
-
 // Everything is written unescaped, in forms that vantrel reads back byte for byte where it can.
 // A value is quoted with apostrophes when it holds a double quote and no apostrophe; one that
 // holds both cannot be written unescaped and keeps double quotes.
@@ -37,7 +33,7 @@ char quoteFor(std::string_view value) {
 // Text that vantrel would cut at a '<' or trim goes into CDATA sections, a "]]>" in it split
 // between two of them ("]]" ending one, ">" starting the next); any other text is written as it is.
 void writeText(std::string_view text, TextOutput& out) {
-    if (text.empty() || (!isSpace(text.front()) && !isSpace(text.back()) && text.find('<') == std::string_view::npos)) {
+    if (text.empty() || (!abx::isSpace(text.front()) && !abx::isSpace(text.back()) && text.find('<') == std::string_view::npos)) {
         out.append(text);
         return;
     }
