@@ -12,6 +12,7 @@
 #include "TextOutput.h"
 #include "decodeDocument.h"
 #include "fileIdentity.h"
+#include "toolMain.h"
 #include "writeElement.h"
 
 namespace {
@@ -35,9 +36,7 @@ std::string derivedOutputPath(const std::string& input) {
     return input.substr(0, input.rfind('.')) + ".xml";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
         printUsage();
         return 1;
@@ -108,3 +107,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return fileio::toolMain(argc, argv, run); }

@@ -5,6 +5,7 @@
 #include "XMLNode.h"
 #include "XMLParser.h"
 #include "fileIdentity.h"
+#include "toolMain.h"
 
 #include <unistd.h>
 
@@ -105,4 +106,4 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace vantrel
 
-int main(int argc, char** argv) { return vantrel::run(argc, argv); }
+int main(int argc, char** argv) { return fileio::toolMain(argc, argv, vantrel::run); }
