@@ -80,9 +80,15 @@ std::optional<InputFile> InputFile::map(const std::string& path) {
     return input;
 }
 
+// A directory cannot be opened for reading there; on POSIX it opens and its read fails.
 std::optional<InputFile> InputFile::load(const std::string& path) {
     const Descriptor file(openForReading(path));
-    if (file.get() < 0) return std::nullopt;
+    if (file.get() < 0) {
+        const DWORD attributes = ::GetFileAttributesW(widePath(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+            throw std::runtime_error("Could not read input file");
+        return std::nullopt;
+    }
     const long long length = regularFileSize(file.get());
     if (length >= 0 && static_cast<unsigned long long>(length) >= largestInput())
         throw std::runtime_error("Input file too large");

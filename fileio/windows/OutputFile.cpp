@@ -1,8 +1,10 @@
 #include "OutputFile.h"
 
+#include <windows.h>  // before aclapi.h, which needs its types
+
+#include <aclapi.h>
 #include <fcntl.h>
 #include <io.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <stdexcept>
@@ -66,6 +68,32 @@ std::string uniqueSuffix() {
     return suffix;
 }
 
+// Gives `to` the attributes (hidden, system, archive...) and the access control list of `from`.
+bool copyAttributes(HANDLE from, HANDLE to) {
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(from, FileBasicInfo, &basic, sizeof basic)) return false;
+    FILE_BASIC_INFO kept{};  // the times stay those of the new file
+    kept.FileAttributes = basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
+    if (kept.FileAttributes != 0 && !::SetFileInformationByHandle(to, FileBasicInfo, &kept, sizeof kept)) return false;
+
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                          &descriptor) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    // A list that inherits from the directory goes on inheriting; a protected one stays protected.
+    const SECURITY_INFORMATION which = DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0
+                                                                        ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                        : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const bool given =
+        list == nullptr || ::SetSecurityInfo(to, SE_FILE_OBJECT, which, nullptr, nullptr, list, nullptr) == ERROR_SUCCESS;
+    ::LocalFree(descriptor);
+    return given;
+}
+
 // Holds off Ctrl+C while it lives.
 class TerminationHeldOff {
 public:
@@ -86,12 +114,13 @@ OutputFile::OutputFile(Messages givenMessages, int stream)
 
 OutputFile OutputFile::standardOutput(Messages givenMessages) { return OutputFile(std::move(givenMessages), 1); }
 
-// A regular file is replaced by ReplaceFileW, which gives the new file the old one's attributes,
-// security descriptor and streams. A file marked read-only cannot be opened for writing and so
-// is refused, as a file without write permission is on POSIX.
+// A regular file is replaced by a rename (MoveFileExW), the one step that leaves no moment without
+// a whole file (ReplaceFileW, under Wine at least, removes the old file first); the new file has
+// been given the old one's attributes and access control list. A file marked read-only cannot be
+// opened for writing and so is refused, as a file without write permission is on POSIX.
 OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode, Messages givenMessages)
     : OutputFile(std::move(givenMessages), -1) {
-    const HANDLE existing = ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE,
+    const HANDLE existing = ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (existing == INVALID_HANDLE_VALUE) {
@@ -113,8 +142,9 @@ OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned 
     descriptor = opened;  // DIRECT for a console, a pipe or a device such as NUL
 }
 
-// Creates the temporary file beside the final one; false when it cannot be created. A new file
-// whose mode has no write permission is marked read-only when it is committed.
+// Creates the temporary file beside the final one and gives it the attributes of the file it
+// replaces (`existing`, or -1 for a new file); false when either cannot be done. A new file whose
+// mode has no write permission is marked read-only when it is committed.
 bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
     const std::size_t separator = path.find_last_of("/\\:");
     const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
@@ -123,8 +153,9 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
         temporaryPath = stem + uniqueSuffix();
         setTemporaryFile(temporaryPath.c_str());
-        const HANDLE file = ::CreateFileW(widePath(temporaryPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+        const HANDLE file = ::CreateFileW(widePath(temporaryPath).c_str(), GENERIC_WRITE | WRITE_DAC,
+                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file == INVALID_HANDLE_VALUE) {
             setTemporaryFile(nullptr);
             if (::GetLastError() != ERROR_FILE_EXISTS) break;
@@ -139,6 +170,11 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
     mode = Mode::ATOMIC;
     finalPath = path;
     readOnlyWhenCommitted = existing < 0 && (newFileMode & 0222) == 0;
+    if (existing >= 0 && !copyAttributes(handleOf(existing), handleOf(descriptor))) {
+        dropTemporary();
+        mode = Mode::DIRECT;
+        return false;
+    }
     return true;
 }
 
@@ -184,14 +220,24 @@ void OutputFile::commitAtomic() {
     const std::wstring temporary = widePath(temporaryPath);
     const std::wstring target = widePath(finalPath);
     if (readOnlyWhenCommitted && !::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_READONLY)) failWrite();
-    const bool replaced =
-        ::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES
-            ? ::ReplaceFileW(target.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                             nullptr)
-            : ::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-    if (!replaced) failWrite();
-    setTemporaryFile(nullptr);
-    temporaryPath.clear();
+    if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        setTemporaryFile(nullptr);
+        temporaryPath.clear();
+        return;
+    }
+    // A file that another handle holds open (a standard stream of this very run, say) cannot be
+    // renamed over: its new bytes go through it instead.
+    const DWORD error = ::GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || !readAll(temporaryPath, pending))
+        failWrite();
+    dropTemporary();
+    const HANDLE existing = ::CreateFileW(target.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing == INVALID_HANDLE_VALUE || (descriptor = adopt(existing)) < 0) throw std::runtime_error(messages.write);
+    mode = Mode::THROUGH_EXISTING;
+    originalKept = readAll(finalPath, original);
+    commitThroughExisting();
 }
 
 // The new bytes are written over the old ones before the file is cut to their length, so that

@@ -21,14 +21,14 @@ constexpr std::size_t LONGEST_CLASSIC_PATH = MAX_PATH - 12;
 
 std::wstring widePath(const std::string& path) {
     std::wstring given = wide(path);
-    if (given.empty() || given.starts_with(L"\\\\?\\") || given.starts_with(L"\\\\.\\")) return given;
+    if (given.empty() || given.starts_with(L"\\\\?\\")) return given;
     const DWORD length = ::GetFullPathNameW(given.c_str(), 0, nullptr, nullptr);
     if (length == 0) return given;
     std::wstring full(length, L'\0');
     const DWORD written = ::GetFullPathNameW(given.c_str(), length, full.data(), nullptr);
     if (written == 0 || written >= length) return given;
     full.resize(written);
-    if (full.size() < LONGEST_CLASSIC_PATH || full.starts_with(L"\\\\.\\")) return given;
+    if (full.size() < LONGEST_CLASSIC_PATH || full.starts_with(L"\\\\.\\")) return full;
     if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);  // \\server\share\...
     return L"\\\\?\\" + full;
 }
