@@ -68,12 +68,14 @@ std::string uniqueSuffix() {
     return suffix;
 }
 
-// Gives `to` the attributes (hidden, system, archive...) and the access control list of `from`.
-bool copyAttributes(HANDLE from, HANDLE to) {
+// Gives `to` the attributes (hidden, system, archive...) and the access control list of `from`;
+// `readOnly` tells whether `from` is read-only, which `to` can only be made once it is written.
+bool copyAttributes(HANDLE from, HANDLE to, bool& readOnly) {
     FILE_BASIC_INFO basic{};
     if (!::GetFileInformationByHandleEx(from, FileBasicInfo, &basic, sizeof basic)) return false;
     FILE_BASIC_INFO kept{};  // the times stay those of the new file
-    kept.FileAttributes = basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL);
+    readOnly = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    kept.FileAttributes = basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_READONLY);
     if (kept.FileAttributes != 0 && !::SetFileInformationByHandle(to, FileBasicInfo, &kept, sizeof kept)) return false;
 
     PACL list = nullptr;
@@ -117,7 +119,8 @@ OutputFile OutputFile::standardOutput(Messages givenMessages) { return OutputFil
 // A regular file is replaced by a rename (MoveFileExW), the one step that leaves no moment without
 // a whole file (ReplaceFileW, under Wine at least, removes the old file first); the new file has
 // been given the old one's attributes and access control list. A file marked read-only cannot be
-// opened for writing and so is refused, as a file without write permission is on POSIX.
+// opened for writing and so is refused, as a file without write permission is on POSIX (except,
+// under Wine, for root, who keeps the attribute like the rest).
 OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode, Messages givenMessages)
     : OutputFile(std::move(givenMessages), -1) {
     const HANDLE existing = ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL,
@@ -143,8 +146,9 @@ OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned 
 }
 
 // Creates the temporary file beside the final one and gives it the attributes of the file it
-// replaces (`existing`, or -1 for a new file); false when either cannot be done. A new file whose
-// mode has no write permission is marked read-only when it is committed.
+// replaces (`existing`, or -1 for a new file); false when either cannot be done. A replaced file
+// that was read-only, or a new file whose mode has no write permission, is marked read-only when
+// it is committed.
 bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
     const std::size_t separator = path.find_last_of("/\\:");
     const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
@@ -170,7 +174,7 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
     mode = Mode::ATOMIC;
     finalPath = path;
     readOnlyWhenCommitted = existing < 0 && (newFileMode & 0222) == 0;
-    if (existing >= 0 && !copyAttributes(handleOf(existing), handleOf(descriptor))) {
+    if (existing >= 0 && !copyAttributes(handleOf(existing), handleOf(descriptor), readOnlyWhenCommitted)) {
         dropTemporary();
         mode = Mode::DIRECT;
         return false;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -136,6 +137,10 @@ TEST(KeptExactly, OutputOnAStandardStreamStaysIntact) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
+        if (testsupport::onWindows && c.output.starts_with("/dev/")) {
+            std::cout << "skipped as Windows has no /dev: " << c.title << "\n";
+            continue;
+        }
         RunOptions options;
         options.cwd = dir.path();
         if (c.redirected.empty())
