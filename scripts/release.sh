@@ -2,7 +2,10 @@
 # Release artifacts: for each target one statically linked, stripped pelorin and vantrel, named
 # by target, with their SHA-256 sums, in out/<version>/.
 #
-#   scripts/release.sh [target...]     targets: x86_64 aarch64 armhf i686 (the default), s390x
+#   scripts/release.sh [target...]     targets: x86_64 aarch64 armhf i686 (the default), s390x, windows
+#
+# windows gives pelorin-<version>-windows-x86_64.exe and vantrel-<version>-windows-x86_64.exe,
+# run under Wine; besides the example, they must give the host's bytes on the benchmark's store.
 #
 # VERSION overrides the version taken from CMakeLists.txt; an empty VERSION writes to out/.
 # Each target is built in build-release-<target> (Release, ABX_STATIC=ON, no tests: the test
@@ -21,17 +24,19 @@ out=out${VERSION:+/$VERSION}
 
 # target -> toolchain file (empty for the host), strip program, qemu user-mode emulator
 toolchain() { case $1 in x86_64) echo "";; *) echo "$root/cmake/$1.cmake";; esac; }
+artifact() { case $2 in windows) echo "$1-${VERSION:-dev}-windows-x86_64.exe";; *) echo "$1-$2";; esac; }
 triplet() {
     case $1 in
     x86_64) echo x86_64-linux-gnu;; aarch64) echo aarch64-linux-gnu;; armhf) echo arm-linux-gnueabihf;;
-    i686) echo i686-linux-gnu;; s390x) echo s390x-linux-gnu;;
-    *) echo "unknown target: $1 (x86_64, aarch64, armhf, i686, s390x)" >&2; exit 1;;
+    i686) echo i686-linux-gnu;; s390x) echo s390x-linux-gnu;; windows) echo x86_64-w64-mingw32;;
+    *) echo "unknown target: $1 (x86_64, aarch64, armhf, i686, s390x, windows)" >&2; exit 1;;
     esac
 }
 emulator() {
     case $1 in
     x86_64) if [ "$(uname -m)" != x86_64 ]; then echo qemu-x86_64-static; fi;; aarch64) echo qemu-aarch64-static;;
     armhf) echo qemu-arm-static;; i686) echo qemu-i386-static;; s390x) echo qemu-s390x-static;;
+    windows) echo "env WINEPREFIX=$root/build-release-windows/wine-prefix WINEDEBUG=-all /usr/lib/wine/wine64";;
     esac
 }
 
@@ -55,7 +60,9 @@ for target in "${targets[@]}"; do
     for tool in pelorin vantrel; do
         dir=decoder
         [ $tool = pelorin ] || dir=encoder
-        "$strip" -o "$out/$tool-$target" "$build/$dir/$tool"
+        suffix=
+        [ "$target" != windows ] || suffix=.exe
+        "$strip" -o "$out/$(artifact $tool "$target")" "$build/$dir/$tool$suffix"
     done
 done
 
@@ -65,7 +72,7 @@ run() {
     shift 2
     local emu
     emu=$(emulator "$target")
-    ${emu:+$emu} "$out/$tool-$target" "$@"
+    ${emu:+$emu} "$out/$(artifact "$tool" "$target")" "$@"
 }
 reference=${targets[0]}
 run "$reference" vantrel examples/settings.xml "$smoke/ref.abx" >/dev/null
@@ -77,6 +84,17 @@ for target in "${targets[@]}"; do
     cmp "$smoke/ref.xml" "$smoke/$target.xml"
 done
 echo "== every artifact converts the example to the same bytes"
+for target in "${targets[@]}"; do
+    [ "$target" = windows ] || continue
+    python3 bench/gen.py "$smoke/bench" >/dev/null
+    run "$reference" vantrel "$smoke/bench/store.xml" "$smoke/ref-store.abx" >/dev/null
+    run "$reference" pelorin "$smoke/bench/store.abx" "$smoke/ref-store.xml" 2>/dev/null
+    run windows vantrel "$smoke/bench/store.xml" "$smoke/windows-store.abx" >/dev/null
+    run windows pelorin "$smoke/bench/store.abx" "$smoke/windows-store.xml" 2>/dev/null
+    cmp "$smoke/ref-store.abx" "$smoke/windows-store.abx"
+    cmp "$smoke/ref-store.xml" "$smoke/windows-store.xml"
+    echo "== the Windows artifacts convert the benchmark's store to the host's bytes"
+done
 
 (cd "$out" && sha256sum pelorin-* vantrel-* > SHA256SUMS)
 echo "== $out, from $(git describe --always --dirty 2>/dev/null || echo "an unknown revision")"
