@@ -81,9 +81,10 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
     const std::wstring directory = options.cwd.empty() ? std::wstring() : options.cwd.wstring();
     const BOOL created = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                           directory.empty() ? nullptr : directory.c_str(), &startup, &started);
+    const DWORD error = ::GetLastError();
     for (const HANDLE handle : {startup.hStdInput, startup.hStdError, startup.hStdOutput})
         if (handle != nullptr) ::CloseHandle(handle);
-    if (!created) throw std::runtime_error("CreateProcessW failed");
+    if (!created) throw std::runtime_error("CreateProcessW failed: error " + std::to_string(error));
     ::CloseHandle(started.hThread);
     process = reinterpret_cast<intptr_t>(started.hProcess);
 }
