@@ -1,14 +1,13 @@
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
-#include <cstdlib>
 #include <memory>
 #include <new>
 #include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "chunkMemory.h"
 
 namespace pelorin {
 
@@ -55,16 +54,14 @@ private:
     }
 
     static T* allocateChunk(bool first) {
-        void* chunk = first ? std::malloc(FIRST_CHUNK * sizeof(T)) : std::aligned_alloc(HUGE_PAGE, LATER_BYTES);
+        void* chunk = first ? fileio::allocateChunk(FIRST_CHUNK * sizeof(T), 0)
+                            : fileio::allocateChunk(LATER_BYTES, HUGE_PAGE);
         if (!chunk) throw std::bad_alloc();
-#ifdef MADV_HUGEPAGE
-        if (!first) ::madvise(chunk, LATER_BYTES, MADV_HUGEPAGE);  // only a hint: failure changes nothing
-#endif
         return static_cast<T*>(chunk);
     }
 
     struct Release {
-        void operator()(T* chunk) const { std::free(chunk); }
+        void operator()(T* chunk) const { fileio::releaseChunk(chunk); }
     };
 
     std::vector<std::unique_ptr<T, Release>> chunks;

@@ -12,6 +12,7 @@
 #include "TextOutput.h"
 #include "decodeToText.h"
 #include "fileIdentity.h"
+#include "toolMain.h"
 
 namespace {
 
@@ -34,9 +35,7 @@ std::string derivedOutputPath(const std::string& input) {
     return input.substr(0, input.rfind('.')) + ".xml";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     if (argc < 2) {
         printUsage();
         return 1;
@@ -109,3 +108,7 @@ int main(int argc, char** argv) {
         return 1;
     }
 }
+
+}  // namespace
+
+int main(int argc, char** argv) { return fileio::toolMain(argc, argv, run); }

@@ -3,6 +3,7 @@
 #include "OutputFile.h"
 #include "encodeDocument.h"
 #include "fileIdentity.h"
+#include "toolMain.h"
 
 #include <iostream>
 #include <new>
@@ -93,4 +94,4 @@ int run(int argc, char** argv) {
 }  // namespace
 }  // namespace vantrel
 
-int main(int argc, char** argv) { return vantrel::run(argc, argv); }
+int main(int argc, char** argv) { return fileio::toolMain(argc, argv, vantrel::run); }

@@ -60,7 +60,8 @@ private:
     int descriptor = -1;        // where the bytes go: the temporary file, the existing file, or a stream
     bool ownsDescriptor = true;
     std::string finalPath;      // ATOMIC: the file that the temporary file replaces
-    std::string finalDirectory; // ATOMIC: its directory, flushed after the rename
+    std::string finalDirectory; // ATOMIC: its directory, flushed after the rename (POSIX)
+    bool readOnlyWhenCommitted = false;  // ATOMIC, Windows: the file is marked read-only once written
     std::string temporaryPath;  // ATOMIC: empty once renamed or removed
     std::string pending;        // THROUGH_EXISTING: the new bytes, written by commit()
     std::string original;       // THROUGH_EXISTING: the old bytes, put back when a write fails

@@ -11,6 +11,8 @@ namespace fileio {
 //   "Error: Input file changed while it was read", removes the temporary file and exits with 1;
 // - SIGINT, SIGTERM and SIGHUP, unless the process was started with them ignored, remove the
 //   temporary file and then end the process as the signal would have.
+// On Windows, where an input is read rather than mapped, Ctrl+C, Ctrl+Break and a closed console
+// remove the temporary file before the process ends.
 void guardProcess();
 
 // The mapped input, where a SIGBUS means that the file shrank; empty for none.

@@ -9,9 +9,10 @@ tools=(cmake ninja-build g++)
 # The host tests (GoogleTest; locales for the decimal-point test, which compiles a German locale;
 # file for the magic file's test); clang for its step and, with the compiler runtime of its
 # version, for the fuzz targets; Debian's cross compilers and qemu's user-mode emulators for the
-# device builds and their tests.
+# device builds and their tests; MinGW-w64 and Wine for the Windows build and its tests.
 suite=(libgtest-dev locales file clang qemu-user-static
-       g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-s390x-linux-gnu)
+       g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-s390x-linux-gnu
+       g++-mingw-w64-x86-64 wine64)
 case ${1:-} in
 tools) wanted=("${tools[@]}") ;;
 suite) wanted=("${tools[@]}" "${suite[@]}") ;;

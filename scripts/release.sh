@@ -4,9 +4,10 @@
 #
 #   scripts/release.sh [target...]
 #
-# Targets: x86_64 aarch64 armhf i686 (the default) and s390x, or by the Android ABI name that
-# `getprop ro.product.cpu.abi` prints: arm64-v8a (aarch64), armeabi-v7a (armhf), x86 (i686),
-# x86_64. Artifacts of targets not named stay in out/<version>/, and SHA256SUMS covers every
+# Targets: x86_64 aarch64 armhf i686 (the default), s390x and windows, or by the Android ABI
+# name that `getprop ro.product.cpu.abi` prints: arm64-v8a (aarch64), armeabi-v7a (armhf), x86
+# (i686), x86_64. windows gives pelorin-<version>-windows-x86_64.exe and the vantrel one, run
+# under Wine, which must also give the host's bytes on the benchmark's store. Artifacts of targets not named stay in out/<version>/, and SHA256SUMS covers every
 # artifact there. The version is project(VERSION) of CMakeLists.txt, as the build generates it.
 #
 # Each target is built in build-release-<target> (Release, ABX_STATIC=ON, no tests: the test
@@ -20,9 +21,9 @@ root=$(pwd)
 # target -> canonical name, toolchain file (empty for the host), triplet, qemu user-mode emulator
 canonical() {
     case $1 in
-    x86_64 | aarch64 | armhf | i686 | s390x) echo "$1" ;;
+    x86_64 | aarch64 | armhf | i686 | s390x | windows) echo "$1" ;;
     arm64-v8a) echo aarch64 ;; armeabi-v7a) echo armhf ;; x86) echo i686 ;;
-    *) echo "unknown target: $1 (x86_64, aarch64 or arm64-v8a, armhf or armeabi-v7a, i686 or x86, s390x)" >&2
+    *) echo "unknown target: $1 (x86_64, aarch64 or arm64-v8a, armhf or armeabi-v7a, i686 or x86, s390x, windows)" >&2
        exit 1 ;;
     esac
 }
@@ -30,15 +31,18 @@ toolchain() { case $1 in x86_64) echo "" ;; *) echo "$root/cmake/$1.cmake" ;; es
 triplet() {
     case $1 in
     x86_64) echo x86_64-linux-gnu ;; aarch64) echo aarch64-linux-gnu ;; armhf) echo arm-linux-gnueabihf ;;
-    i686) echo i686-linux-gnu ;; s390x) echo s390x-linux-gnu ;;
+    i686) echo i686-linux-gnu ;; s390x) echo s390x-linux-gnu ;; windows) echo x86_64-w64-mingw32 ;;
     esac
 }
 emulator() {
     case $1 in
     x86_64) if [ "$(uname -m)" != x86_64 ]; then echo qemu-x86_64-static; fi ;; aarch64) echo qemu-aarch64-static ;;
     armhf) echo qemu-arm-static ;; i686) echo qemu-i386-static ;; s390x) echo qemu-s390x-static ;;
+    windows) echo "env WINEPREFIX=$root/build-release-windows/wine-prefix WINEDEBUG=-all /usr/lib/wine/wine64" ;;
     esac
 }
+# tool target -> the artifact's name
+artifact() { case $2 in windows) echo "$1-$version-windows-x86_64.exe" ;; *) echo "$1-$version-$2" ;; esac; }
 
 [ $# -gt 0 ] || set -- x86_64 aarch64 armhf i686
 targets=()
@@ -63,8 +67,7 @@ version=$(sed -n 's/^#define ABX_VERSION "\(.*\)"$/\1/p' build-release-host/vers
 out=out/$version
 staged=$(mktemp -d)
 trap 'rm -rf "$staged"' EXIT
-build-release-host/encoder/vantrel examples/settings.xml "$staged/host.abx" >/dev/null
-build-release-host/decoder/pelorin "$staged/host.abx" "$staged/host.xml" 2>/dev/null
+build-release-host/encoder/vantrel examples/settings.xml "$staged/example.abx" >/dev/null
 
 for target in "${targets[@]}"; do
     echo "== $target"
@@ -73,21 +76,34 @@ for target in "${targets[@]}"; do
     strip=$(triplet "$target")-strip
     command -v "$strip" >/dev/null || strip=strip
     emu=$(emulator "$target")
+    suffix=
+    [ "$target" != windows ] || suffix=.exe
     for tool in pelorin vantrel; do
-        artifact=$staged/$tool-$version-$target
-        "$strip" -o "$artifact" "$dir/${dirOf[$tool]}/$tool"
-        grep -q -a -F "$tool $version" "$artifact" || { echo "$artifact lacks \"$tool $version\"" >&2; exit 1; }
+        file=$staged/$(artifact $tool "$target")
+        "$strip" -o "$file" "$dir/${dirOf[$tool]}/$tool$suffix"
+        grep -q -a -F "$tool $version" "$file" || { echo "$file lacks \"$tool $version\"" >&2; exit 1; }
     done
-    ${emu:+$emu} "$staged/vantrel-$version-$target" examples/settings.xml "$staged/$target.abx" >/dev/null
-    ${emu:+$emu} "$staged/pelorin-$version-$target" "$staged/host.abx" "$staged/$target.xml" 2>/dev/null
-    cmp "$staged/host.abx" "$staged/$target.abx"
-    cmp "$staged/host.xml" "$staged/$target.xml"
+    # compare SOURCE_NAME REFERENCE_STREAM: the artifacts' outputs against the host build's
+    compare() {
+        ${emu:+$emu} "$staged/$(artifact vantrel "$target")" "$1" "$staged/$target.abx" >/dev/null
+        ${emu:+$emu} "$staged/$(artifact pelorin "$target")" "$2" "$staged/$target.xml" 2>/dev/null
+        build-release-host/encoder/vantrel "$1" "$staged/host.abx" >/dev/null
+        build-release-host/decoder/pelorin "$2" "$staged/host.xml" 2>/dev/null
+        cmp "$staged/host.abx" "$staged/$target.abx"
+        cmp "$staged/host.xml" "$staged/$target.xml"
+    }
+    compare examples/settings.xml "$staged/example.abx"
+    if [ "$target" = windows ]; then
+        python3 bench/gen.py "$staged/bench" >/dev/null
+        compare "$staged/bench/store.xml" "$staged/bench/store.abx"
+        echo "== the Windows artifacts convert the benchmark's store to the host build's bytes"
+    fi
 done
 echo "== every artifact carries its version and converts the example to the host build's bytes"
 
 mkdir -p "$out"
 for target in "${targets[@]}"; do
-    mv -f "$staged/pelorin-$version-$target" "$staged/vantrel-$version-$target" "$out/"
+    mv -f "$staged/$(artifact pelorin "$target")" "$staged/$(artifact vantrel "$target")" "$out/"
 done
 (cd "$out" && sha256sum pelorin-"$version"-* vantrel-"$version"-* >SHA256SUMS)
 echo "== $out, from $(git describe --always --dirty 2>/dev/null || echo "an unknown revision")"

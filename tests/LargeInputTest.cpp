@@ -4,7 +4,9 @@
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +28,10 @@ constexpr std::uintmax_t GiB = std::uintmax_t{1} << 30;
 // Writes bytes at the start of the file and extends it with a hole to size. False when the
 // filesystem cannot hold the file as a sparse one (the caller then skips).
 bool makeSparseFile(const fs::path& path, const std::string& bytes, std::uintmax_t size) {
+#ifdef _WIN32
+    (void)path, (void)bytes, (void)size;
+    return false;  // no allocated size to check there, and a Windows input is read whole
+#else
     writeFile(path, bytes);
     std::error_code error;
     fs::resize_file(path, size, error);
@@ -36,12 +42,14 @@ bool makeSparseFile(const fs::path& path, const std::string& bytes, std::uintmax
         return false;
     }
     return true;
+#endif
 }
 
 // <a/> as a whole stream; what follows END_DOCUMENT is never read.
 const std::string ABX = hex("41 42 58 00 10 32 FF FF 00 01 61 33 00 00 11");
 
 TEST(LargeInput, PelorinConvertsADocumentAtTheStartOfAHugeFile) {
+    if (testsupport::onWindows) GTEST_SKIP() << "a Windows input is read whole into memory, not mapped";
     for (const std::uintmax_t size : {2 * GiB + 1, 4 * GiB + 4096, 4 * GiB + GiB / 2}) {
         SCOPED_TRACE(size);
         TempDir dir;

@@ -6,13 +6,14 @@
 #   fuzz      a bounded run of every fuzz target (clang with libFuzzer)
 #   aarch64 armhf i686 s390x
 #             static cross builds, their tests run under qemu user-mode emulation
+#   windows   static 64-bit Windows build (MinGW-w64), its tests run under Wine
 # With no arguments every step runs; name steps to run only those (bash tests/run.sh host).
 # A step whose compiler or emulator is missing is skipped with a note; CI installs them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 steps=("$@")
-[ ${#steps[@]} -gt 0 ] || steps=(host clang sanitize fuzz aarch64 armhf i686 s390x)
+[ ${#steps[@]} -gt 0 ] || steps=(host clang sanitize fuzz aarch64 armhf i686 s390x windows)
 
 declare -A triplet=([aarch64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [i686]=i686-linux-gnu
                     [s390x]=s390x-linux-gnu)
@@ -60,6 +61,13 @@ for step in "${steps[@]}"; do
             preset "$step" 2>&1 | grep -v -e "Using 'getaddrinfo' in statically linked" -e "SocketWriter::MakeConnection()':$"
         else
             skipped+=("$step (needs g++-${triplet[$step]} and qemu-user-static)")
+        fi
+        ;;
+    windows)
+        if command -v x86_64-w64-mingw32-g++-posix >/dev/null && [ -x /usr/lib/wine/wine64 ]; then
+            preset windows
+        else
+            skipped+=("windows (needs g++-mingw-w64-x86-64 and wine64)")
         fi
         ;;
     *)

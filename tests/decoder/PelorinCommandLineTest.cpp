@@ -187,6 +187,9 @@ TEST(PelorinCommandLine, FailedWritesAreReported) {
 }
 
 TEST(PelorinCommandLine, ReadsFromAPipe) {
+#ifdef _WIN32
+    GTEST_SKIP() << "makes a FIFO";
+#else
     // Junk ahead of START_DOCUMENT makes the reader step back, which must not need a seek.
     TempDir dir;
     const auto fifo = dir / "stream";
@@ -200,6 +203,7 @@ TEST(PelorinCommandLine, ReadsFromAPipe) {
     feeder.join();
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.out, XML);
+#endif
 }
 
 TEST(PelorinCommandLine, DeepDocumentConvertsEndToEnd) {

@@ -100,6 +100,10 @@ TEST(RenderAttributeValue, MatchesPrintfForManyDoubles) {
 // Switches to a German locale, whose decimal point is a comma: the installed one, or else one
 // compiled into a temporary directory with localedef (from Debian's locales package).
 bool useDecimalCommaLocale(const testsupport::TempDir& dir) {
+#ifdef _WIN32
+    (void)dir;
+    return false;  // locale names and localedef are POSIX's
+#else
     if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
     const std::string compile = "localedef -i de_DE -f UTF-8 '" + (dir.path() / "de_DE.UTF-8").string() +
                                 "' >/dev/null 2>&1";
@@ -108,6 +112,7 @@ bool useDecimalCommaLocale(const testsupport::TempDir& dir) {
     const bool found = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
     ::unsetenv("LOCPATH");
     return found;
+#endif
 }
 
 TEST(RenderAttributeValue, DecimalPointIgnoresTheLocale) {

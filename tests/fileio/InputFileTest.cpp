@@ -1,7 +1,9 @@
 // The input as the tools read it, and a mapped input that another process cuts short.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -22,7 +24,11 @@ TEST(InputFile, MapsOrReadsTheWholeFile) {
     testsupport::writeFile(dir / "empty", "");
     EXPECT_EQ(fileio::InputFile::map((dir / "in").string())->bytes(), bytes);
     EXPECT_EQ(fileio::InputFile::load((dir / "in").string())->bytes(), bytes);
-    EXPECT_FALSE(fileio::InputFile::map((dir / "empty").string())) << "nothing to map";
+    if (testsupport::onWindows) {
+        EXPECT_EQ(fileio::InputFile::map((dir / "empty").string())->bytes(), "") << "read, as every input there";
+    } else {
+        EXPECT_FALSE(fileio::InputFile::map((dir / "empty").string())) << "nothing to map";
+    }
     EXPECT_EQ(fileio::InputFile::load((dir / "empty").string())->bytes(), "");
     EXPECT_FALSE(fileio::InputFile::map(dir.path().string())) << "a directory";
     EXPECT_FALSE(fileio::InputFile::load((dir / "missing").string()));
@@ -32,6 +38,9 @@ TEST(InputFile, MapsOrReadsTheWholeFile) {
 // The bus error of a page that is no longer in the file ends the run with a message, and the
 // output being written is dropped.
 TEST(InputFileDeathTest, AnInputCutShortWhileMappedEndsTheRun) {
+#ifdef _WIN32
+    GTEST_SKIP() << "an input is read, not mapped, there: nothing can cut it short";
+#else
     if (testsupport::emulated()) GTEST_SKIP() << "the emulator's bus error is not the kernel's";
     TempDir dir;
     const std::string input = (dir / "in").string();
@@ -49,6 +58,7 @@ TEST(InputFileDeathTest, AnInputCutShortWhileMappedEndsTheRun) {
         },
         testing::ExitedWithCode(1), "^Error: Input file changed while it was read\n$");
     EXPECT_EQ(testsupport::filesIn(dir.path()), std::vector<std::string>{"in"});
+#endif
 }
 
 }  // namespace

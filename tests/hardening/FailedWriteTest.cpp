@@ -89,6 +89,7 @@ TEST(FailedWrite, OutputThatCannotBeCreated) {
 // the output does not, as on a nearly full disk): the path keeps its old bytes, whether it is the
 // input or another file, and nothing is left beside it.
 TEST(FailedWrite, WriteCutShortKeepsTheOldFile) {
+    if (testsupport::onWindows) GTEST_SKIP() << "limits the file size with RLIMIT_FSIZE";
     // 100 nested elements: the indented text is far larger than the stream.
     std::string deep = hex("41 42 58 00 10 32 FF FF 00 01 61");
     for (int i = 1; i < 100; ++i) deep += hex("32 00 00");

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <iostream>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -137,6 +138,10 @@ TEST(KeptExactly, OutputOnAStandardStreamStaysIntact) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
+        if (testsupport::onWindows && c.output.starts_with("/dev/")) {
+            std::cout << "skipped as Windows has no /dev: " << c.title << "\n";
+            continue;
+        }
         RunOptions options;
         options.cwd = dir.path();
         if (c.redirected.empty())

@@ -2,10 +2,12 @@
 // the new ones, and keeps its owner, group, mode and extended attributes.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -111,6 +113,13 @@ std::vector<Replacement> replacements() {
 
 // Runs killed at moments spread over a whole run. SIGKILL may leave the temporary file; the
 // signals that can be caught leave nothing.
+#ifdef _WIN32
+constexpr int SIGKILL = 9;  // RunningTool::kill ends a process with TerminateProcess, the like of SIGKILL
+const std::vector<int> killingSignals = {SIGKILL};  // Windows sends a process no signal it can catch
+#else
+const std::vector<int> killingSignals = {SIGKILL, SIGTERM, SIGINT};
+#endif
+
 TEST(ReplaceFile, AKilledRunLeavesTheOldOrTheNewBytes) {
     const int tries = testsupport::emulated() ? 8 : 24;
     for (const Replacement& r : replacements()) {
@@ -120,7 +129,7 @@ TEST(ReplaceFile, AKilledRunLeavesTheOldOrTheNewBytes) {
         ASSERT_EQ(runTool(r.tool, r.args, in(timed)).exitCode, 0) << r.title;
         const auto length = std::chrono::steady_clock::now() - start;
 
-        for (const int signal : {SIGKILL, SIGTERM, SIGINT}) {
+        for (const int signal : killingSignals) {
             const int count = signal == SIGKILL ? tries : tries / 4;
             int oldIntact = 0;
             int newIntact = 0;
@@ -143,7 +152,8 @@ TEST(ReplaceFile, AKilledRunLeavesTheOldOrTheNewBytes) {
                 if (signal != SIGKILL) {
                     EXPECT_EQ(temporaries, 0u);
                 }
-                EXPECT_EQ(testsupport::filesIn(dir.path()).size(), (r.path == r.input ? 1u : 2u) + temporaries);
+                EXPECT_EQ(testsupport::filesIn(dir.path()).size(), (r.path == r.input ? 1u : 2u) + temporaries)
+                    << testing::PrintToString(testsupport::filesIn(dir.path()));
             }
             std::cout << r.title << ", signal " << signal << ": " << count << " tries, old intact " << oldIntact
                       << ", new intact " << newIntact << ", damaged " << damaged << ", temporary file left "
@@ -153,6 +163,7 @@ TEST(ReplaceFile, AKilledRunLeavesTheOldOrTheNewBytes) {
     }
 }
 
+#ifndef _WIN32
 // Mounts a small tmpfs for the lifetime of the object, where the process may (as root).
 class SmallDisk {
 public:
@@ -173,10 +184,14 @@ private:
 };
 
 std::size_t pages(std::size_t bytes) { return (bytes + 4095) / 4096 * 4096; }
+#endif
 
 // The disk has room for the input and the old output, and for half the new output: the new bytes
 // do not fit beside the old ones.
 TEST(ReplaceFile, AFullDiskKeepsTheOldFile) {
+#ifdef _WIN32
+    GTEST_SKIP() << "mounts a small tmpfs";
+#else
     const Store& s = store();
     const std::string smallXml = s.xml.substr(0, s.xml.find("  <string name=\"key2000\"")) + "</map>\n";
     TempDir scratch;
@@ -221,17 +236,23 @@ TEST(ReplaceFile, AFullDiskKeepsTheOldFile) {
         EXPECT_EQ(readFile(dir / "disk" / r.input), r.inputBytes);
         EXPECT_EQ(temporaryFilesIn(dir / "disk"), 0u);
     }
+#endif
 }
 
+#ifndef _WIN32
 std::string attribute(const fs::path& path, const char* name) {
     char value[256];
     const ssize_t size = ::getxattr(path.c_str(), name, value, sizeof value);
     return size < 0 ? "(none)" : std::string(value, static_cast<std::size_t>(size));
 }
+#endif
 
 // Owner, group and mode (as root, a file of another user), and a user attribute, where the
 // filesystem keeps one.
 TEST(ReplaceFile, OwnerModeAndAttributesSurvive) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX owner, group, mode and extended attributes (WindowsFileTest has the attributes there)";
+#else
     const bool root = ::geteuid() == 0;
     for (const Replacement& r : replacements()) {
         SCOPED_TRACE(r.title);
@@ -260,13 +281,13 @@ TEST(ReplaceFile, OwnerModeAndAttributesSurvive) {
             std::cout << "skipped the extended attribute: the test filesystem keeps none\n";
         }
     }
+#endif
 }
 
 // Where a rename would change what the file is, the bytes go through the existing file.
 TEST(ReplaceFile, FallsBackToWritingThroughTheFile) {
     const Store& s = store();
     const std::string pelorin = testsupport::pelorinPath();
-    const bool root = ::geteuid() == 0;
 
     {
         SCOPED_TRACE("two hard links: both names show the new bytes");
@@ -277,8 +298,11 @@ TEST(ReplaceFile, FallsBackToWritingThroughTheFile) {
         ASSERT_EQ(runTool(pelorin, {"in.abx", "out"}, in(dir)).exitCode, 0);
         EXPECT_EQ(readFile(dir / "out"), s.text);
         EXPECT_EQ(readFile(dir / "other"), s.text);
-        EXPECT_EQ(fs::hard_link_count(dir / "out"), 2u);
+        if (!testsupport::onWindows) {  // where the C runtime gives every file one link
+            EXPECT_EQ(fs::hard_link_count(dir / "out"), 2u);
+        }
     }
+#ifndef _WIN32  // symbolic links need a privilege there; the device is NUL and there are no FIFOs
     {
         SCOPED_TRACE("a symbolic link stays a link to the replaced file");
         TempDir dir;
@@ -321,6 +345,7 @@ TEST(ReplaceFile, FallsBackToWritingThroughTheFile) {
         {"a read-only directory with a writable file", fs::perms(0555), false},
         {"a file owned by another user", fs::perms(0777), true},
     };
+    const bool root = ::geteuid() == 0;
     for (const UserCase& c : users) {
         SCOPED_TRACE(c.title);
         if (c.needsRoot && !root) {
@@ -348,11 +373,24 @@ TEST(ReplaceFile, FallsBackToWritingThroughTheFile) {
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(testsupport::filesIn(dir / "d"), std::vector<std::string>{"out"});
     }
+#else
+    {
+        SCOPED_TRACE("NUL");
+        TempDir dir;
+        writeFile(dir / "in.abx", s.abx);
+        const auto result = runTool(pelorin, {"in.abx", "NUL"}, in(dir));
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "Successfully converted in.abx to NUL\n");
+    }
+#endif
 }
 
 TEST(ReplaceFile, RefusesToReplaceAnInputThatIsNotARegularFile) {
     const std::string pelorin = testsupport::pelorinPath();
     const std::string vantrel = testsupport::vantrelPath();
+#ifdef _WIN32
+    GTEST_SKIP() << "makes FIFOs";
+#else
     const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
         {pelorin, {"-i", "fifo.xml"}},
         {pelorin, {"fifo.xml"}},  // the derived output is the input
@@ -368,15 +406,21 @@ TEST(ReplaceFile, RefusesToReplaceAnInputThatIsNotARegularFile) {
         EXPECT_EQ(result.err, "Error: Cannot replace an input that is not a regular file\n");
         EXPECT_EQ(testsupport::filesIn(dir.path()), std::vector<std::string>{"fifo.xml"});
     }
+#endif
 }
 
+#ifndef _WIN32
 mode_t modeOf(const fs::path& path) {
     struct stat status {};
     return ::stat(path.c_str(), &status) == 0 ? status.st_mode & 07777 : 0;
 }
+#endif
 
 // A new output takes the input's permission bits less the umask, as cp gives them.
 TEST(ReplaceFile, ANewOutputTakesTheInputsPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX permission bits and the umask (WindowsFileTest has the read-only attribute)";
+#else
     const Store& s = store();
     const mode_t umask = ::umask(022);
     for (const mode_t mode : {0600, 0640, 0644}) {
@@ -397,6 +441,7 @@ TEST(ReplaceFile, ANewOutputTakesTheInputsPermissions) {
     ASSERT_EQ(runTool(testsupport::vantrelPath(), {"-", "new.abx"}, options).exitCode, 0);
     EXPECT_EQ(modeOf(dir / "new.abx"), 0644u) << "from standard input: 0666 less the umask";
     ::umask(umask);
+#endif
 }
 
 // Two runs that write one output at once: it holds one whole output, never a mix.

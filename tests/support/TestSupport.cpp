@@ -1,9 +1,11 @@
 #include "TestSupport.h"
 
+#ifndef _WIN32  // Windows: TestSupportWindows.cpp starts the tools and makes the scratch directories
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -58,11 +60,13 @@ std::vector<std::string> filesIn(const std::filesystem::path& dir) {
     return names;
 }
 
+#ifndef _WIN32
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "abx-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     dir = pattern;
 }
+#endif
 
 TempDir::~TempDir() {
     std::error_code ignored;
@@ -83,6 +87,7 @@ std::vector<std::string> emulatorPrefix() {
 
 }  // namespace
 
+#ifndef _WIN32
 RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& given)
     : options(given) {
     const auto inPath = scratch / "stdin";
@@ -172,6 +177,8 @@ ToolResult RunningTool::finish() {
     if (std::filesystem::exists(scratch / "stderr")) result.err = readFile(scratch / "stderr");
     return result;
 }
+
+#endif
 
 ToolResult runTool(const std::string& tool, const std::vector<std::string>& args, const RunOptions& options) {
     return RunningTool(tool, args, options).finish();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -67,11 +68,21 @@ private:
     RunOptions options;
     int pid = -1;
     int pipeOut = -1;  // with pipeStdout: the end the test reads
+    std::intptr_t process = -1;     // Windows: the process handle
+    std::intptr_t pipeHandle = -1;  // Windows, with pipeStdout: the end the test reads
 };
 
 // Runs a built tool with the given arguments (through the cross-build emulator when there is one).
 ToolResult runTool(const std::string& tool, const std::vector<std::string>& args,
                    const RunOptions& options = {});
+
+// Whether the tools are Windows programs, where POSIX permissions, FIFOs, signals, resource
+// limits, extended attributes and /dev do not exist.
+#ifdef _WIN32
+inline constexpr bool onWindows = true;
+#else
+inline constexpr bool onWindows = false;
+#endif
 
 // Whether the tools run under an emulator, where they are many times slower.
 bool emulated();

@@ -1,0 +1,261 @@
+#include "OutputFile.h"
+
+#include <windows.h>  // before aclapi.h, which needs its types
+
+#include <aclapi.h>
+#include <fcntl.h>
+#include <io.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "processGuard.h"
+#include "windowsPath.h"
+
+namespace fileio {
+
+// Descriptors here are those of the C runtime, each holding a Windows handle; every byte goes
+// through the handle, so nothing is translated.
+
+namespace {
+
+HANDLE handleOf(int descriptor) { return reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)); }
+
+int adopt(HANDLE file) {
+    const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
+    if (descriptor < 0) ::CloseHandle(file);
+    return descriptor;
+}
+
+// Writes all of bytes at the handle's position; consoles take modest pieces.
+bool writeAll(int descriptor, std::string_view bytes) {
+    constexpr std::size_t PIECE = std::size_t{1} << 16;
+    const HANDLE file = handleOf(descriptor);
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), PIECE)), &written, nullptr) ||
+            written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+// The whole content of a file; false when it cannot be read.
+bool readAll(const std::string& path, std::string& bytes) {
+    const HANDLE file = ::CreateFileW(widePath(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    char block[1 << 16];
+    DWORD got = 0;
+    bool read;
+    while ((read = ::ReadFile(file, block, sizeof block, &got, nullptr)) && got > 0) bytes.append(block, got);
+    ::CloseHandle(file);
+    return read;
+}
+
+// A name that no other run picks at the same moment: the process number, a clock and a count.
+std::string uniqueSuffix() {
+    static unsigned count = 0;
+    LARGE_INTEGER clock{};
+    ::QueryPerformanceCounter(&clock);
+    unsigned long long mixed = static_cast<unsigned long long>(clock.QuadPart) * 0x9E3779B97F4A7C15ull ^
+                               (static_cast<unsigned long long>(::GetCurrentProcessId()) << 20) ^ ++count;
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    std::string suffix;
+    for (int i = 0; i < 6; ++i, mixed /= 62) suffix.push_back(digits[mixed % 62]);
+    return suffix;
+}
+
+// Gives `to` the attributes (hidden, system, archive...) and the access control list of `from`;
+// `readOnly` tells whether `from` is read-only, which `to` can only be made once it is written.
+bool copyAttributes(HANDLE from, HANDLE to, bool& readOnly) {
+    FILE_BASIC_INFO basic{};
+    if (!::GetFileInformationByHandleEx(from, FileBasicInfo, &basic, sizeof basic)) return false;
+    FILE_BASIC_INFO kept{};  // the times stay those of the new file
+    readOnly = (basic.FileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    kept.FileAttributes = basic.FileAttributes & ~static_cast<DWORD>(FILE_ATTRIBUTE_NORMAL | FILE_ATTRIBUTE_READONLY);
+    if (kept.FileAttributes != 0 && !::SetFileInformationByHandle(to, FileBasicInfo, &kept, sizeof kept)) return false;
+
+    PACL list = nullptr;
+    PSECURITY_DESCRIPTOR descriptor = nullptr;
+    if (::GetSecurityInfo(from, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &list, nullptr,
+                          &descriptor) != ERROR_SUCCESS)
+        return false;
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    ::GetSecurityDescriptorControl(descriptor, &control, &revision);
+    // A list that inherits from the directory goes on inheriting; a protected one stays protected.
+    const SECURITY_INFORMATION which = DACL_SECURITY_INFORMATION | ((control & SE_DACL_PROTECTED) != 0
+                                                                        ? PROTECTED_DACL_SECURITY_INFORMATION
+                                                                        : UNPROTECTED_DACL_SECURITY_INFORMATION);
+    const bool given =
+        list == nullptr || ::SetSecurityInfo(to, SE_FILE_OBJECT, which, nullptr, nullptr, list, nullptr) == ERROR_SUCCESS;
+    ::LocalFree(descriptor);
+    return given;
+}
+
+// Holds off Ctrl+C while it lives.
+class TerminationHeldOff {
+public:
+    TerminationHeldOff() { ::SetConsoleCtrlHandler(nullptr, TRUE); }
+    TerminationHeldOff(const TerminationHeldOff&) = delete;
+    TerminationHeldOff& operator=(const TerminationHeldOff&) = delete;
+    ~TerminationHeldOff() { ::SetConsoleCtrlHandler(nullptr, FALSE); }
+};
+
+constexpr std::size_t LONGEST_NAME_KEPT = 200;
+
+}  // namespace
+
+OutputFile::OutputFile(Messages givenMessages, int stream)
+    : messages(std::move(givenMessages)), descriptor(stream), ownsDescriptor(stream < 0) {
+    guardProcess();
+}
+
+OutputFile OutputFile::standardOutput(Messages givenMessages) { return OutputFile(std::move(givenMessages), 1); }
+
+// A regular file is replaced by a rename (MoveFileExW), the one step that leaves no moment without
+// a whole file (ReplaceFileW, under Wine at least, removes the old file first); the new file has
+// been given the old one's attributes and access control list. A file marked read-only cannot be
+// opened for writing and so is refused, as a file without write permission is on POSIX (except,
+// under Wine, for root, who keeps the attribute like the rest).
+OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode, Messages givenMessages)
+    : OutputFile(std::move(givenMessages), -1) {
+    const HANDLE existing = ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing == INVALID_HANDLE_VALUE) {
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND || !startAtomic(path, tool, -1, newFileMode))
+            throw std::runtime_error(messages.open);
+        return;
+    }
+    const int opened = adopt(existing);
+    if (opened < 0) throw std::runtime_error(messages.open);
+    BY_HANDLE_FILE_INFORMATION information{};
+    if (::GetFileType(existing) == FILE_TYPE_DISK && ::GetFileInformationByHandle(existing, &information)) {
+        if (information.nNumberOfLinks == 1 && startAtomic(path, tool, opened, 0)) {
+            ::_close(opened);
+            return;
+        }
+        mode = Mode::THROUGH_EXISTING;
+        originalKept = readAll(path, original);
+    }
+    descriptor = opened;  // DIRECT for a console, a pipe or a device such as NUL
+}
+
+// Creates the temporary file beside the final one and gives it the attributes of the file it
+// replaces (`existing`, or -1 for a new file); false when either cannot be done. A replaced file
+// that was read-only, or a new file whose mode has no write permission, is marked read-only when
+// it is committed.
+bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
+    const std::size_t separator = path.find_last_of("/\\:");
+    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
+    const std::string stem =
+        path.substr(0, nameStart) + "." + path.substr(nameStart, LONGEST_NAME_KEPT) + "." + std::string(tool) + "-";
+    for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
+        temporaryPath = stem + uniqueSuffix();
+        setTemporaryFile(temporaryPath.c_str());
+        const HANDLE file = ::CreateFileW(widePath(temporaryPath).c_str(), GENERIC_WRITE | WRITE_DAC,
+                                          FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file == INVALID_HANDLE_VALUE) {
+            setTemporaryFile(nullptr);
+            if (::GetLastError() != ERROR_FILE_EXISTS) break;
+            continue;
+        }
+        descriptor = adopt(file);
+    }
+    if (descriptor < 0) {
+        temporaryPath.clear();
+        return false;
+    }
+    mode = Mode::ATOMIC;
+    finalPath = path;
+    readOnlyWhenCommitted = existing < 0 && (newFileMode & 0222) == 0;
+    if (existing >= 0 && !copyAttributes(handleOf(existing), handleOf(descriptor), readOnlyWhenCommitted)) {
+        dropTemporary();
+        mode = Mode::DIRECT;
+        return false;
+    }
+    return true;
+}
+
+OutputFile::~OutputFile() {
+    if (!temporaryPath.empty()) dropTemporary();
+    if (ownsDescriptor && descriptor >= 0) ::_close(descriptor);
+}
+
+void OutputFile::dropTemporary() {
+    if (descriptor >= 0) ::_close(descriptor);
+    descriptor = -1;
+    ::DeleteFileW(widePath(temporaryPath).c_str());
+    setTemporaryFile(nullptr);
+    temporaryPath.clear();
+}
+
+void OutputFile::failWrite() {
+    if (!temporaryPath.empty()) dropTemporary();
+    throw std::runtime_error(messages.write);
+}
+
+void OutputFile::write(std::string_view bytes) {
+    if (mode == Mode::THROUGH_EXISTING) {
+        pending.append(bytes);
+    } else if (!writeAll(descriptor, bytes)) {
+        failWrite();
+    }
+}
+
+void OutputFile::commit() {
+    if (mode == Mode::ATOMIC) {
+        commitAtomic();
+    } else if (mode == Mode::THROUGH_EXISTING) {
+        commitThroughExisting();
+    }
+}
+
+void OutputFile::commitAtomic() {
+    if (!::FlushFileBuffers(handleOf(descriptor))) failWrite();
+    const int written = descriptor;
+    descriptor = -1;
+    if (::_close(written) != 0) failWrite();
+    const std::wstring temporary = widePath(temporaryPath);
+    const std::wstring target = widePath(finalPath);
+    if (readOnlyWhenCommitted && !::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_READONLY)) failWrite();
+    if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        setTemporaryFile(nullptr);
+        temporaryPath.clear();
+        return;
+    }
+    // A file that another handle holds open (a standard stream of this very run, say) cannot be
+    // renamed over: its new bytes go through it instead.
+    const DWORD error = ::GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || !readAll(temporaryPath, pending))
+        failWrite();
+    dropTemporary();
+    const HANDLE existing = ::CreateFileW(target.c_str(), GENERIC_WRITE,
+                                          FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (existing == INVALID_HANDLE_VALUE || (descriptor = adopt(existing)) < 0) throw std::runtime_error(messages.write);
+    mode = Mode::THROUGH_EXISTING;
+    originalKept = readAll(finalPath, original);
+    commitThroughExisting();
+}
+
+// The new bytes are written over the old ones before the file is cut to their length, so that
+// the space of the old bytes stays allocated to be written back into.
+void OutputFile::commitThroughExisting() {
+    const TerminationHeldOff heldOff;
+    const HANDLE file = handleOf(descriptor);
+    const auto replaceWith = [this, file](std::string_view bytes) {
+        return ::SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && writeAll(descriptor, bytes) &&
+               ::SetEndOfFile(file) && ::FlushFileBuffers(file);
+    };
+    if (replaceWith(pending)) return;
+    if (originalKept) replaceWith(original);
+    throw std::runtime_error(messages.write);
+}
+
+}  // namespace fileio
