@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <utility>
 
 #include "processGuard.h"
 #include "windowsPath.h"
@@ -180,6 +181,22 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
         return false;
     }
     return true;
+}
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : messages(std::move(other.messages)),
+      mode(other.mode),
+      descriptor(std::exchange(other.descriptor, -1)),
+      ownsDescriptor(other.ownsDescriptor),
+      finalPath(std::move(other.finalPath)),
+      finalDirectory(std::move(other.finalDirectory)),
+      readOnlyWhenCommitted(other.readOnlyWhenCommitted),
+      temporaryPath(std::move(other.temporaryPath)),
+      pending(std::move(other.pending)),
+      original(std::move(other.original)),
+      originalKept(other.originalKept) {
+    other.temporaryPath.clear();
+    if (!temporaryPath.empty()) setTemporaryFile(temporaryPath.c_str());  // the name may have moved
 }
 
 OutputFile::~OutputFile() {

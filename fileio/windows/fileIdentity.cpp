@@ -58,11 +58,19 @@ void requireReplaceableInput(const std::string& inputPath, const std::string& ou
         throw std::runtime_error("Cannot replace an input that is not a regular file");
 }
 
+namespace {
+
 bool namesStandardStream(const std::string& path, int descriptor) {
     const std::optional<Identity> named = identityOf(path);
     const std::optional<Identity> open = identityOf(reinterpret_cast<HANDLE>(::_get_osfhandle(descriptor)));
     return named && open && named->sameFileAs(*open);
 }
+
+}  // namespace
+
+bool namesStandardOutput(const std::string& path) { return namesStandardStream(path, 1); }
+
+bool namesStandardError(const std::string& path) { return namesStandardStream(path, 2); }
 
 // A read-only input gives a read-only output, as cp gives a file without write permission its mode.
 unsigned permissionsFor(const std::string& inputPath) {

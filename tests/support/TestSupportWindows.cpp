@@ -79,9 +79,15 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
     }
     PROCESS_INFORMATION started{};
     const std::wstring directory = options.cwd.empty() ? std::wstring() : options.cwd.wstring();
-    const BOOL created = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                          directory.empty() ? nullptr : directory.c_str(), &startup, &started);
-    const DWORD error = ::GetLastError();
+    // Wine may refuse a start for a moment when many processes start at once: a few more tries.
+    BOOL created = FALSE;
+    DWORD error = 0;
+    for (int attempt = 0; attempt < 5 && !created; ++attempt) {
+        if (attempt > 0) ::Sleep(200);
+        created = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   directory.empty() ? nullptr : directory.c_str(), &startup, &started);
+        error = ::GetLastError();
+    }
     for (const HANDLE handle : {startup.hStdInput, startup.hStdError, startup.hStdOutput})
         if (handle != nullptr) ::CloseHandle(handle);
     if (!created) throw std::runtime_error("CreateProcessW failed: error " + std::to_string(error));
