@@ -24,6 +24,10 @@ cmake -S "$source" -B "$work/cmake" -G Ninja -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE
 cmake --build "$work/cmake" >/dev/null
 check "$work/cmake/consumer" find_package
 
+if ! command -v pkg-config >/dev/null; then
+    echo "pkg-config is missing: the second consumer is not built" >&2
+    exit 77
+fi
 flags=$(PKG_CONFIG_PATH="$work/prefix/$libdir/pkgconfig" pkg-config --cflags --libs abx)
 echo "pkg-config --cflags --libs abx: $flags"
 # shellcheck disable=SC2086 # the flags are words
