@@ -2,7 +2,9 @@
 // and converted with the GIL released.
 #include <pybind11/pybind11.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,20 +30,56 @@ private:
     Py_buffer buffer;
 };
 
-// The result of convert as bytes; other threads run while it converts.
+// A bytes object filled block by block while the GIL is released: the conversion's result is
+// copied once, into the object returned. The GIL is taken only to make the object or grow it.
+class BytesBuilder {
+public:
+    explicit BytesBuilder(std::size_t sizeHint) : capacity(sizeHint) {}
+
+    void append(std::string_view block) {
+        if (!bytes || block.size() > capacity - size) {
+            const py::gil_scoped_acquire held;
+            capacity = bytes ? std::max(size + block.size(), 2 * capacity) : std::max(capacity, block.size());
+            resize(capacity);
+        }
+        std::memcpy(PyBytes_AS_STRING(bytes.ptr()) + size, block.data(), block.size());
+        size += block.size();
+    }
+    // With the GIL held.
+    py::bytes finish() {
+        resize(size);
+        return std::move(bytes);
+    }
+
+private:
+    void resize(std::size_t wanted) {
+        PyObject* object = bytes.release().ptr();
+        if (object == nullptr) object = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(wanted));
+        else if (_PyBytes_Resize(&object, static_cast<Py_ssize_t>(wanted)) != 0) object = nullptr;
+        if (object == nullptr) throw py::error_already_set();
+        bytes = py::reinterpret_steal<py::bytes>(object);
+    }
+
+    py::bytes bytes{py::reinterpret_steal<py::bytes>(nullptr)};  // null until the first block
+    std::size_t size = 0;
+    std::size_t capacity;
+};
+
+// Runs convert(write) with the GIL released and returns what it wrote; other threads run meanwhile.
 template <typename Convert>
-py::bytes converted(Convert convert) {
-    std::string result;
+py::bytes converted(std::size_t sizeHint, Convert convert) {
+    BytesBuilder result(sizeHint);
     {
         const py::gil_scoped_release released;
-        result = convert();
+        convert([&result](std::string_view block) { result.append(block); });
     }
-    return py::bytes(result);
+    return result.finish();
 }
 
 py::bytes toXml(const py::object& data, bool multiRoot) {
     const BytesView view(data);
-    return converted([&] { return abx::toXml(view.bytes(), multiRoot); });
+    // A package store's text is about twice its stream; the rest of the room is given back unused.
+    return converted(3 * view.bytes().size(), [&](const abx::Writer& write) { abx::toXml(view.bytes(), multiRoot, write); });
 }
 
 py::bytes fromXml(const py::object& text) {
@@ -50,10 +88,11 @@ py::bytes fromXml(const py::object& text) {
         Py_ssize_t size = 0;
         const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
         if (utf8 == nullptr) throw py::error_already_set();
-        return converted([=] { return abx::fromXml({utf8, static_cast<std::size_t>(size)}); });
+        const std::string_view bytes(utf8, static_cast<std::size_t>(size));
+        return converted(bytes.size(), [&](const abx::Writer& write) { abx::fromXml(bytes, write); });
     }
     const BytesView view(text);
-    return converted([&] { return abx::fromXml(view.bytes()); });
+    return converted(view.bytes().size(), [&](const abx::Writer& write) { abx::fromXml(view.bytes(), write); });
 }
 
 constexpr const char* TO_XML_DOC = R"(Converts an Android Binary XML stream to indented XML text, as pelorin writes it.

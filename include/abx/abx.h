@@ -3,6 +3,7 @@
 // the message the tools print after "Error: ", or std::bad_alloc.
 #pragma once
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -36,5 +37,12 @@ std::string toXml(std::string_view stream, bool multiRoot = false);
 // comments and whitespace-only text are dropped, every attribute value is written as a string,
 // and CDATA sections as text. Throws ParseError.
 std::string fromXml(std::string_view text);
+
+// The same conversions, handing the result to `write` in blocks, in order, instead of returning
+// it, so that it is never held twice. `write` is called only once the whole input has converted
+// without error: a failed conversion writes nothing.
+using Writer = std::function<void(std::string_view)>;
+void toXml(std::string_view stream, bool multiRoot, const Writer& write);
+void fromXml(std::string_view text, const Writer& write);
 
 }  // namespace abx
