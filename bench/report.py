@@ -17,6 +17,8 @@ import subprocess
 import sys
 import tempfile
 
+PYTHON = "/usr/bin/python3"  # Debian's, for which the module is built
+
 
 def hyperfine(commands, runs, warmup, rounds=5):
     """Median time of each command. The runs are made in rounds, each round timing every command
@@ -104,6 +106,33 @@ def main(argv):
            ("pugixml parse + save", f"{pugi_save} {path('store.xml')} {out}/pugi.xml")],
           1, {"pelorin": (0.5, "<= 0.5 vs pugixml parse + save")},
           {"pelorin": ("store.abx", 6), "pugixml parse + save": ("store.xml", None)})
+
+    # The Python module against the tool on the same input, in the same rounds: a whole process
+    # that reads, converts and writes, as the tool does, and the call alone, the input in memory.
+    module = os.environ.get("ABX_BENCH_MODULE")  # the module's directory, from bench/run.sh
+    if module:
+        os.environ["PYTHONPATH"] = module
+        script = os.path.join(os.path.dirname(os.path.abspath(__file__)), "module.py")
+        for function, tool, program, source, result in (("to_xml", "pelorin", pelorin, "store.abx", "store.xml"),
+                                                        ("from_xml", "vantrel", vantrel, "store.xml", "store.abx")):
+            case = f"{source}, {size(source) / 1e6:.0f} MB, through the Python module"
+            commands = [f"{program} {path(source)} {out}/{result}",
+                        f"{PYTHON} {script} {function} {path(source)} {out}/module-{result}"]
+            rounds = [[], [], []]  # tool, module process, call alone: a median per round
+            for _ in range(5):
+                for collected, median in zip(rounds, hyperfine(commands, max(1, runs // 5), 1, rounds=1)):
+                    collected.append(median)
+                timed = subprocess.run([PYTHON, script, "--time", function, path(source), str(max(1, runs // 5))],
+                                       check=True, stdout=subprocess.PIPE, text=True)
+                rounds[2].append(float(timed.stdout))
+            subprocess.run(["cmp", f"{out}/{result}", f"{out}/module-{result}"], check=True)
+            tool_time, process_time, call_time = (statistics.median(r) for r in rounds)
+            rows.append((case, tool, tool_time, "1.00", "", "", ""))
+            for label, median in ((f"python3: read, abx.{function}, write", process_time),
+                                  (f"abx.{function} call alone", call_time)):
+                ratio = median / tool_time
+                rows.append((case, label, median, f"{ratio:.2f}", f"<= 1.0 vs {tool}, within noise",
+                             "yes" if ratio <= 1.05 else "no", ""))
 
     small_runs = max(runs * 20, 100)
     medians = hyperfine(["/bin/true", f"{vantrel} {path('small.xml')} {out}/small.abx",

@@ -2,8 +2,9 @@
 # Builds the tools and the reference programs (Release, statically linked), writes the inputs
 # with gen.py unless they are up to date, and prints the table of whole-process timings
 # (hyperfine medians, ratios against the references, peak memory, growth of the adversarial
-# shapes). With --throughput it also runs the in-process Google Benchmark program, which needs a
-# second, dynamically linked build.
+# shapes), and the Python module against the tools when pybind11-dev and python3-dev are there (a
+# dynamically linked build of the module for /usr/bin/python3). With --throughput it also runs the
+# in-process Google Benchmark program, which needs a second, dynamically linked build.
 #   ABX_BENCH_BUILD  build directory (default build-perf)
 #   ABX_BENCH_DATA   where the inputs go (default bench/data)
 #   ABX_BENCH_RUNS   runs per command (default 20)
@@ -26,6 +27,13 @@ if [ "$(cat "$data/.stamp" 2>/dev/null)" != "$stamp" ]; then
     echo "generating inputs in $data" >&2
     python3 bench/gen.py "$data"
     echo "$stamp" >"$data/.stamp"
+fi
+
+if cmake -S . -B "$build-python" -G Ninja -DCMAKE_BUILD_TYPE=Release -DABX_BUILD_TESTS=OFF -DABX_PYTHON=ON \
+    -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null 2>&1 && cmake --build "$build-python" --target abx_python >/dev/null; then
+    export ABX_BENCH_MODULE=$build-python/python
+else
+    echo "the Python module could not be built (pybind11-dev, python3-dev): its rows are left out" >&2
 fi
 
 python3 bench/report.py "$build" "$data" "$runs"

@@ -1,10 +1,10 @@
-// In-process throughput of the two tools' conversions, and of their first stages, on the package store:
-//   Decode      binary XML in memory to indented XML text (written to /dev/null), as pelorin does
+// In-process throughput of the two conversions, through the library, and of their first stages, on
+// the package store:
+//   Decode      binary XML in memory to indented XML text in memory (abx::toXml)
 //   DecodeTree  binary XML in memory to pelorin's tree only
-//   Encode      XML text in memory to binary XML in memory, as vantrel does
+//   Encode      XML text in memory to binary XML in memory (abx::fromXml)
 //   Parse       XML text in memory, the parser's events going nowhere
 // The inputs come from bench/gen.py; ABX_BENCH_DATA names their directory (default bench/data).
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -15,9 +15,8 @@
 
 #include "AbxReader.h"
 #include "XMLParser.h"
+#include "abx/abx.h"
 #include "decodeDocument.h"
-#include "decodeToText.h"
-#include "encodeDocument.h"
 
 namespace {
 
@@ -41,12 +40,7 @@ const std::string& storeXml() {
 
 void Decode(benchmark::State& state) {
     const std::string& bytes = storeAbx();
-    std::FILE* sink = std::fopen("/dev/null", "wb");
-    for (auto _ : state) {
-        pelorin::AbxReader reader{std::string_view(bytes)};
-        benchmark::DoNotOptimize(pelorin::decodeToText(reader, false, [sink] { return sink; }));
-    }
-    std::fclose(sink);
+    for (auto _ : state) benchmark::DoNotOptimize(abx::toXml(bytes).size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
@@ -85,7 +79,7 @@ void Parse(benchmark::State& state) {
 
 void Encode(benchmark::State& state) {
     const std::string& text = storeXml();
-    for (auto _ : state) benchmark::DoNotOptimize(vantrel::encodeDocument(text).size);
+    for (auto _ : state) benchmark::DoNotOptimize(abx::fromXml(text).size());
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <stdexcept>
+#include "abx/abx.h"
 
 namespace pelorin {
 
-// A stream whose bytes can be read but whose structure is not a valid document.
-class AbxDecodeError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
+// A stream whose structure is not a valid document, or that ends in the middle of a value: the
+// library's own error type, so that it reaches the library's callers as it is.
+using AbxDecodeError = abx::DecodeError;
 
 }  // namespace pelorin

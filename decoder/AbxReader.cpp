@@ -64,7 +64,7 @@ bool AbxReader::fill(std::size_t count) {
 }
 
 void AbxReader::refill(std::size_t count, const char* message) {
-    if (!fill(count)) throw std::runtime_error(message);
+    if (!fill(count)) throw AbxDecodeError(message);
 }
 
 bool AbxReader::readMagic() {
@@ -141,7 +141,7 @@ std::uint32_t AbxReader::firstEqual(std::uint32_t added) {
 std::uint32_t AbxReader::readUnknownIndex(std::uint16_t index) {
     if (index == abx::NEW_STRING_MARKER) {
         const std::string_view text = readString();
-        if (internedStrings.size() >= UINT32_MAX - 1) throw std::runtime_error("Document too large");
+        if (internedStrings.size() >= UINT32_MAX - 1) throw AbxDecodeError("Document too large");
         const auto added = static_cast<std::uint32_t>(internedStrings.size());
         internedStrings.push_back(text);
         const std::uint32_t first = firstEqual(added);

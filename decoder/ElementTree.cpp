@@ -1,8 +1,9 @@
 #include "ElementTree.h"
 
+#include "AbxDecodeError.h"
+
 #include <algorithm>
 #include <new>
-#include <stdexcept>
 
 namespace pelorin {
 
@@ -13,7 +14,7 @@ constexpr RecordIndex SCAN_LIMIT = 16;
 
 template <typename Store>
 RecordIndex nextIndex(const Store& store) {
-    if (store.size() >= NONE) throw std::runtime_error("Document too large");
+    if (store.size() >= NONE) throw AbxDecodeError("Document too large");
     return static_cast<RecordIndex>(store.size());
 }
 

@@ -2,12 +2,12 @@
 
 #include "AbxFormat.h"
 #include "NameHash.h"
+#include "abx/abx.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <stdexcept>
 
 namespace vantrel {
 
@@ -78,7 +78,7 @@ void AbxWriter::writeShort(std::uint16_t value) {
 }
 
 void AbxWriter::writeString(std::string_view bytes) {
-    if (bytes.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("String longer than 65535 bytes");
+    if (bytes.size() > abx::MAX_STRING_LENGTH) throw abx::ParseError("String longer than 65535 bytes");
     room(2 + bytes.size());
     writeShort(static_cast<std::uint16_t>(bytes.size()));
     if (!bytes.empty()) std::memcpy(next, bytes.data(), bytes.size());  // an empty view may hold a null pointer
@@ -95,7 +95,7 @@ std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
         return index;
     }
     // Checked before anything is written, so a failure leaves no half token behind.
-    if (bytes.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("String longer than 65535 bytes");
+    if (bytes.size() > abx::MAX_STRING_LENGTH) throw abx::ParseError("String longer than 65535 bytes");
     writeShort(abx::NEW_STRING_MARKER);
     writeString(bytes);
     // Indices 0 to 0xFFFE are usable; a full table takes no more entries.

@@ -43,7 +43,8 @@ public:
     std::uint32_t writeInternedString(std::string_view bytes);
     static constexpr std::uint32_t NOT_IN_TABLE = UINT32_MAX;
 
-    // A 16-bit big-endian byte count, then the bytes. Throws when the count does not fit.
+    // A 16-bit big-endian byte count, then the bytes. Throws abx::ParseError, a fault of the text
+    // being converted, when the count does not fit.
     void writeString(std::string_view bytes);
 
     void writeByte(std::uint8_t byte) {

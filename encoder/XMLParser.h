@@ -3,10 +3,10 @@
 #pragma once
 
 #include "ByteClasses.h"
+#include "abx/abx.h"
 
 #include <cstddef>
 #include <cstring>
-#include <stdexcept>
 #include <string_view>
 #include <vector>
 
@@ -26,7 +26,7 @@ public:
     void skipDeclaration();
 
     // Reads the document element at the position, passing over comments and whitespace before it,
-    // and hands it to `sink` in document order. Throws std::runtime_error on malformed input, on an
+    // and hands it to `sink` in document order. Throws abx::ParseError on malformed input, on an
     // element still open at the end of the input and on a second element after the first; anything
     // else after it is passed over. The sink provides
     //   startElement(name), attribute(name, value), endElement(),
@@ -51,7 +51,7 @@ public:
 private:
     static constexpr std::size_t NOT_FOUND = std::string_view::npos;
 
-    [[noreturn]] static void fail(const char* message) { throw std::runtime_error(message); }
+    [[noreturn]] static void fail(const char* message) { throw abx::ParseError(message); }
 
     bool startsWith(std::string_view delimiter) const {
         return text.size() - position >= delimiter.size() &&

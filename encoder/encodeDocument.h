@@ -9,7 +9,7 @@ namespace vantrel {
 
 // The whole stream for the document in `text`: the magic, START_DOCUMENT, the tokens of the
 // document element (a leading "<?xml ... ?>" and comments before the element passed over, nothing
-// after it read) and END_DOCUMENT. Throws std::runtime_error for malformed text and, when the
+// after it read) and END_DOCUMENT. Throws abx::ParseError for malformed text and, when the
 // text is well formed, for a name, value or text longer than the format allows.
 EncodedStream encodeDocument(std::string_view text);
 

@@ -1,8 +1,8 @@
-// Whatever vantrel's parser accepts and its writer writes, pelorin's decoder must read without
-// error, giving back every element (names, nesting, order), every attribute (a repeated name keeps
-// its first place and takes its last value) and the element's non-blank character data, joined.
-// The text pelorin then writes must be a fixed point: vantrel reads it, and pelorin writes the
-// same text again for what vantrel wrote.
+// Whatever the library's fromXml accepts, pelorin's decoder must read without error, giving back
+// every element (names, nesting, order), every attribute (a repeated name keeps its first place
+// and takes its last value) and the element's non-blank character data, joined. The text toXml
+// then writes must be a fixed point: fromXml reads it, and toXml writes the same text again for
+// what fromXml wrote.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,9 +16,8 @@
 #include "AbxReader.h"
 #include "ByteClasses.h"
 #include "XMLParser.h"
+#include "abx/abx.h"
 #include "decodeDocument.h"
-#include "decodeToText.h"
-#include "encodeDocument.h"
 #include "renderValue.h"
 
 namespace {
@@ -112,25 +111,15 @@ void compare(const Model& model, const ElementTree& tree) {
     }
 }
 
-// The text pelorin writes for a stream.
-std::string decode(std::string_view stream) {
-    pelorin::AbxReader reader(stream);
-    std::string text;
-    pelorin::decodeToText(reader, false, [&text]() -> pelorin::TextOutput::Destination {
-        return [&text](std::string_view bytes) { text.append(bytes); };
-    });
-    return text;
-}
-
 // pelorin's text is a fixed point of the pair: back through vantrel and pelorin it is the same.
 void checkFixedPoint(std::string_view stream) {
     std::string text;
     std::string again;
     try {
-        text = decode(stream);
+        text = abx::toXml(stream);
         // A document element whose name begins with "?xml" is read back as a declaration.
         if (text.starts_with("<?xml")) return;
-        again = decode(vantrel::encodeDocument(text).view());
+        again = abx::toXml(abx::fromXml(text));
     } catch (const std::runtime_error& error) {
         fail("text read back", text, error.what());
     }
@@ -141,14 +130,14 @@ void checkFixedPoint(std::string_view stream) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    vantrel::EncodedStream encoded;
+    std::string encoded;
     try {
-        encoded = vantrel::encodeDocument(text);
-    } catch (const std::runtime_error&) {
+        encoded = abx::fromXml(text);
+    } catch (const abx::ParseError&) {
         return 0;  // refused: nothing was written
     }
     // The text was read without error, so reading it again gives the same document.
-    const std::string_view stream = encoded.view();
+    const std::string_view stream = encoded;
     Model model;
     vantrel::XMLParser parser(text);
     parser.skipDeclaration();

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs with apt-get (Debian, Ubuntu) what is missing, and nothing when everything is there:
 #   scripts/install-deps.sh tools    what building the tools needs: cmake, ninja-build, g++
+#   scripts/install-deps.sh python   what the Python module and its tests need (Debian's python3)
 #   scripts/install-deps.sh suite    that, and what every step of tests/run.sh needs
 # apt-get runs as root, through sudo for another user.
 set -euo pipefail
@@ -9,14 +10,19 @@ tools=(cmake ninja-build g++)
 # The host tests (GoogleTest; locales for the decimal-point test, which compiles a German locale;
 # file for the magic file's test); clang for its step and, with the compiler runtime of its
 # version, for the fuzz targets; Debian's cross compilers and qemu's user-mode emulators for the
-# device builds and their tests; MinGW-w64 and Wine for the Windows build and its tests.
-suite=(libgtest-dev locales file clang qemu-user-static
+# device builds and their tests; MinGW-w64 and Wine for the Windows build and its tests;
+# pkg-config for the test of a project built against the installed library; pybind11, the
+# Python headers and pytest for the Python module (whose tests are part of the suite, so
+# GoogleTest too).
+python=(libgtest-dev pybind11-dev python3-dev python3-pytest)
+suite=(locales file clang qemu-user-static pkg-config "${python[@]}"
        g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-s390x-linux-gnu
        g++-mingw-w64-x86-64 wine64)
 case ${1:-} in
 tools) wanted=("${tools[@]}") ;;
+python) wanted=("${tools[@]}" "${python[@]}") ;;
 suite) wanted=("${tools[@]}" "${suite[@]}") ;;
-*) echo "usage: scripts/install-deps.sh tools|suite" >&2; exit 2 ;;
+*) echo "usage: scripts/install-deps.sh tools|python|suite" >&2; exit 2 ;;
 esac
 
 asRoot() {

@@ -3,6 +3,8 @@
 #   host      the tools and tests, warnings as errors
 #   clang     the same with clang (the clang preset, build-clang)
 #   sanitize  the same suite under AddressSanitizer, UndefinedBehaviorSanitizer and leak checking
+#   python    the Python module and its pytest tests (installs pybind11, the Python headers and
+#             pytest with scripts/install-deps.sh python when they are missing)
 #   fuzz      a bounded run of every fuzz target (clang with libFuzzer)
 #   aarch64 armhf i686 s390x
 #             static cross builds, their tests run under qemu user-mode emulation
@@ -13,7 +15,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
 steps=("$@")
-[ ${#steps[@]} -gt 0 ] || steps=(host clang sanitize fuzz aarch64 armhf i686 s390x windows)
+[ ${#steps[@]} -gt 0 ] || steps=(host clang sanitize python fuzz aarch64 armhf i686 s390x windows)
 
 declare -A triplet=([aarch64]=aarch64-linux-gnu [armhf]=arm-linux-gnueabihf [i686]=i686-linux-gnu
                     [s390x]=s390x-linux-gnu)
@@ -43,6 +45,15 @@ for step in "${steps[@]}"; do
         ;;
     sanitize)
         preset sanitize
+        ;;
+    python)
+        # Debian's pybind11 and pytest belong to Debian's interpreter, which need not be the
+        # python3 that comes first on PATH. Never skipped: what is missing is installed.
+        bash scripts/install-deps.sh python
+        cmake -S . -B build-python -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DABX_WARNINGS_AS_ERRORS=ON \
+            -DABX_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3
+        cmake --build build-python -j "$jobs" --target abx_python pelorin vantrel
+        ctest --test-dir build-python --output-on-failure -L python
         ;;
     fuzz)
         if command -v clang++ >/dev/null && echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |

@@ -1,0 +1,29 @@
+#include "abx/abx.h"
+
+#include "AbxReader.h"
+#include "abxVersion.h"
+#include "decodeToText.h"
+#include "encodeDocument.h"
+
+namespace abx {
+
+std::string_view version() noexcept { return ABX_VERSION; }
+
+void toXml(std::string_view stream, bool multiRoot, const Writer& write) {
+    pelorin::AbxReader reader(stream);
+    pelorin::decodeToText(reader, multiRoot, [&write] { return write; });
+}
+
+std::string toXml(std::string_view stream, bool multiRoot) {
+    std::string text;
+    // A package store's text is about twice its stream; pages reserved beyond that are never touched.
+    text.reserve(3 * stream.size());
+    toXml(stream, multiRoot, [&text](std::string_view bytes) { text.append(bytes); });
+    return text;
+}
+
+void fromXml(std::string_view text, const Writer& write) { write(vantrel::encodeDocument(text).view()); }
+
+std::string fromXml(std::string_view text) { return std::string(vantrel::encodeDocument(text).view()); }
+
+}  // namespace abx

@@ -1,0 +1,139 @@
+// The Python module abx: the library's two conversions on bytes-like objects, read where they are
+// and converted with the GIL released.
+#include <pybind11/pybind11.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "abx/abx.h"
+
+namespace py = pybind11;
+
+namespace {
+
+// The bytes of a bytes-like object, viewed in place; the object cannot be resized while viewed.
+class BytesView {
+public:
+    explicit BytesView(const py::object& object) {
+        if (PyObject_GetBuffer(object.ptr(), &buffer, PyBUF_SIMPLE) != 0) throw py::error_already_set();
+    }
+    ~BytesView() { PyBuffer_Release(&buffer); }
+    BytesView(const BytesView&) = delete;
+    BytesView& operator=(const BytesView&) = delete;
+
+    std::string_view bytes() const { return {static_cast<const char*>(buffer.buf), static_cast<std::size_t>(buffer.len)}; }
+
+private:
+    Py_buffer buffer;
+};
+
+// A bytes object filled block by block while the GIL is released: the conversion's result is
+// copied once, into the object returned. The GIL is taken only to make the object or grow it.
+class BytesBuilder {
+public:
+    explicit BytesBuilder(std::size_t sizeHint) : capacity(sizeHint) {}
+
+    void append(std::string_view block) {
+        if (!bytes || block.size() > capacity - size) {
+            const py::gil_scoped_acquire held;
+            capacity = bytes ? std::max(size + block.size(), 2 * capacity) : std::max(capacity, block.size());
+            resize(capacity);
+        }
+        std::memcpy(PyBytes_AS_STRING(bytes.ptr()) + size, block.data(), block.size());
+        size += block.size();
+    }
+    // With the GIL held.
+    py::bytes finish() {
+        resize(size);
+        return std::move(bytes);
+    }
+
+private:
+    void resize(std::size_t wanted) {
+        PyObject* object = bytes.release().ptr();
+        if (object == nullptr) object = PyBytes_FromStringAndSize(nullptr, static_cast<Py_ssize_t>(wanted));
+        else if (_PyBytes_Resize(&object, static_cast<Py_ssize_t>(wanted)) != 0) object = nullptr;
+        if (object == nullptr) throw py::error_already_set();
+        bytes = py::reinterpret_steal<py::bytes>(object);
+    }
+
+    py::bytes bytes{py::reinterpret_steal<py::bytes>(nullptr)};  // null until the first block
+    std::size_t size = 0;
+    std::size_t capacity;
+};
+
+// Runs convert(write) with the GIL released and returns what it wrote; other threads run meanwhile.
+template <typename Convert>
+py::bytes converted(std::size_t sizeHint, Convert convert) {
+    BytesBuilder result(sizeHint);
+    {
+        const py::gil_scoped_release released;
+        convert([&result](std::string_view block) { result.append(block); });
+    }
+    return result.finish();
+}
+
+py::bytes toXml(const py::object& data, bool multiRoot) {
+    const BytesView view(data);
+    // A package store's text is about twice its stream; the rest of the room is given back unused.
+    return converted(3 * view.bytes().size(), [&](const abx::Writer& write) { abx::toXml(view.bytes(), multiRoot, write); });
+}
+
+py::bytes fromXml(const py::object& text) {
+    if (PyUnicode_Check(text.ptr())) {
+        // The str keeps its UTF-8 form, made once, for as long as it lives; the caller holds it.
+        Py_ssize_t size = 0;
+        const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
+        if (utf8 == nullptr) throw py::error_already_set();
+        const std::string_view bytes(utf8, static_cast<std::size_t>(size));
+        return converted(bytes.size(), [&](const abx::Writer& write) { abx::fromXml(bytes, write); });
+    }
+    const BytesView view(text);
+    return converted(view.bytes().size(), [&](const abx::Writer& write) { abx::fromXml(view.bytes(), write); });
+}
+
+constexpr const char* TO_XML_DOC = R"(Converts an Android Binary XML stream to indented XML text, as pelorin writes it.
+
+data is any bytes-like object (bytes, bytearray, memoryview, mmap.mmap, ...), read where it is,
+without a copy; it must not be changed while the conversion runs. Other threads run meanwhile.
+
+Kept, byte for byte: every element with its name, nesting and order, every attribute name and
+value, and the non-blank text; nothing is escaped or decoded. Dropped: the attributes' types (an
+integer, boolean, float or byte array comes back as its text: decimal, lowercase hexadecimal
+without prefix, six decimals, true/false, hexadecimal or Base64), the order of attributes
+(each keeps the place it first appeared in), whitespace-only text, and the place of text among
+an element's children (it is joined in front of them).
+
+A stream with several top-level elements is refused unless multi_root is true, which wraps them
+all in one element named root.
+
+Raises DecodeError, with pelorin's message, for a stream that is not a valid document.)";
+
+constexpr const char* FROM_XML_DOC = R"(Converts XML text to an Android Binary XML stream, as vantrel writes it.
+
+text is a str (converted as UTF-8) or any bytes-like object, read where it is, without a copy; it
+must not be changed while the conversion runs. Other threads run meanwhile.
+
+Kept, byte for byte: every element, attribute name and value and text (no entity or character
+reference is decoded, so &amp; stays &amp;), and CDATA sections, as text. Dropped: a leading
+<?xml ... ?> declaration, comments, whitespace at both ends of a text and whitespace-only text;
+every attribute value is written as a string.
+
+Raises ParseError, with vantrel's message, for text that is malformed, holds a second top-level
+element, ends inside an element, or holds a name, value or text longer than 65535 bytes.)";
+
+}  // namespace
+
+PYBIND11_MODULE(abx, module) {
+    module.doc() = "Android Binary XML to indented XML text and back, as the tools pelorin and vantrel convert.";
+    module.attr("__version__") = std::string(abx::version());
+    py::register_exception<abx::DecodeError>(module, "DecodeError", PyExc_ValueError)
+        .doc() = "A binary stream that is not a valid document; the message is pelorin's.";
+    py::register_exception<abx::ParseError>(module, "ParseError", PyExc_ValueError)
+        .doc() = "XML text that cannot be converted; the message is vantrel's.";
+    module.def("to_xml", &toXml, py::arg("data"), py::arg("multi_root") = false, TO_XML_DOC);
+    module.def("from_xml", &fromXml, py::arg("text"), FROM_XML_DOC);
+}
