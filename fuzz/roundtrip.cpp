@@ -3,6 +3,7 @@
 // and takes its last value) and the element's non-blank character data, joined. The text toXml
 // then writes must be a fixed point: fromXml reads it, and toXml writes the same text again for
 // what fromXml wrote.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -111,6 +112,23 @@ void compare(const Model& model, const ElementTree& tree) {
     }
 }
 
+// Whether pelorin's text can name the element and its attributes so that vantrel reads them back:
+// plain names (no whitespace, quote, '=', '<', '>' or '/'; an element name not beginning as a
+// comment or a CDATA section does), and values that do not hold both quote characters.
+bool writableExactly(const Model& model) {
+    const auto plain = [](std::string_view name) {
+        return std::none_of(name.begin(), name.end(),
+                            [](char c) { return abx::isSpace(c) || std::string_view("\"'=<>/").find(c) != std::string_view::npos; });
+    };
+    for (const Expected& element : model.elements) {
+        if (!plain(element.name) || element.name.starts_with("!--") || element.name.starts_with("![CDATA[")) return false;
+        for (const auto& [name, value] : element.attributes)
+            if (!plain(name) || (value.find('"') != std::string_view::npos && value.find('\'') != std::string_view::npos))
+                return false;
+    }
+    return true;
+}
+
 // pelorin's text is a fixed point of the pair: back through vantrel and pelorin it is the same.
 void checkFixedPoint(std::string_view stream) {
     std::string text;
@@ -148,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const std::runtime_error& error) {
         fail("decoding failed", "", error.what());
     }
-    checkFixedPoint(stream);
+    if (writableExactly(model)) checkFixedPoint(stream);
     // The stream ends with its END_DOCUMENT byte: without it the decoder runs out of bytes.
     try {
         pelorin::AbxReader reader(stream.substr(0, stream.size() - 1));
