@@ -92,9 +92,8 @@ int run(int argc, char** argv) {
             return [&output](std::string_view bytes) { output->write(bytes); };
         });
         output->commit();
-        std::FILE* const reportStream =
-            outputIsStderr || (!toStandardOutput && fileio::namesStandardError(outputPath)) ? stdout
-                                                                                                            : stderr;
+        const bool reportToStdout = outputIsStderr || (!toStandardOutput && fileio::namesStandardError(outputPath));
+        std::FILE* const reportStream = reportToStdout ? stdout : stderr;
         const std::string report = "Successfully converted " + inputPath + " to " + outputPath +
                                    (multiRoot ? " (multi-root mode)" : "") + "\n";
         std::fwrite(report.data(), 1, report.size(), reportStream);
