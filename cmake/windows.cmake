@@ -15,7 +15,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 # The 64-bit loader itself: Debian's wine wrapper warns on every start when wine32 is missing.
+# Wine names the host's files in the host's character set: a UTF-8 locale, so that every
+# Windows file name has one (without it a name such as "設定" cannot be created).
 find_program(ABX_WINE NAMES wine64 wine PATHS /usr/lib/wine DOC "Wine's loader for 64-bit Windows programs")
 if(ABX_WINE)
-    set(CMAKE_CROSSCOMPILING_EMULATOR env WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all ${ABX_WINE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR env LC_ALL=C.UTF-8 WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
+                                      ${ABX_WINE})
 endif()

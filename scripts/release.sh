@@ -38,7 +38,7 @@ emulator() {
     case $1 in
     x86_64) if [ "$(uname -m)" != x86_64 ]; then echo qemu-x86_64-static; fi ;; aarch64) echo qemu-aarch64-static ;;
     armhf) echo qemu-arm-static ;; i686) echo qemu-i386-static ;; s390x) echo qemu-s390x-static ;;
-    windows) echo "env WINEPREFIX=$root/build-release-windows/wine-prefix WINEDEBUG=-all /usr/lib/wine/wine64" ;;
+    windows) echo "env LC_ALL=C.UTF-8 WINEPREFIX=$root/build-release-windows/wine-prefix WINEDEBUG=-all /usr/lib/wine/wine64" ;;
     esac
 }
 # tool target -> the artifact's name

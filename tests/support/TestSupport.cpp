@@ -12,10 +12,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <stdexcept>
 
@@ -41,21 +43,46 @@ std::string hex(std::string_view pairs) {
     return bytes;
 }
 
+namespace {
+
+// A path as UTF-8, whatever the code page that the narrow conversion of Windows would use.
+std::string utf8(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+// Opened by its wide name on Windows, where a narrow name goes through the code page.
+std::unique_ptr<std::FILE, int (*)(std::FILE*)> openFile(const std::filesystem::path& path, bool forWriting) {
+#ifdef _WIN32
+    std::FILE* file = ::_wfopen(path.c_str(), forWriting ? L"wb" : L"rb");
+#else
+    std::FILE* file = std::fopen(path.c_str(), forWriting ? "wb" : "rb");
+#endif
+    return {file, std::fclose};
+}
+
+}  // namespace
+
 std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path.string());
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const auto file = openFile(path, false);
+    if (!file) throw std::runtime_error("cannot read " + utf8(path));
+    std::string bytes;
+    char block[1 << 16];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file.get())) > 0;) bytes.append(block, got);
+    if (std::ferror(file.get())) throw std::runtime_error("cannot read " + utf8(path));
+    return bytes;
 }
 
 void writeFile(const std::filesystem::path& path, std::string_view bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error("cannot write " + path.string());
+    auto file = openFile(path, true);
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size() ||
+        std::fclose(file.release()) != 0)
+        throw std::runtime_error("cannot write " + utf8(path));
 }
 
 std::vector<std::string> filesIn(const std::filesystem::path& dir) {
     std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(utf8(entry.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
