@@ -33,6 +33,10 @@ private:
     InputFile() = default;
     bool mapDescriptor(int descriptor, std::size_t length);
     void readDescriptor(int descriptor, std::size_t sizeHint);
+    // Reads up to room bytes; 0 at the end of input. Throws "Could not read input file".
+    static std::size_t readSome(int descriptor, char* into, std::size_t room);
+    // The largest input that a string (and so the codecs) can hold.
+    static std::size_t largestInput() { return std::string().max_size(); }
 
     std::unique_ptr<char[]> buffer;  // the bytes read, when not mapped
     void* mapping = nullptr;

@@ -54,6 +54,8 @@ private:
     void commitAtomic();
     void commitThroughExisting();
     [[noreturn]] void failWrite();
+    // Writes all of bytes at the descriptor's position; false when a write fails.
+    static bool writeAll(int descriptor, std::string_view bytes);
 
     Messages messages;
     Mode mode = Mode::DIRECT;

@@ -5,10 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <cstring>
 #include <stdexcept>
 
 #include "processGuard.h"
@@ -32,15 +30,7 @@ private:
     int value;
 };
 
-// The largest input that a string (and so the codecs) can hold.
-std::size_t largestInput() { return std::string().max_size(); }
-
 }  // namespace
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : buffer(std::move(other.buffer)), mapping(other.mapping), data(other.data), size(other.size) {
-    other.mapping = nullptr;
-}
 
 InputFile::~InputFile() {
     if (mapping) {
@@ -88,41 +78,18 @@ std::optional<InputFile> InputFile::load(const std::string& path) {
     return input;
 }
 
+std::size_t InputFile::readSome(int descriptor, char* into, std::size_t room) {
+    for (;;) {
+        const ssize_t got = ::read(descriptor, into, room);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) throw std::runtime_error("Could not read input file");
+    }
+}
+
 InputFile InputFile::standardInput() {
     InputFile input;
     input.readDescriptor(STDIN_FILENO, 0);
     return input;
-}
-
-// Reads to the end of input in large blocks; a regular file is sized up front (sizeHint), so
-// that its bytes are read straight into their final place.
-void InputFile::readDescriptor(int descriptor, std::size_t sizeHint) {
-    constexpr std::size_t BLOCK = std::size_t{1} << 20;
-    const std::size_t largest = largestInput();
-    std::size_t capacity = 0;
-    const auto grow = [&](std::size_t room) {
-        std::unique_ptr<char[]> larger(new char[room]);
-        if (size > 0) std::memcpy(larger.get(), buffer.get(), size);
-        buffer = std::move(larger);
-        capacity = room;
-    };
-    if (sizeHint > 0) grow(sizeHint + 1);  // one more byte tells that the file has not grown
-    for (;;) {
-        if (size == capacity) {
-            if (size == largest) {
-                char more = 0;
-                if (::read(descriptor, &more, 1) > 0) throw std::runtime_error("Input file too large");
-                break;
-            }
-            grow(size + std::min(largest - size, std::max(size, BLOCK)));
-        }
-        const ssize_t got = ::read(descriptor, buffer.get() + size, capacity - size);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw std::runtime_error("Could not read input file");
-        if (got == 0) break;
-        size += static_cast<std::size_t>(got);
-    }
-    data = buffer.get();
 }
 
 }  // namespace fileio

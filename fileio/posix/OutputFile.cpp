@@ -18,7 +18,7 @@ namespace fileio {
 namespace {
 
 // Writes all of bytes at the descriptor's position, or at offset when it is not negative.
-bool writeAll(int descriptor, std::string_view bytes, off_t offset = -1) {
+bool writeAt(int descriptor, std::string_view bytes, off_t offset) {
     while (!bytes.empty()) {
         const ssize_t written = offset < 0 ? ::write(descriptor, bytes.data(), bytes.size())
                                            : ::pwrite(descriptor, bytes.data(), bytes.size(), offset);
@@ -100,6 +100,8 @@ constexpr std::size_t LONGEST_NAME_KEPT = 200;
 
 }  // namespace
 
+bool OutputFile::writeAll(int descriptor, std::string_view bytes) { return writeAt(descriptor, bytes, -1); }
+
 OutputFile::OutputFile(Messages givenMessages, int stream)
     : messages(std::move(givenMessages)), descriptor(stream), ownsDescriptor(stream < 0) {
     guardProcess();
@@ -175,21 +177,6 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
     return true;
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : messages(std::move(other.messages)),
-      mode(other.mode),
-      descriptor(std::exchange(other.descriptor, -1)),
-      ownsDescriptor(other.ownsDescriptor),
-      finalPath(std::move(other.finalPath)),
-      finalDirectory(std::move(other.finalDirectory)),
-      temporaryPath(std::move(other.temporaryPath)),
-      pending(std::move(other.pending)),
-      original(std::move(other.original)),
-      originalKept(other.originalKept) {
-    other.temporaryPath.clear();
-    if (!temporaryPath.empty()) setTemporaryFile(temporaryPath.c_str());  // the name may have moved
-}
-
 OutputFile::~OutputFile() {
     if (!temporaryPath.empty()) dropTemporary();
     if (ownsDescriptor && descriptor >= 0) ::close(descriptor);
@@ -201,27 +188,6 @@ void OutputFile::dropTemporary() {
     ::unlink(temporaryPath.c_str());
     setTemporaryFile(nullptr);
     temporaryPath.clear();
-}
-
-void OutputFile::failWrite() {
-    if (!temporaryPath.empty()) dropTemporary();
-    throw std::runtime_error(messages.write);
-}
-
-void OutputFile::write(std::string_view bytes) {
-    if (mode == Mode::THROUGH_EXISTING) {
-        pending.append(bytes);
-    } else if (!writeAll(descriptor, bytes)) {
-        failWrite();
-    }
-}
-
-void OutputFile::commit() {
-    if (mode == Mode::ATOMIC) {
-        commitAtomic();
-    } else if (mode == Mode::THROUGH_EXISTING) {
-        commitThroughExisting();
-    }
 }
 
 void OutputFile::commitAtomic() {
@@ -239,7 +205,7 @@ void OutputFile::commitAtomic() {
 void OutputFile::commitThroughExisting() {
     const TerminationHeldOff heldOff;
     const auto replaceWith = [this](std::string_view bytes) {
-        return writeAll(descriptor, bytes, 0) && ::ftruncate(descriptor, static_cast<off_t>(bytes.size())) == 0 &&
+        return writeAt(descriptor, bytes, 0) && ::ftruncate(descriptor, static_cast<off_t>(bytes.size())) == 0 &&
                ::fsync(descriptor) == 0;
     };
     if (replaceWith(pending)) return;

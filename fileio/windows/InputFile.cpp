@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstring>
 #include <stdexcept>
 
 #include "windowsPath.h"
@@ -56,14 +55,7 @@ long long regularFileSize(int descriptor) {
     return static_cast<long long>(ULARGE_INTEGER{{information.nFileSizeLow, information.nFileSizeHigh}}.QuadPart);
 }
 
-std::size_t largestInput() { return std::string().max_size(); }
-
 }  // namespace
-
-InputFile::InputFile(InputFile&& other) noexcept
-    : buffer(std::move(other.buffer)), mapping(other.mapping), data(other.data), size(other.size) {
-    other.mapping = nullptr;
-}
 
 InputFile::~InputFile() = default;
 
@@ -103,41 +95,14 @@ InputFile InputFile::standardInput() {
     return input;
 }
 
-// Reads to the end of input in large blocks through the handle itself, so that no newline or
-// Ctrl-Z is translated; a regular file is sized up front (sizeHint).
-void InputFile::readDescriptor(int descriptor, std::size_t sizeHint) {
-    constexpr std::size_t BLOCK = std::size_t{1} << 20;
-    const HANDLE file = handleOf(descriptor);
-    const std::size_t largest = largestInput();
-    std::size_t capacity = 0;
-    const auto grow = [&](std::size_t room) {
-        std::unique_ptr<char[]> larger(new char[room]);
-        if (size > 0) std::memcpy(larger.get(), buffer.get(), size);
-        buffer = std::move(larger);
-        capacity = room;
-    };
-    const auto readSome = [&](char* into, std::size_t room) -> DWORD {
-        DWORD got = 0;
-        if (::ReadFile(file, into, static_cast<DWORD>(std::min<std::size_t>(room, BLOCK)), &got, nullptr)) return got;
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the writer has closed its end
-        throw std::runtime_error("Could not read input file");
-    };
-    grow(sizeHint + 1);  // one more byte tells that the file has not grown
-    for (;;) {
-        if (size == capacity) {
-            if (size == largest) {
-                char more = 0;
-                if (readSome(&more, 1) > 0) throw std::runtime_error("Input file too large");
-                break;
-            }
-            grow(size + std::min(largest - size, std::max(size, BLOCK)));
-        }
-        const DWORD got = readSome(buffer.get() + size, capacity - size);
-        if (got == 0) break;
-        size += got;
-    }
-    data = buffer.get();
+// Through the handle itself, so that no newline or Ctrl-Z is translated.
+std::size_t InputFile::readSome(int descriptor, char* into, std::size_t room) {
+    constexpr std::size_t PIECE = std::size_t{1} << 20;
+    DWORD got = 0;
+    if (::ReadFile(handleOf(descriptor), into, static_cast<DWORD>(std::min(room, PIECE)), &got, nullptr)) return got;
+    const DWORD error = ::GetLastError();
+    if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;  // the writer has closed its end
+    throw std::runtime_error("Could not read input file");
 }
 
 }  // namespace fileio

@@ -28,20 +28,6 @@ int adopt(HANDLE file) {
     return descriptor;
 }
 
-// Writes all of bytes at the handle's position; consoles take modest pieces.
-bool writeAll(int descriptor, std::string_view bytes) {
-    constexpr std::size_t PIECE = std::size_t{1} << 16;
-    const HANDLE file = handleOf(descriptor);
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), PIECE)), &written, nullptr) ||
-            written == 0)
-            return false;
-        bytes.remove_prefix(written);
-    }
-    return true;
-}
-
 // The whole content of a file; false when it cannot be read.
 bool readAll(const std::string& path, std::string& bytes) {
     const HANDLE file = ::CreateFileW(widePath(path).c_str(), GENERIC_READ,
@@ -109,6 +95,20 @@ public:
 constexpr std::size_t LONGEST_NAME_KEPT = 200;
 
 }  // namespace
+
+// Writes all of bytes at the handle's position; consoles take modest pieces.
+bool OutputFile::writeAll(int descriptor, std::string_view bytes) {
+    constexpr std::size_t PIECE = std::size_t{1} << 16;
+    const HANDLE file = handleOf(descriptor);
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), PIECE)), &written, nullptr) ||
+            written == 0)
+            return false;
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
 
 OutputFile::OutputFile(Messages givenMessages, int stream)
     : messages(std::move(givenMessages)), descriptor(stream), ownsDescriptor(stream < 0) {
@@ -183,22 +183,6 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
     return true;
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : messages(std::move(other.messages)),
-      mode(other.mode),
-      descriptor(std::exchange(other.descriptor, -1)),
-      ownsDescriptor(other.ownsDescriptor),
-      finalPath(std::move(other.finalPath)),
-      finalDirectory(std::move(other.finalDirectory)),
-      readOnlyWhenCommitted(other.readOnlyWhenCommitted),
-      temporaryPath(std::move(other.temporaryPath)),
-      pending(std::move(other.pending)),
-      original(std::move(other.original)),
-      originalKept(other.originalKept) {
-    other.temporaryPath.clear();
-    if (!temporaryPath.empty()) setTemporaryFile(temporaryPath.c_str());  // the name may have moved
-}
-
 OutputFile::~OutputFile() {
     if (!temporaryPath.empty()) dropTemporary();
     if (ownsDescriptor && descriptor >= 0) ::_close(descriptor);
@@ -210,27 +194,6 @@ void OutputFile::dropTemporary() {
     ::DeleteFileW(widePath(temporaryPath).c_str());
     setTemporaryFile(nullptr);
     temporaryPath.clear();
-}
-
-void OutputFile::failWrite() {
-    if (!temporaryPath.empty()) dropTemporary();
-    throw std::runtime_error(messages.write);
-}
-
-void OutputFile::write(std::string_view bytes) {
-    if (mode == Mode::THROUGH_EXISTING) {
-        pending.append(bytes);
-    } else if (!writeAll(descriptor, bytes)) {
-        failWrite();
-    }
-}
-
-void OutputFile::commit() {
-    if (mode == Mode::ATOMIC) {
-        commitAtomic();
-    } else if (mode == Mode::THROUGH_EXISTING) {
-        commitThroughExisting();
-    }
 }
 
 void OutputFile::commitAtomic() {
