@@ -70,7 +70,7 @@ std::optional<InputFile> InputFile::load(const std::string& path) {
     struct stat status {};
     std::size_t sizeHint = 0;
     if (::fstat(file.get(), &status) == 0 && S_ISREG(status.st_mode)) {
-            if (static_cast<std::uintmax_t>(status.st_size) >= largestInput()) throw std::runtime_error("Input file too large");
+        if (static_cast<std::uintmax_t>(status.st_size) >= largestInput()) throw std::runtime_error("Input file too large");
         sizeHint = static_cast<std::size_t>(status.st_size);
         if (sizeHint > 0 && input.mapDescriptor(file.get(), sizeHint)) return input;
     }

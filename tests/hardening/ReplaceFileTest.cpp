@@ -302,7 +302,16 @@ TEST(ReplaceFile, FallsBackToWritingThroughTheFile) {
             EXPECT_EQ(fs::hard_link_count(dir / "out"), 2u);
         }
     }
-#ifndef _WIN32  // symbolic links need a privilege there; the device is NUL and there are no FIFOs
+    {
+        const std::string nullDevice = testsupport::onWindows ? "NUL" : "/dev/null";
+        SCOPED_TRACE(nullDevice);
+        TempDir dir;
+        writeFile(dir / "in.abx", s.abx);
+        const auto result = runTool(pelorin, {"in.abx", nullDevice}, in(dir));
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.err, "Successfully converted in.abx to " + nullDevice + "\n");
+    }
+#ifndef _WIN32  // symbolic links need a privilege there, and there are no FIFOs
     {
         SCOPED_TRACE("a symbolic link stays a link to the replaced file");
         TempDir dir;
@@ -314,14 +323,6 @@ TEST(ReplaceFile, FallsBackToWritingThroughTheFile) {
         EXPECT_TRUE(fs::is_symlink(dir / "link"));
         EXPECT_EQ(readFile(dir / "real" / "target"), s.abx);
         EXPECT_EQ(testsupport::filesIn(dir / "real"), std::vector<std::string>{"target"});
-    }
-    {
-        SCOPED_TRACE("/dev/null");
-        TempDir dir;
-        writeFile(dir / "in.abx", s.abx);
-        const auto result = runTool(pelorin, {"in.abx", "/dev/null"}, in(dir));
-        EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.err, "Successfully converted in.abx to /dev/null\n");
     }
     {
         SCOPED_TRACE("a FIFO receives the whole output");
@@ -372,15 +373,6 @@ TEST(ReplaceFile, FallsBackToWritingThroughTheFile) {
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_uid, before.st_uid);
         EXPECT_EQ(testsupport::filesIn(dir / "d"), std::vector<std::string>{"out"});
-    }
-#else
-    {
-        SCOPED_TRACE("NUL");
-        TempDir dir;
-        writeFile(dir / "in.abx", s.abx);
-        const auto result = runTool(pelorin, {"in.abx", "NUL"}, in(dir));
-        EXPECT_EQ(result.exitCode, 0);
-        EXPECT_EQ(result.err, "Successfully converted in.abx to NUL\n");
     }
 #endif
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 namespace testsupport {
 
@@ -131,7 +132,7 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
 
     int pipeEnds[2] = {-1, -1};
     if (options.pipeStdout && pipe(pipeEnds) != 0) throw std::runtime_error("pipe failed");
-    pid = fork();
+    const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error("fork failed");
     if (pid == 0) {
         const int in = open(inPath.c_str(), O_RDONLY);
@@ -166,6 +167,7 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
         execv(argv[0], argv.data());
         _exit(127);
     }
+    process = pid;
     if (options.pipeStdout) {
         close(pipeEnds[1]);
         pipeOut = pipeEnds[0];
@@ -173,29 +175,29 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
 }
 
 RunningTool::~RunningTool() {
-    if (pipeOut >= 0) close(pipeOut);
-    if (pid > 0) {
-        ::kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
+    if (pipeOut >= 0) close(static_cast<int>(pipeOut));
+    if (process > 0) {
+        ::kill(static_cast<pid_t>(process), SIGKILL);
+        waitpid(static_cast<pid_t>(process), nullptr, 0);
     }
 }
 
-void RunningTool::kill(int signal) { ::kill(pid, signal); }
+void RunningTool::kill(int signal) { ::kill(static_cast<pid_t>(process), signal); }
 
 ToolResult RunningTool::finish() {
     ToolResult result;
     if (pipeOut >= 0) {
         char block[1 << 16];
-        for (ssize_t got; (got = read(pipeOut, block, sizeof block)) != 0;) {
+        for (ssize_t got; (got = read(static_cast<int>(pipeOut), block, sizeof block)) != 0;) {
             if (got > 0) result.out.append(block, static_cast<std::size_t>(got));
             else if (errno != EINTR) break;
         }
-        close(pipeOut);
+        close(static_cast<int>(pipeOut));
         pipeOut = -1;
     }
     int status = 0;
+    const pid_t pid = static_cast<pid_t>(std::exchange(process, -1));
     if (waitpid(pid, &status, 0) != pid) throw std::runtime_error("waitpid failed");
-    pid = -1;
     result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     // A run killed before the tool started has opened neither.
     if (options.stdoutPath.empty() && !options.closeStdout && !options.pipeStdout &&

@@ -66,10 +66,8 @@ public:
 private:
     TempDir scratch;
     RunOptions options;
-    int pid = -1;
-    int pipeOut = -1;  // with pipeStdout: the end the test reads
-    std::intptr_t process = -1;     // Windows: the process handle
-    std::intptr_t pipeHandle = -1;  // Windows, with pipeStdout: the end the test reads
+    std::intptr_t process = -1;  // the process id, or on Windows the process handle
+    std::intptr_t pipeOut = -1;  // with pipeStdout: the end the test reads (on Windows a handle)
 };
 
 // Runs a built tool with the given arguments (through the cross-build emulator when there is one).

@@ -70,7 +70,7 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
         HANDLE pipeRead = nullptr;
         if (!::CreatePipe(&pipeRead, &pipeWrite, &inherit, 0)) throw std::runtime_error("CreatePipe failed");
         ::SetHandleInformation(pipeRead, HANDLE_FLAG_INHERIT, 0);
-        pipeHandle = reinterpret_cast<intptr_t>(pipeRead);
+        pipeOut = reinterpret_cast<intptr_t>(pipeRead);
         startup.hStdOutput = pipeWrite;
     } else if (!options.closeStdout) {
         startup.hStdOutput = options.stdoutPath.empty()
@@ -96,7 +96,7 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
 }
 
 RunningTool::~RunningTool() {
-    if (pipeHandle >= 0) ::CloseHandle(reinterpret_cast<HANDLE>(pipeHandle));
+    if (pipeOut >= 0) ::CloseHandle(reinterpret_cast<HANDLE>(pipeOut));
     if (process >= 0) {
         const HANDLE running = reinterpret_cast<HANDLE>(process);
         ::TerminateProcess(running, 137);
@@ -112,13 +112,13 @@ void RunningTool::kill(int signal) {
 
 ToolResult RunningTool::finish() {
     ToolResult result;
-    if (pipeHandle >= 0) {
-        const HANDLE pipe = reinterpret_cast<HANDLE>(pipeHandle);
+    if (pipeOut >= 0) {
+        const HANDLE pipe = reinterpret_cast<HANDLE>(pipeOut);
         char block[1 << 16];
         DWORD got = 0;
         while (::ReadFile(pipe, block, sizeof block, &got, nullptr) && got > 0) result.out.append(block, got);
         ::CloseHandle(pipe);
-        pipeHandle = -1;
+        pipeOut = -1;
     }
     const HANDLE running = reinterpret_cast<HANDLE>(process);
     ::WaitForSingleObject(running, INFINITE);
