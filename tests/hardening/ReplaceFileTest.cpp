@@ -284,6 +284,16 @@ TEST(ReplaceFile, OwnerModeAndAttributesSurvive) {
 #endif
 }
 
+#ifndef _WIN32
+// Whether a user other than the owner may run the program: it and every directory above it let
+// others in (a build tree inside a private directory does not).
+bool othersCanRun(const std::string& program) {
+    for (fs::path step = fs::absolute(program); step != step.root_path(); step = step.parent_path())
+        if ((fs::status(step).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+    return true;
+}
+#endif
+
 // Where a rename would change what the file is, the bytes go through the existing file.
 TEST(ReplaceFile, FallsBackToWritingThroughTheFile) {
     const Store& s = store();
@@ -351,6 +361,10 @@ TEST(ReplaceFile, FallsBackToWritingThroughTheFile) {
         SCOPED_TRACE(c.title);
         if (c.needsRoot && !root) {
             std::cout << "skipped as it needs root: " << c.title << "\n";
+            continue;
+        }
+        if (root && !othersCanRun(pelorin)) {
+            std::cout << "skipped as user nobody cannot reach the built tool: " << c.title << "\n";
             continue;
         }
         TempDir dir;
