@@ -9,21 +9,19 @@
 
 #include "ByteOrder.h"
 
-namespace pelorin {
+namespace abx {
 
 namespace {
-
-using abx::DataType;
 
 // The integer part of the largest double has 309 digits; with sign, point and six decimals, less.
 constexpr std::size_t WIDEST_NUMBER = 400;
 
 std::uint32_t payload32(std::string_view payload) {
-    return abx::bigEndian32(reinterpret_cast<const unsigned char*>(payload.data()));
+    return bigEndian32(reinterpret_cast<const unsigned char*>(payload.data()));
 }
 
 std::uint64_t payload64(std::string_view payload) {
-    return abx::bigEndian64(reinterpret_cast<const unsigned char*>(payload.data()));
+    return bigEndian64(reinterpret_cast<const unsigned char*>(payload.data()));
 }
 
 template <typename Number, typename... Format>
@@ -99,4 +97,4 @@ char* renderValue(DataType type, std::string_view payload, char* out) {
     }
 }
 
-}  // namespace pelorin
+}  // namespace abx
