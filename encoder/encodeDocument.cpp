@@ -1,7 +1,11 @@
 #include "encodeDocument.h"
 
 #include "AbxStreamWriter.h"
+#include "OriginalStream.h"
+#include "RecordedText.h"
 #include "XMLParser.h"
+#include "matchElements.h"
+#include "writeWithTypes.h"
 
 namespace vantrel {
 
@@ -14,6 +18,22 @@ EncodedStream encodeDocument(std::string_view text) {
     AbxStreamWriter tokens(writer);
     parser.parseInto(tokens);
     tokens.finish();
+    writer.endDocument();
+    return writer.release();
+}
+
+EncodedStream encodeDocument(std::string_view text, std::string_view typesFrom) {
+    XMLParser parser(text);
+    parser.skipDeclaration();
+    // The text is compared with the original before anything is written.
+    RecordedText recorded;
+    parser.parseInto(recorded);
+    recorded.finish();
+    const OriginalStream original(typesFrom);
+    const std::vector<ElementMatch> matches = matchElements(recorded, original);
+    AbxWriter writer;
+    writer.startDocument(typesFrom.size());
+    writeWithTypes(recorded, original, matches, writer);
     writer.endDocument();
     return writer.release();
 }

@@ -16,11 +16,15 @@ namespace vantrel {
 namespace {
 
 void printUsage() {
-    std::cerr << "usage: vantrel [-i] input [output]\n"
+    std::cerr << "usage: vantrel [-i] [--types-from ORIGINAL] input [output]\n"
               << "\n"
               << "Converts between human-readable XML and Android Binary XML.\n\n"
               << "When invoked with the '-i' argument, the output of a successful conversion\n"
               << "will overwrite the original input file\n"
+              << "\n"
+              << "With '--types-from ORIGINAL', attributes keep the types that they have in\n"
+              << "ORIGINAL, the stream the text was converted from, where their values allow;\n"
+              << "an unedited text then converts back to the same bytes.\n"
               << "\n"
               << "Use '-' as input to read from stdin. When reading from stdin,\n"
               << "output path must be specified.\n";
@@ -32,6 +36,17 @@ int usageError(const char* message) {
     return 1;
 }
 
+// The stream named by --types-from, read whole; nullopt without the option. Its errors name it.
+std::optional<fileio::InputFile> loadOriginal(const std::optional<std::string>& path) {
+    if (!path) return std::nullopt;
+    try {
+        if (std::optional<fileio::InputFile> original = fileio::InputFile::load(*path)) return original;
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string("Original stream: ") + error.what());
+    }
+    throw std::runtime_error("Original stream: Could not open file");
+}
+
 int run(int argc, char** argv) {
     if (argc < 2) {
         printUsage();
@@ -40,10 +55,17 @@ int run(int argc, char** argv) {
     std::string inputPath;
     std::string outputPath;
     bool inPlace = false;
+    std::optional<std::string> typesFrom;  // the original stream's path
+    constexpr std::string_view TYPES_FROM = "--types-from";
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "-i")
             inPlace = true;
+        else if (argument == TYPES_FROM) {
+            if (i + 1 == argc) return usageError("Option --types-from needs the original stream's path");
+            typesFrom = argv[++i];
+        } else if (argument.substr(0, TYPES_FROM.size() + 1) == "--types-from=")
+            typesFrom = argument.substr(TYPES_FROM.size() + 1);
         else if (inputPath.empty())
             inputPath = argument;  // an empty argument leaves the slot empty
         else if (outputPath.empty())
@@ -66,7 +88,10 @@ int run(int argc, char** argv) {
         if (!input) throw std::runtime_error("Could not open input file");
         // The output is opened only once the whole input has been converted, so that a parse
         // error leaves the output path untouched.
-        const EncodedStream stream = encodeDocument(input->bytes());
+        // The original is read whole too, so that it may be the output itself.
+        const std::optional<fileio::InputFile> original = loadOriginal(typesFrom);
+        const EncodedStream stream =
+            original ? encodeDocument(input->bytes(), original->bytes()) : encodeDocument(input->bytes());
         // When standard output is the output file, the report goes to standard error so that it
         // does not land in the stream; the file is compared before the write and after it (a
         // replaced file is a new one).

@@ -15,6 +15,8 @@ namespace abx {
 char* renderValue(DataType type, std::string_view payload, char* out);
 // At least as many bytes as renderValue writes for this payload.
 std::size_t renderedSize(DataType type, std::string_view payload);
+// True when renderValue writes exactly `text` for this payload; renders nothing into memory of its own.
+bool rendersAs(DataType type, std::string_view payload, std::string_view text);
 
 }  // namespace abx
 

@@ -22,8 +22,20 @@ std::string toXml(std::string_view stream, bool multiRoot) {
     return text;
 }
 
+namespace {
+
+vantrel::EncodedStream encoded(std::string_view text, const FromXmlOptions& options) {
+    return options.typesFrom ? vantrel::encodeDocument(text, *options.typesFrom) : vantrel::encodeDocument(text);
+}
+
+}  // namespace
+
 void fromXml(std::string_view text, const Writer& write) { write(vantrel::encodeDocument(text).view()); }
 
 std::string fromXml(std::string_view text) { return std::string(vantrel::encodeDocument(text).view()); }
+
+void fromXml(std::string_view text, const FromXmlOptions& options, const Writer& write) { write(encoded(text, options).view()); }
+
+std::string fromXml(std::string_view text, const FromXmlOptions& options) { return std::string(encoded(text, options).view()); }
 
 }  // namespace abx

@@ -18,11 +18,15 @@ using testsupport::vantrelPath;
 using testsupport::writeFile;
 
 const std::string USAGE =
-    "usage: vantrel [-i] input [output]\n"
+    "usage: vantrel [-i] [--types-from ORIGINAL] input [output]\n"
     "\n"
     "Converts between human-readable XML and Android Binary XML.\n\n"
     "When invoked with the '-i' argument, the output of a successful conversion\n"
     "will overwrite the original input file\n"
+    "\n"
+    "With '--types-from ORIGINAL', attributes keep the types that they have in\n"
+    "ORIGINAL, the stream the text was converted from, where their values allow;\n"
+    "an unedited text then converts back to the same bytes.\n"
     "\n"
     "Use '-' as input to read from stdin. When reading from stdin,\n"
     "output path must be specified.\n";
