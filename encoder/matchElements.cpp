@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
+#include "parseValue.h"
 #include "renderValue.h"
 
 namespace vantrel {
@@ -72,23 +73,56 @@ private:
         return true;
     }
 
-    // How alike two elements of one name are: the attributes of the text element whose value the
-    // original renders the same, and one more for the same text; -1 for different names.
-    int score(std::uint32_t t, std::uint32_t o) const {
+    // How alike two elements of one name are: first by the attributes of the text element whose
+    // value the original renders the same and its first few children that are unchanged, then by
+    // the attributes whose value reads back in the original's type and the same text (if any),
+    // then by the attribute names in common (or none on both sides); 0 for elements that have none
+    // of these; -1 for different names.
+    int score(std::uint32_t t, std::uint32_t o) {
         const TextElement& element = text.elements[t];
         const OriginalElement& other = original.element(o);
         if (element.name != other.name) return -1;
-        int alike = element.text == other.text ? 1 : 0;
+        int same = 0;
+        int fitting = !element.text.empty() && element.text == other.text ? 1 : 0;
+        int named = element.attributeCount == 0 && other.attributeCount == 0 ? 1 : 0;
         std::uint32_t hint = 0;
         for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
             const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
             const std::uint32_t at = original.findAttribute(other, attribute.name, hint);
             if (at == NONE) continue;
             hint = at + 1;
+            ++named;
             const OriginalStream::Attribute& originalAttribute = original.attribute(other, at);
-            if (abx::rendersAs(originalAttribute.type, originalAttribute.payload, attribute.value)) ++alike;
+            if (abx::rendersAs(originalAttribute.type, originalAttribute.payload, attribute.value))
+                ++same;
+            else if (abx::parseValue(originalAttribute.type, attribute.value, payload))
+                ++fitting;
         }
+        return (same + alikeChildren(element, other)) * 0x10000 + std::min(fitting, 0xFF) * 0x100 + std::min(named, 0xFF);
+    }
+
+    // How many of the text element's first children are unchanged against one of the original's first.
+    int alikeChildren(const TextElement& element, const OriginalElement& other) const {
+        constexpr std::uint32_t FIRST = 8;
+        int alike = 0;
+        for (std::uint32_t i = 0; i < std::min(element.childCount, FIRST); ++i)
+            for (std::uint32_t j = 0; j < std::min(other.childCount, FIRST); ++j)
+                if (unchanged(text.child(element, i), original.child(other, j))) {
+                    ++alike;
+                    break;
+                }
         return alike;
+    }
+
+    // Elements of one name that have an attribute name in common, or one of them no attributes.
+    bool related(std::uint32_t t, std::uint32_t o) const {
+        const TextElement& element = text.elements[t];
+        const OriginalElement& other = original.element(o);
+        if (element.name != other.name) return false;
+        if (element.attributeCount == 0 || other.attributeCount == 0) return true;
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i)
+            if (original.findAttribute(other, text.attributes[element.firstAttribute + i].name, i) != NONE) return true;
+        return false;
     }
 
     // Equal for elements that are unchanged one against the other (see `unchanged`).
@@ -172,7 +206,7 @@ private:
     }
 
     // Pairs the siblings between two anchors: first the most alike pairs that keep the order, then
-    // the rest of each stretch between those in order by name.
+    // the rest of each stretch between those in order, where related.
     void pairBetween(std::size_t textBegin, std::size_t textEnd, std::size_t originalBegin, std::size_t originalEnd) {
         if (textBegin >= textEnd || originalBegin >= originalEnd) return;
         std::map<std::size_t, std::size_t> chosen;  // text position to original position
@@ -200,10 +234,10 @@ private:
         std::size_t i = textBegin;
         std::size_t j = originalBegin;
         for (const auto& [chosenText, chosenOriginal] : chosen) {
-            // In order by name: each text element takes the next original one of its name.
+            // In order: each text element takes the next related original one.
             for (std::size_t next = j; i < chosenText; ++i) {
                 std::size_t k = next;
-                while (k < chosenOriginal && original.element(originalChildren[k]).name != text.elements[textChildren[i]].name) ++k;
+                while (k < chosenOriginal && !related(textChildren[i], originalChildren[k])) ++k;
                 if (k == chosenOriginal) continue;
                 pair(i, k, unchanged(textChildren[i], originalChildren[k]));
                 next = k + 1;
@@ -221,6 +255,7 @@ private:
     std::vector<std::uint32_t> textChildren;
     std::vector<std::uint32_t> originalChildren;
     std::string rendered;
+    std::string payload;  // of a value read back in a type
 };
 
 }  // namespace

@@ -20,8 +20,9 @@ struct ElementMatch {
 // Matches the elements of `text` (index 0, the document, with the original's 0) with those of
 // `original`, one level at a time, like a diff of each matched pair's children: siblings that are
 // unchanged anchor the alignment (first those at both ends, then those unique on both sides, in
-// order), and the elements between two anchors pair by the most attribute values in common, then
-// in order by name. Children of an element without a match have none either.
+// order), and the elements between two anchors pair by the most attribute values in common (then
+// by the most values that still read back in the original's types), then in order where they
+// share an attribute name (or one of them has none). Children of an element without a match have none either.
 std::vector<ElementMatch> matchElements(const RecordedText& text, const OriginalStream& original);
 
 }  // namespace vantrel
