@@ -19,14 +19,12 @@ using abx::TokenKind;
 // Reads tokens as the decoder does and checks the same structure.
 class StreamIndexer {
 public:
-    explicit StreamIndexer(std::string_view bytes) : reader(bytes) {}
+    // After the magic, which the caller has checked.
+    explicit StreamIndexer(std::string_view bytes) : reader(bytes.substr(abx::MAGIC.size())) {}
 
     // Fills the records (children and pieces not yet grouped).
     void run(std::vector<OriginalStream::Element>& elements, std::vector<OriginalStream::Attribute>& attributes,
              std::vector<OriginalStream::Piece>& pieces, JoinedText& texts) {
-        if (reader.readByte() != abx::MAGIC[0] || reader.readByte() != abx::MAGIC[1] ||
-            reader.readByte() != abx::MAGIC[2] || reader.readByte() != abx::MAGIC[3])
-            throw DecodeError("Invalid magic number");
         skipToStartDocument();
         elements.emplace_back();  // the document
         parents.push_back(OriginalStream::NONE);
@@ -136,6 +134,9 @@ OriginalStream::OriginalStream(std::string_view bytes) {
 }
 
 void OriginalStream::read(std::string_view bytes) {
+    if (bytes.size() < abx::MAGIC.size() || !std::equal(abx::MAGIC.begin(), abx::MAGIC.end(), bytes.begin(),
+                                                         [](unsigned char m, char b) { return m == static_cast<unsigned char>(b); }))
+        throw DecodeError("Invalid magic number");
     StreamIndexer indexer(bytes);
     indexer.run(elements, attributes, pieces, texts);
 

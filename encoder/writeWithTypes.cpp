@@ -36,7 +36,9 @@ public:
             switch (event.kind) {
             case RecordedText::EventKind::START: start(event.element); break;
             case RecordedText::EventKind::TEXT:
-                if (!frames.back().originalText) writer.writeText(event.text);
+                if (frames.back().originalText) break;
+                writePieces(frames.back(), frames.back().childrenWritten);
+                writer.writeText(event.text);
                 break;
             case RecordedText::EventKind::END:
                 writePieces(frames.back(), UINT32_MAX);

@@ -154,6 +154,30 @@ TEST(VantrelCommandLine, LeavesTheOutputUntouchedWhenTheInputFails) {
     });
 }
 
+// The original stream holds an INT: with it the text converts back to its bytes, and an edited
+// integer stays an INT, also when the original is replaced by the result.
+TEST(VantrelCommandLine, TakesTypesFromTheOriginalStream) {
+    const std::string typed = hex("41 42 58 00 10 32 FF FF 00 01 61 6F FF FF 00 01 6E 00 00 00 07 33 00 00 11");
+    const std::string edited = hex("41 42 58 00 10 32 FF FF 00 01 61 6F FF FF 00 01 6E 00 00 00 08 33 00 00 11");
+    const std::string text = "<a n=\"7\"/>\n";
+    const std::string editedText = "<a n=\"8\"/>\n";
+    const Files files{{"t.abx", typed}, {"t.xml", text}};
+    check({
+        {"unedited", files, {"--types-from", "t.abx", "t.xml", "b.abx"}, "", 0, "Successfully converted t.xml to b.abx\n",
+         "", {{"t.abx", typed}, {"t.xml", text}, {"b.abx", typed}}},
+        {"joined form", files, {"t.xml", "--types-from=t.abx", "b.abx"}, "", 0,
+         "Successfully converted t.xml to b.abx\n", "", {{"t.abx", typed}, {"t.xml", text}, {"b.abx", typed}}},
+        {"edited, over the original", {{"t.abx", typed}, {"t.xml", editedText}}, {"t.xml", "t.abx", "--types-from", "t.abx"},
+         "", 0, "Successfully converted t.xml to t.abx\n", "", {{"t.abx", edited}, {"t.xml", editedText}}},
+        {"without a path", files, {"t.xml", "b.abx", "--types-from"}, "", 1, "",
+         "Error: Option --types-from needs the original stream's path\n" + USAGE, files},
+        {"missing original", files, {"--types-from", "none.abx", "t.xml", "t.abx"}, "", 1, "",
+         "Error: Original stream: Could not open file\n", files},
+        {"invalid original", {{"t.abx", "ABX"}, {"t.xml", text}}, {"--types-from", "t.abx", "t.xml", "t.abx"}, "", 1, "",
+         "Error: Original stream: Invalid magic number\n", {{"t.abx", "ABX"}, {"t.xml", text}}},
+    });
+}
+
 TEST(VantrelCommandLine, ReportsEveryParserMessage) {
     const std::pair<std::string, std::string> cases[] = {
         {"  \n", "Expected opening tag"},
