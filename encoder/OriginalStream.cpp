@@ -19,11 +19,12 @@ using abx::TokenKind;
 // Reads tokens as the decoder does and checks the same structure.
 class StreamIndexer {
 public:
-    // After the magic, which the caller has checked.
-    explicit StreamIndexer(std::string_view bytes) : reader(bytes.substr(abx::MAGIC.size())) {}
+    // After the magic, which the caller has checked; the stream is at most 4 GiB long.
+    StreamIndexer(std::string_view bytes, std::vector<std::string_view>& names)
+        : stream(bytes), reader(bytes.substr(abx::MAGIC.size())), table(names) {}
 
     // Fills the records (children and pieces not yet grouped).
-    void run(std::vector<OriginalStream::Element>& elements, std::vector<OriginalStream::Attribute>& attributes,
+    void run(std::vector<OriginalStream::Element>& elements, std::vector<OriginalStream::StoredAttribute>& attributes,
              std::vector<OriginalStream::Piece>& pieces, JoinedText& texts) {
         skipToStartDocument();
         elements.emplace_back();  // the document
@@ -70,12 +71,23 @@ public:
             }
             case TokenKind::ATTRIBUTE: {
                 if (open.size() == 1) throw DecodeError("Unexpected ATTRIBUTE");
-                const std::string_view name = readInterned();
+                readInterned();
+                const auto name = static_cast<std::uint32_t>(lastIndex);
                 if (type == DataType::NO_TYPE || type > DataType::FALSE_VALUE) throw DecodeError("Unexpected attribute data type");
                 const std::string_view payload = type == DataType::INTERNED_STRING ? readInterned() : reader.readPayload(type);
-                if (!attributeOwners.empty() && attributeOwners.back() > open.back()) attributesInOrder = false;
-                attributes.push_back({name, payload, type});
-                attributeOwners.push_back(open.back());
+                const OriginalStream::StoredAttribute attribute{
+                    name, payload.empty() ? 0 : static_cast<std::uint32_t>(payload.data() - stream.data()),
+                    static_cast<std::uint16_t>(payload.size()), type};  // an empty payload may view nothing
+                // An element's attributes stand together, unless one comes after its children.
+                OriginalStream::Element& owner = elements[open.back()];
+                if (owner.attributeCount == 0) owner.firstAttribute = static_cast<std::uint32_t>(attributes.size());
+                if (owner.firstAttribute + owner.attributeCount == attributes.size()) {
+                    attributes.push_back(attribute);
+                } else {
+                    late.push_back(attribute);
+                    lateOwners.push_back(open.back());
+                }
+                ++owner.attributeCount;
                 break;
             }
             default:  // kinds 5 to 14 may carry nothing, a string or an int
@@ -88,9 +100,10 @@ public:
     }
 
     std::vector<std::uint32_t> parents;  // per element
-    std::vector<std::uint32_t> attributeOwners;
     std::vector<std::uint32_t> pieceOwners;
-    bool attributesInOrder = true;
+    // Attributes that came after their element's children, and their elements.
+    std::vector<OriginalStream::StoredAttribute> late;
+    std::vector<std::uint32_t> lateOwners;
 
 private:
     // Passes over the tokens ahead of the first START_DOCUMENT, and over that one.
@@ -111,33 +124,45 @@ private:
         pieceOwners.push_back(open.back());
     }
 
+    // Also sets lastIndex.
     std::string_view readInterned() {
         const std::uint16_t index = reader.readShort();
-        if (index == abx::NEW_STRING_MARKER) return table.emplace_back(reader.readString());
+        if (index == abx::NEW_STRING_MARKER) {
+            lastIndex = table.size();
+            return table.emplace_back(reader.readString());
+        }
         if (index >= table.size()) throw DecodeError("Invalid interned string index");
+        lastIndex = index;
         return table[index];
     }
 
+    std::string_view stream;
     abx::ByteSpanReader reader;
-    std::vector<std::string_view> table;
+    std::vector<std::string_view>& table;
+    std::size_t lastIndex = 0;
     std::vector<std::uint32_t> open;  // the document, then the open elements, innermost last
 };
 
 }  // namespace
 
-OriginalStream::OriginalStream(std::string_view bytes) {
+OriginalStream::OriginalStream(std::string_view bytes) : stream(bytes) {
     try {
-        read(bytes);
+        read();
     } catch (const DecodeError& error) {
         throw DecodeError(std::string("Original stream: ") + error.what());
     }
 }
 
-void OriginalStream::read(std::string_view bytes) {
-    if (bytes.size() < abx::MAGIC.size() || !std::equal(abx::MAGIC.begin(), abx::MAGIC.end(), bytes.begin(),
-                                                         [](unsigned char m, char b) { return m == static_cast<unsigned char>(b); }))
+void OriginalStream::read() {
+    if (stream.size() < abx::MAGIC.size() || !std::equal(abx::MAGIC.begin(), abx::MAGIC.end(), stream.begin(),
+                                                          [](unsigned char m, char b) { return m == static_cast<unsigned char>(b); }))
         throw DecodeError("Invalid magic number");
-    StreamIndexer indexer(bytes);
+    if (stream.size() > UINT32_MAX) throw DecodeError("Document too large");
+    StreamIndexer indexer(stream, table);
+    // Room for the records of a typical stream, so that they are seldom moved.
+    elements.reserve(std::min<std::size_t>(stream.size() / 16, 1 << 22));
+    attributes.reserve(std::min<std::size_t>(stream.size() / 8, 1 << 23));
+    indexer.parents.reserve(elements.capacity());
     indexer.run(elements, attributes, pieces, texts);
 
     // Children: the elements in document order, grouped by parent.
@@ -146,28 +171,30 @@ void OriginalStream::read(std::string_view bytes) {
     std::vector<std::uint32_t> childOwners(indexer.parents.begin() + 1, indexer.parents.end());
     const std::vector<std::uint32_t> childStarts = groupByOwner(children, childOwners, elements.size());
     const std::vector<std::uint32_t> pieceStarts = groupByOwner(pieces, indexer.pieceOwners, elements.size());
-    std::vector<std::uint32_t> attributeStarts;
-    if (indexer.attributesInOrder) {
-        attributeStarts.assign(elements.size() + 1, static_cast<std::uint32_t>(attributes.size()));
-        for (std::size_t i = indexer.attributeOwners.size(); i-- > 0;) attributeStarts[indexer.attributeOwners[i]] = static_cast<std::uint32_t>(i);
-        for (std::size_t e = elements.size(); e-- > 0;) attributeStarts[e] = std::min(attributeStarts[e], attributeStarts[e + 1]);
-    } else {
-        attributeStarts = groupByOwner(attributes, indexer.attributeOwners, elements.size());
+    if (!indexer.late.empty()) {
+        // Each element's late attributes join its others, in the order they came.
+        std::vector<std::uint32_t> lateCount(elements.size(), 0);
+        for (const std::uint32_t owner : indexer.lateOwners) ++lateCount[owner];
+        std::vector<std::uint32_t> owners(attributes.size());
+        for (std::uint32_t e = 0; e < elements.size(); ++e)
+            std::fill_n(owners.begin() + elements[e].firstAttribute, elements[e].attributeCount - lateCount[e], e);
+        attributes.insert(attributes.end(), indexer.late.begin(), indexer.late.end());
+        owners.insert(owners.end(), indexer.lateOwners.begin(), indexer.lateOwners.end());
+        const std::vector<std::uint32_t> starts = groupByOwner(attributes, owners, elements.size());
+        for (std::size_t e = 0; e < elements.size(); ++e) elements[e].firstAttribute = starts[e];
     }
     for (std::size_t e = 0; e < elements.size(); ++e) {
         Element& element = elements[e];
         element.firstChild = childStarts[e];
         element.firstPiece = pieceStarts[e];
         element.pieceCount = pieceStarts[e + 1] - pieceStarts[e];
-        element.firstAttribute = attributeStarts[e];
-        element.attributeCount = attributeStarts[e + 1] - attributeStarts[e];
     }
 }
 
 std::uint32_t OriginalStream::findAttribute(const Element& owner, std::string_view name, std::uint32_t position) const {
-    if (position < owner.attributeCount && attributes[owner.firstAttribute + position].name == name) return position;
+    if (position < owner.attributeCount && table[attributes[owner.firstAttribute + position].name] == name) return position;
     for (std::uint32_t i = 0; i < owner.attributeCount; ++i)
-        if (attributes[owner.firstAttribute + i].name == name) return i;
+        if (table[attributes[owner.firstAttribute + i].name] == name) return i;
     return NONE;
 }
 

@@ -51,8 +51,9 @@ public:
     const Element& element(std::uint32_t index) const { return elements[index]; }
     std::uint32_t child(const Element& parent, std::uint32_t position) const { return children[parent.firstChild + position]; }
     // The attribute at this position among the element's.
-    const Attribute& attribute(const Element& owner, std::uint32_t position) const {
-        return attributes[owner.firstAttribute + position];
+    Attribute attribute(const Element& owner, std::uint32_t position) const {
+        const StoredAttribute& stored = attributes[owner.firstAttribute + position];
+        return {table[stored.name], stream.substr(stored.payload, stored.size), stored.type};
     }
     const Piece& piece(const Element& owner, std::uint32_t position) const { return pieces[owner.firstPiece + position]; }
 
@@ -60,12 +61,22 @@ public:
     // attributes (the place after the one found before); its position, or NONE.
     std::uint32_t findAttribute(const Element& owner, std::string_view name, std::uint32_t position) const;
 
+    // An attribute as it is kept: its name's table index, and where its payload stands in the stream.
+    struct StoredAttribute {
+        std::uint32_t name;
+        std::uint32_t payload;
+        std::uint16_t size;
+        abx::DataType type;
+    };
+
 private:
-    void read(std::string_view bytes);
+    void read();
 
     std::vector<Element> elements;
     std::vector<std::uint32_t> children;  // each element's children together, in order
-    std::vector<Attribute> attributes;    // each element's attributes together, in order
+    std::string_view stream;
+    std::vector<std::string_view> table;  // the stream's interned strings
+    std::vector<StoredAttribute> attributes;  // each element's attributes together, in order
     std::vector<Piece> pieces;            // each element's pieces together, in order
     JoinedText texts;
 };

@@ -2,6 +2,7 @@
 // document before its tokens are written.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -37,6 +38,14 @@ public:
     };
 
     RecordedText() : elements(1), open{0} {}
+
+    // Room for the records of about `textSize` bytes of text.
+    void reserve(std::size_t textSize) {
+        elements.reserve(std::min<std::size_t>(textSize / 32, 1 << 22));
+        parents.reserve(elements.capacity());
+        attributes.reserve(std::min<std::size_t>(textSize / 16, 1 << 23));
+        events.reserve(2 * elements.capacity());
+    }
 
     void startElement(std::string_view name) {
         const auto index = static_cast<std::uint32_t>(elements.size());

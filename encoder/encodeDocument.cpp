@@ -27,6 +27,7 @@ EncodedStream encodeDocument(std::string_view text, std::string_view typesFrom) 
     parser.skipDeclaration();
     // The text is compared with the original before anything is written.
     RecordedText recorded;
+    recorded.reserve(text.size());
     parser.parseInto(recorded);
     recorded.finish();
     const OriginalStream original(typesFrom);

@@ -30,6 +30,16 @@ TEST(TypesFrom, KeepsWhatTheTextDoesNotShowWhereItStood) {
                   " 24 00 03 0A 20 20 24 00 03 68 69 21 32 FF FF 00 01 62 33 00 03 10 33 00 00 24 00 01 0A 11"));
 }
 
+// An attribute after the element's children comes back in its start tag, with its type.
+TEST(TypesFrom, AnAttributeAfterTheChildrenKeepsItsType) {
+    const std::string original = hex(
+        "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 32 FF FF 00 01 62 33 00 02"
+        " 6F FF FF 00 01 79 00 00 00 02 33 00 00 11");
+    EXPECT_EQ(encoded("<a x=\"1\" y=\"2\">\n  <b/>\n</a>\n", original),
+              hex("41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 6F FF FF 00 01 79 00 00 00 02"
+                  " 32 FF FF 00 01 62 33 00 03 33 00 00 11"));
+}
+
 TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {
     const std::pair<const char*, const char*> cases[] = {
         {"41 42 58", "Invalid magic number"},
