@@ -4,6 +4,7 @@
 #include "OriginalStream.h"
 #include "RecordedText.h"
 #include "XMLParser.h"
+#include "encodeInStep.h"
 #include "matchElements.h"
 #include "writeWithTypes.h"
 
@@ -23,6 +24,11 @@ EncodedStream encodeDocument(std::string_view text) {
 }
 
 EncodedStream encodeDocument(std::string_view text, std::string_view typesFrom) {
+    if (std::optional<EncodedStream> unedited = encodeInStep(text, typesFrom)) return std::move(*unedited);
+    return encodeMatched(text, typesFrom);
+}
+
+EncodedStream encodeMatched(std::string_view text, std::string_view typesFrom) {
     XMLParser parser(text);
     parser.skipDeclaration();
     // The text is compared with the original before anything is written.

@@ -19,5 +19,8 @@ EncodedStream encodeDocument(std::string_view text);
 // stream: ...") for an original that is not a valid stream, and abx::ParseError as above; the
 // text's errors come first.
 EncodedStream encodeDocument(std::string_view text, std::string_view typesFrom);
+// The same, always through the matching of elements: what encodeDocument gives when the text is
+// not the original's unedited conversion (see encodeInStep, which gives the same bytes sooner).
+EncodedStream encodeMatched(std::string_view text, std::string_view typesFrom);
 
 }  // namespace vantrel

@@ -22,6 +22,11 @@ public:
     bool atEnd() const { return next == input.size(); }
 
     std::uint8_t readByte() { return static_cast<std::uint8_t>(take(1, "Could not read byte")[0]); }
+    // The next byte, left to be read.
+    std::uint8_t peekByte() const {
+        if (atEnd()) throw DecodeError("Could not read byte");
+        return static_cast<std::uint8_t>(input[next]);
+    }
     std::uint16_t readShort() { return bigEndian16(bytes(take(2, "Could not read short"))); }
     std::string_view readString() {
         return take(bigEndian16(bytes(take(2, "Could not read unsigned short"))), "Could not read string");

@@ -24,6 +24,7 @@ const std::string HIDDEN = hex(
 
 TEST(TypesFrom, KeepsWhatTheTextDoesNotShowWhereItStood) {
     EXPECT_EQ(encoded("<a s=\"v\">hiyo\n  <b/>\n</a>\n", HIDDEN), HIDDEN);
+    EXPECT_EQ(vantrel::encodeMatched("<a s=\"v\">hiyo\n  <b/>\n</a>\n", HIDDEN).view(), HIDDEN);
     // The text changed: it is written where the text has it, and only the original's hidden tokens stay.
     EXPECT_EQ(encoded("<a s=\"w\">hi!\n  <b/>\n</a>\n", HIDDEN),
               hex("41 42 58 00 10 29 00 04 6E 6F 74 65 32 FF FF 00 01 61 3F FF FF 00 01 73 FF FF 00 01 77"

@@ -1,5 +1,5 @@
 // fromXml with typesFrom on seeded random typed streams: the unedited text gives back the stream's
-// bytes, and after random edits of the text every attribute is written as the rules say, judged
+// bytes (also through the matching of elements, which the conversion skips for it), and after random edits of the text every attribute is written as the rules say, judged
 // against the element it was edited from, while the result decodes to the edited text.
 #include <gtest/gtest.h>
 
@@ -15,6 +15,7 @@
 #include "AbxFormat.h"
 #include "ByteSpanReader.h"
 #include "abx/abx.h"
+#include "encodeDocument.h"
 #include "parseValue.h"
 #include "renderValue.h"
 
@@ -312,6 +313,8 @@ TEST(TypesFromProperty, UneditedTextsGiveBackTheStreamAndEditsFollowTheRules) {
         const std::string stream = builder.build(original);
         const std::string text = abx::toXml(stream);
         ASSERT_EQ(abx::fromXml(text, {stream}), stream) << "seed " << seed << "\n" << text;
+        // The same through the matching of elements, which an edited text takes.
+        ASSERT_EQ(vantrel::encodeMatched(text, stream).view(), stream) << "seed " << seed;
 
         const Document edited = edit(original, random);
         const std::string editedText = abx::toXml(builder.build(edited));
