@@ -73,7 +73,7 @@ public:
                 if (open.size() == 1) throw DecodeError("Unexpected ATTRIBUTE");
                 readInterned();
                 const auto name = static_cast<std::uint32_t>(lastIndex);
-                if (type == DataType::NO_TYPE || type > DataType::FALSE_VALUE) throw DecodeError("Unexpected attribute data type");
+                if (!abx::isAttributeType(type)) throw DecodeError("Unexpected attribute data type");
                 const std::string_view payload = type == DataType::INTERNED_STRING ? readInterned() : reader.readPayload(type);
                 const OriginalStream::StoredAttribute attribute{
                     name, payload.empty() ? 0 : static_cast<std::uint32_t>(payload.data() - stream.data()),
@@ -90,10 +90,8 @@ public:
                 ++owner.attributeCount;
                 break;
             }
-            default:  // kinds 5 to 14 may carry nothing, a string or an int
-                if (type != DataType::NO_TYPE && type != DataType::STRING && type != DataType::INTERNED_STRING &&
-                    type != DataType::INT)
-                    throw DecodeError("Unexpected XML type");
+            default:  // kinds 5 to 14
+                if (!abx::isUnnamedKindType(type)) throw DecodeError("Unexpected XML type");
                 addPiece(pieces, elements, token, reader.readPayload(type));
             }
         }

@@ -9,6 +9,7 @@
 #include "JoinedText.h"
 #include "XMLParser.h"
 #include "renderValue.h"
+#include "writeWithTypes.h"
 
 namespace vantrel {
 
@@ -53,8 +54,7 @@ public:
     void attribute(std::string_view name, std::string_view value) {
         const std::uint8_t token = reader.readByte();
         const DataType type = abx::dataType(token);
-        if (abx::tokenKind(token) != TokenKind::ATTRIBUTE || type == DataType::NO_TYPE || type > DataType::FALSE_VALUE)
-            throw Diverged{};
+        if (abx::tokenKind(token) != TokenKind::ATTRIBUTE || !abx::isAttributeType(type)) throw Diverged{};
         if (readInterned() != name) throw Diverged{};
         const std::string_view payload = type == DataType::INTERNED_STRING ? readInterned() : reader.readPayload(type);
         if (!abx::rendersAs(type, payload, value)) throw Diverged{};
@@ -127,21 +127,13 @@ private:
                     texts.append(frames.back().originalText, frames.back().originalJoined, payload);
                 }
             } else if (kind == TokenKind::START_DOCUMENT ? type == DataType::NULL_VALUE
-                                                         : kind != TokenKind::ATTRIBUTE &&
-                                                               (type == DataType::NO_TYPE || type == DataType::STRING ||
-                                                                type == DataType::INTERNED_STRING || type == DataType::INT)) {
+                                                         : kind != TokenKind::ATTRIBUTE && abx::isUnnamedKindType(type)) {
                 payload = reader.readPayload(type);
             } else {
                 throw Diverged{};
             }
             guard([&] {
-                writer.writeByte(token);
-                if (kind == TokenKind::TEXT || type == DataType::STRING || type == DataType::INTERNED_STRING)
-                    writer.writeString(payload);
-                else
-                    for (std::size_t at = 0; at < payload.size(); at += 2)
-                        writer.writeShort(static_cast<std::uint16_t>(static_cast<unsigned char>(payload[at]) << 8 |
-                                                                     static_cast<unsigned char>(payload[at + 1])));
+                writeToken(writer, token, payload);
                 return 0;
             });
         }

@@ -105,13 +105,7 @@ private:
             if (piece.childrenBefore > children) return;
             const bool isText = abx::tokenKind(piece.token) == TokenKind::TEXT;
             if (isText && !frame.originalText && !abx::isBlank(piece.payload)) continue;
-            writer.writeByte(piece.token);
-            if (isText || abx::dataType(piece.token) == DataType::STRING || abx::dataType(piece.token) == DataType::INTERNED_STRING)
-                writer.writeString(piece.payload);
-            else  // an int, or nothing
-                for (std::size_t at = 0; at < piece.payload.size(); at += 2)
-                    writer.writeShort(static_cast<std::uint16_t>(static_cast<unsigned char>(piece.payload[at]) << 8 |
-                                                                 static_cast<unsigned char>(piece.payload[at + 1])));
+            writeToken(writer, piece.token, piece.payload);
         }
     }
 
@@ -124,6 +118,17 @@ private:
 };
 
 }  // namespace
+
+void writeToken(AbxWriter& writer, std::uint8_t token, std::string_view payload) {
+    writer.writeByte(token);
+    const DataType type = abx::dataType(token);
+    if (abx::tokenKind(token) == TokenKind::TEXT || type == DataType::STRING || type == DataType::INTERNED_STRING)
+        writer.writeString(payload);
+    else  // an int, or nothing
+        for (std::size_t at = 0; at < payload.size(); at += 2)
+            writer.writeShort(static_cast<std::uint16_t>(static_cast<unsigned char>(payload[at]) << 8 |
+                                                         static_cast<unsigned char>(payload[at + 1])));
+}
 
 void writeWithTypes(const RecordedText& text, const OriginalStream& original, const std::vector<ElementMatch>& matches,
                     AbxWriter& writer) {

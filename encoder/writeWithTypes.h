@@ -25,4 +25,8 @@ namespace vantrel {
 void writeWithTypes(const RecordedText& text, const OriginalStream& original, const std::vector<ElementMatch>& matches,
                     AbxWriter& writer);
 
+// One of the original's tokens among an element's children, again: the token byte, then the
+// payload as the original holds it (a TEXT's or a string's bytes, an int's 4 bytes, or nothing).
+void writeToken(AbxWriter& writer, std::uint8_t token, std::string_view payload);
+
 }  // namespace vantrel
