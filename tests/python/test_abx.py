@@ -131,9 +131,9 @@ def test_types_from_gives_back_the_original_and_keeps_types_through_an_edit():
     assert abx.from_xml(text, types_from=TYPED) == TYPED
     assert abx.from_xml(text.decode(), types_from=memoryview(TYPED)) == TYPED
     edited = abx.from_xml(text.replace(b'n="7"', b'n="8"').replace(b'h="ff"', b'h="zz"'), types_from=TYPED)
-    assert bytes.fromhex("6f0001 00000008") in edited      # still an INT
-    assert bytes.fromhex("2f0002 00027a7a") in edited      # no longer hexadecimal: a string
-    assert bytes.fromhex("af0006 3dcccccd") in edited      # unchanged: the same bits
+    assert bytes.fromhex("6fffff00016e 00000008") in edited  # still an INT
+    assert bytes.fromhex("2fffff000168 00027a7a") in edited  # no longer hexadecimal: a string
+    assert bytes.fromhex("afffff000166 3dcccccd") in edited  # unchanged: the same bits
     assert abx.to_xml(edited) == b'<a n="8" h="zz" t="true" s="x" f="0.100000"/>\n'
     assert abx.from_xml(text) != TYPED                     # without the original: strings
 
