@@ -2,7 +2,7 @@
 
 #include "AbxFormat.h"
 #include "NameHash.h"
-#include "abx/abx.h"
+#include "abxErrors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -31,7 +31,10 @@ void AbxWriter::startDocument(std::size_t sizeHint) {
     writeByte(START_DOCUMENT);
 }
 
-void AbxWriter::endDocument() { writeByte(END_DOCUMENT); }
+void AbxWriter::endDocument() {
+    if (stringTooLong) throw abx::ParseError("String longer than 65535 bytes");
+    writeByte(END_DOCUMENT);
+}
 
 void AbxWriter::grow(std::size_t count) {
     const std::size_t used = static_cast<std::size_t>(next - buffer.get());
@@ -78,7 +81,10 @@ void AbxWriter::writeShort(std::uint16_t value) {
 }
 
 void AbxWriter::writeString(std::string_view bytes) {
-    if (bytes.size() > abx::MAX_STRING_LENGTH) throw abx::ParseError("String longer than 65535 bytes");
+    if (bytes.size() > abx::MAX_STRING_LENGTH) {
+        stringTooLong = true;
+        return;
+    }
     room(2 + bytes.size());
     writeShort(static_cast<std::uint16_t>(bytes.size()));
     if (!bytes.empty()) std::memcpy(next, bytes.data(), bytes.size());  // an empty view may hold a null pointer
@@ -94,8 +100,11 @@ std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
         writeShort(static_cast<std::uint16_t>(index));
         return index;
     }
-    // Checked before anything is written, so a failure leaves no half token behind.
-    if (bytes.size() > abx::MAX_STRING_LENGTH) throw abx::ParseError("String longer than 65535 bytes");
+    // A name too long for the format is neither written nor added to the table.
+    if (bytes.size() > abx::MAX_STRING_LENGTH) {
+        stringTooLong = true;
+        return NOT_IN_TABLE;
+    }
     writeShort(abx::NEW_STRING_MARKER);
     writeString(bytes);
     // Indices 0 to 0xFFFE are usable; a full table takes no more entries.

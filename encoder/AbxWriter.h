@@ -25,7 +25,8 @@ struct EncodedStream {
 class AbxWriter {
 public:
     // The stream's frame, for the tokens written in between: the magic and START_DOCUMENT, with
-    // room reserved for about `sizeHint` bytes; END_DOCUMENT.
+    // room reserved for about `sizeHint` bytes; END_DOCUMENT. endDocument throws the limit error
+    // if a string was too long on the way (see writeString).
     void startDocument(std::size_t sizeHint);
     void endDocument();
 
@@ -43,8 +44,9 @@ public:
     std::uint32_t writeInternedString(std::string_view bytes);
     static constexpr std::uint32_t NOT_IN_TABLE = UINT32_MAX;
 
-    // A 16-bit big-endian byte count, then the bytes. Throws abx::ParseError, a fault of the text
-    // being converted, when the count does not fit.
+    // A 16-bit big-endian byte count, then the bytes. A string whose count does not fit is not
+    // written; the writer notes it, and endDocument raises abx::ParseError, a fault of the text
+    // being converted, so that a parse error later in the text is the one reported.
     void writeString(std::string_view bytes);
 
     void writeByte(std::uint8_t byte) {
@@ -85,6 +87,7 @@ private:
     char* next = nullptr;
     char* limit = nullptr;
     std::vector<Slot> slots;  // open-addressing hash index over internedStrings; size is a power of two
+    bool stringTooLong = false;
 };
 
 }  // namespace vantrel
