@@ -5,8 +5,8 @@
 #include "abxErrors.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace vantrel {
@@ -26,27 +26,25 @@ constexpr std::uint8_t ATTRIBUTE = abx::tokenByte(TokenKind::ATTRIBUTE, DataType
 }  // namespace
 
 void AbxWriter::startDocument(std::size_t sizeHint) {
-    room(abx::MAGIC.size() + 2 + sizeHint);
-    next = std::copy(abx::MAGIC.begin(), abx::MAGIC.end(), next);
+    // Reserved pages are touched only as they are written (see grow).
+    buffer.reserve(std::min(abx::MAGIC.size() + 2 + sizeHint, buffer.max_size()));
+    room(abx::MAGIC.size());
+    std::copy(abx::MAGIC.begin(), abx::MAGIC.end(), buffer.begin() + static_cast<std::ptrdiff_t>(written));
+    written += abx::MAGIC.size();
     writeByte(START_DOCUMENT);
+}
+
+// The string's length runs ahead of the bytes written by at most a step: what it covers is zeroed,
+// so that the pages of the reserved room are touched only just before they are written.
+void AbxWriter::grow(std::size_t count) {
+    constexpr std::size_t STEP = std::size_t{1} << 16;
+    if (count >= buffer.max_size() - written) throw std::bad_alloc();
+    buffer.resize(std::min(written + std::max(count, STEP), buffer.max_size()));
 }
 
 void AbxWriter::endDocument() {
     if (stringTooLong) throw abx::ParseError("String longer than 65535 bytes");
     writeByte(END_DOCUMENT);
-}
-
-void AbxWriter::grow(std::size_t count) {
-    const std::size_t used = static_cast<std::size_t>(next - buffer.get());
-    const std::size_t capacity = static_cast<std::size_t>(limit - buffer.get());
-    const std::size_t most = std::numeric_limits<std::size_t>::max();
-    if (count > most / 2 - used) throw std::bad_alloc();
-    const std::size_t larger = std::max({capacity * 2, used + count, std::size_t{256}});
-    std::unique_ptr<char[]> moved(new char[larger]);
-    if (used > 0) std::memcpy(moved.get(), buffer.get(), used);
-    buffer = std::move(moved);
-    next = buffer.get() + used;
-    limit = buffer.get() + larger;
 }
 
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
@@ -75,9 +73,9 @@ void AbxWriter::writeText(std::string_view bytes) {
 
 void AbxWriter::writeShort(std::uint16_t value) {
     room(2);
-    next[0] = static_cast<char>(value >> 8);
-    next[1] = static_cast<char>(value & 0xFF);
-    next += 2;
+    buffer[written] = static_cast<char>(value >> 8);
+    buffer[written + 1] = static_cast<char>(value & 0xFF);
+    written += 2;
 }
 
 void AbxWriter::writeString(std::string_view bytes) {
@@ -87,8 +85,8 @@ void AbxWriter::writeString(std::string_view bytes) {
     }
     room(2 + bytes.size());
     writeShort(static_cast<std::uint16_t>(bytes.size()));
-    if (!bytes.empty()) std::memcpy(next, bytes.data(), bytes.size());  // an empty view may hold a null pointer
-    next += bytes.size();
+    if (!bytes.empty()) std::memcpy(buffer.data() + written, bytes.data(), bytes.size());  // an empty view may hold a null pointer
+    written += bytes.size();
 }
 
 std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {

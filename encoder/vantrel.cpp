@@ -49,7 +49,7 @@ int run(int argc, char** argv) {
         // error leaves the output path untouched.
         const vantrel::EncodedStream stream = vantrel::encodeDocument(input->bytes());
         driver::Output output(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
-        output.write(stream.view());
+        output.write(stream);
         output.commit();
         output.report(fromStandardInput ? "stdin" : inputPath, outputPath);
     });

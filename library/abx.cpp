@@ -22,8 +22,8 @@ std::string toXml(std::string_view stream, bool multiRoot) {
     return text;
 }
 
-void fromXml(std::string_view text, const Writer& write) { write(vantrel::encodeDocument(text).view()); }
+void fromXml(std::string_view text, const Writer& write) { write(vantrel::encodeDocument(text)); }
 
-std::string fromXml(std::string_view text) { return std::string(vantrel::encodeDocument(text).view()); }
+std::string fromXml(std::string_view text) { return vantrel::encodeDocument(text); }
 
 }  // namespace abx
