@@ -5,7 +5,6 @@
 #include "abxErrors.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -28,9 +27,7 @@ constexpr std::uint8_t ATTRIBUTE = abx::tokenByte(TokenKind::ATTRIBUTE, DataType
 void AbxWriter::startDocument(std::size_t sizeHint) {
     // Reserved pages are touched only as they are written (see grow).
     buffer.reserve(std::min(abx::MAGIC.size() + 2 + sizeHint, buffer.max_size()));
-    room(abx::MAGIC.size());
-    std::copy(abx::MAGIC.begin(), abx::MAGIC.end(), buffer.begin() + static_cast<std::ptrdiff_t>(written));
-    written += abx::MAGIC.size();
+    for (const std::uint8_t byte : abx::MAGIC) writeByte(byte);
     writeByte(START_DOCUMENT);
 }
 
