@@ -1,3 +1,4 @@
+// Reads the values of one Android Binary XML stream and holds its interned-string table.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The library's conversions: pelorin's and vantrel's cores behind include/abx/abx.h.
 #include "abx/abx.h"
 
 #include "AbxReader.h"
@@ -16,14 +17,13 @@ void toXml(std::string_view stream, bool multiRoot, const Writer& write) {
 
 std::string toXml(std::string_view stream, bool multiRoot) {
     std::string text;
-    // A package store's text is about twice its stream; pages reserved beyond that are never touched.
-    text.reserve(3 * stream.size());
+    text.reserve(expectedTextSize(stream.size()));
     toXml(stream, multiRoot, [&text](std::string_view bytes) { text.append(bytes); });
     return text;
 }
 
-void fromXml(std::string_view text, const Writer& write) { write(vantrel::encodeDocument(text).view()); }
+void fromXml(std::string_view text, const Writer& write) { write(vantrel::encodeDocument(text)); }
 
-std::string fromXml(std::string_view text) { return std::string(vantrel::encodeDocument(text).view()); }
+std::string fromXml(std::string_view text) { return vantrel::encodeDocument(text); }
 
 }  // namespace abx

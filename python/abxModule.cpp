@@ -78,8 +78,8 @@ py::bytes converted(std::size_t sizeHint, Convert convert) {
 
 py::bytes toXml(const py::object& data, bool multiRoot) {
     const BytesView view(data);
-    // A package store's text is about twice its stream; the rest of the room is given back unused.
-    return converted(3 * view.bytes().size(), [&](const abx::Writer& write) { abx::toXml(view.bytes(), multiRoot, write); });
+    // The room not written is given back unused.
+    return converted(abx::expectedTextSize(view.bytes().size()), [&](const abx::Writer& write) { abx::toXml(view.bytes(), multiRoot, write); });
 }
 
 py::bytes fromXml(const py::object& text) {

@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "abxVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,21 @@ TEST(VantrelCommandLine, ReportsArgumentErrorsWithTheUsage) {
         {"empty third path", files, {"a.xml", "b.abx", ""}, "", 1, "", "Error: Too many arguments\n" + USAGE,
          files},
         {"later arguments unread", files, {"a.xml", "b.abx", "c", "-i"}, "", 1, "",
+         "Error: Too many arguments\n" + USAGE, files},
+    });
+}
+
+// -h, --help and --version end the run with 0 wherever they stand before a third path; a file of
+// that name is reached through a directory.
+TEST(VantrelCommandLine, PrintsHelpAndVersionOnStandardOutput) {
+    const Files files{{"a.xml", XML}};
+    check({
+        {"-h", files, {"-h"}, "", 0, USAGE, "", files},
+        {"--help after the paths", files, {"a.xml", "b.abx", "--help"}, "", 0, USAGE, "", files},
+        {"--version", files, {"-i", "--version", "a.xml"}, "", 0, "vantrel " ABX_VERSION "\n", "", files},
+        {"a file named --help", {{"--help", XML}}, {"./--help", "b.abx"}, "", 0,
+         "Successfully converted ./--help to b.abx\n", "", {{"--help", XML}, {"b.abx", ABX}}},
+        {"--help after a third path", files, {"a.xml", "b.abx", "c", "--help"}, "", 1, "",
          "Error: Too many arguments\n" + USAGE, files},
     });
 }
