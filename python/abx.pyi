@@ -27,3 +27,7 @@ def from_xml(text: Union[str, Buffer]) -> bytes:
     Kept: every element, attribute name and value and text, byte for byte, CDATA as text.
     Dropped: the XML declaration, comments, whitespace around and whitespace-only text; every
     value is written as a string. Raises ParseError."""
+
+def is_abx(data: Buffer) -> bool:
+    """True when data begins with the magic of an Android Binary XML stream, b"ABX\\0"; nothing
+    after it is looked at. file(1) makes the same test with abx.magic."""

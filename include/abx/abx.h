@@ -13,6 +13,10 @@ namespace abx {
 // The release, as "1.0.0".
 std::string_view version() noexcept;
 
+// True when the bytes begin with the magic of a stream ("ABX" and a zero byte), the test that
+// file(1) makes with abx.magic; nothing after it is looked at.
+bool isAbx(std::string_view bytes) noexcept;
+
 // A binary stream that is not a valid document: a broken structure ("Mismatched END_TAG",
 // "Invalid magic number", ...) or one cut short ("Could not read byte", ...).
 class DecodeError : public std::runtime_error {
