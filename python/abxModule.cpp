@@ -8,27 +8,13 @@
 #include <string>
 #include <string_view>
 
+#include "BytesView.h"
 #include "abx/abx.h"
+#include "typedView.h"
 
 namespace py = pybind11;
 
 namespace {
-
-// The bytes of a bytes-like object, viewed in place; the object cannot be resized while viewed.
-class BytesView {
-public:
-    explicit BytesView(const py::object& object) {
-        if (PyObject_GetBuffer(object.ptr(), &buffer, PyBUF_SIMPLE) != 0) throw py::error_already_set();
-    }
-    ~BytesView() { PyBuffer_Release(&buffer); }
-    BytesView(const BytesView&) = delete;
-    BytesView& operator=(const BytesView&) = delete;
-
-    std::string_view bytes() const { return {static_cast<const char*>(buffer.buf), static_cast<std::size_t>(buffer.len)}; }
-
-private:
-    Py_buffer buffer;
-};
 
 // A bytes object filled block by block while the GIL is released: the conversion's result is
 // copied once, into the object returned. The GIL is taken only to make the object or grow it.
@@ -143,4 +129,5 @@ PYBIND11_MODULE(abx, module) {
     module.def("to_xml", &toXml, py::arg("data"), py::arg("multi_root") = false, TO_XML_DOC);
     module.def("from_xml", &fromXml, py::arg("text"), FROM_XML_DOC);
     module.def("is_abx", &isAbx, py::arg("data"), IS_ABX_DOC);
+    defineTypedView(module);
 }
