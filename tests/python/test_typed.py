@@ -2,6 +2,7 @@
 through the API give streams that pelorin decodes to the edited document, and the rules and
 errors of assigned values."""
 
+import ast
 import base64
 import math
 import os
@@ -492,3 +493,15 @@ def test_threads_parse_and_serialize_at_once():
     streams = [stream_of(random_document(random.Random(seed), 3000)) for seed in range(8)]
     with ThreadPoolExecutor(max_workers=4) as pool:
         assert list(pool.map(lambda s: abx.serialize(abx.parse(s)), streams)) == streams
+
+
+def test_the_stubs_name_what_the_module_offers():
+    with open(os.path.join(os.path.dirname(abx.__file__), "abx.pyi")) as f:
+        stubs = ast.parse(f.read())
+    def names(body):
+        return {node.name for node in body if isinstance(node, (ast.ClassDef, ast.FunctionDef))
+                and not node.name.startswith("_")}
+    assert names(stubs.body) == {name for name in dir(abx) if not name.startswith("_")}
+    element = next(node for node in stubs.body if isinstance(node, ast.ClassDef) and node.name == "Element")
+    offered = {name for name in dir(abx.Element) if not name.startswith("_")}
+    assert names(element.body) | {"tag", "text"} == offered
