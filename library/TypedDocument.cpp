@@ -28,7 +28,8 @@ std::shared_ptr<TypedElement> typedTree(const pelorin::ElementTree& tree) {
     // Each entry: an element of the tree and the typed element that takes its content.
     std::vector<std::pair<pelorin::RecordIndex, TypedElement*>> pending{{pelorin::ROOT, root.get()}};
     while (!pending.empty()) {
-        const auto [index, typed] = pending.back();
+        const pelorin::RecordIndex index = pending.back().first;
+        TypedElement* const typed = pending.back().second;
         pending.pop_back();
         const pelorin::XMLElement& element = tree.element(index);
         typed->name = tree.elementName(element);
