@@ -55,16 +55,39 @@ void deleteAttribute(TypedElement& element, py::handle key) {
     element.attributes.erase(element.attributes.begin() + (&found - element.attributes.data()));
 }
 
-py::dict valueDict(const TypedElement& element) {
+py::object typeOf(const TypedAttribute& attribute) { return py::str(typeName(attribute.type)); }
+
+// Each attribute's name and valueOf(attribute), in order.
+template <py::object (*valueOf)(const TypedAttribute&)>
+py::dict dictOf(const TypedElement& element) {
     py::dict values;
-    for (const TypedAttribute& attribute : element.attributes) values[textOf(attribute.name)] = pythonValue(attribute);
+    for (const TypedAttribute& attribute : element.attributes) values[textOf(attribute.name)] = valueOf(attribute);
     return values;
 }
 
-py::dict typeDict(const TypedElement& element) {
-    py::dict types;
-    for (const TypedAttribute& attribute : element.attributes) types[textOf(attribute.name)] = typeName(attribute.type);
-    return types;
+template <py::object (*valueOf)(const TypedAttribute&)>
+py::object valueOr(TypedElement& element, py::handle key, const py::object& otherwise) {
+    const TypedAttribute* found = findAttribute(element, nameOf(key));
+    return found ? valueOf(*found) : otherwise;
+}
+
+// The methods of a read-only mapping from the element's attribute names to valueOf(attribute).
+template <typename View, py::object (*valueOf)(const TypedAttribute&)>
+void defineMapping(py::class_<View>& view) {
+    view.def("__getitem__", [](const View& of, py::handle key) { return valueOf(attributeAt(*of.element, key)); })
+        .def("__len__", [](const View& of) { return of.element->attributes.size(); })
+        .def("__iter__", [](const View& of) { return py::iter(dictOf<valueOf>(*of.element)); })
+        .def("__contains__", [](const View& of, py::handle key) {
+            return PyUnicode_Check(key.ptr()) && findAttribute(*of.element, nameOf(key)) != nullptr;
+        })
+        .def("__eq__", [](const View& of, py::handle other) { return dictOf<valueOf>(*of.element).equal(other); })
+        .def("__repr__", [](const View& of) { return py::repr(dictOf<valueOf>(*of.element)); })
+        .def("get", [](const View& of, py::handle key, const py::object& otherwise) {
+            return valueOr<valueOf>(*of.element, key, otherwise);
+        }, py::arg("key"), py::arg("default") = py::none())
+        .def("keys", [](const View& of) { return dictOf<valueOf>(*of.element).attr("keys")(); })
+        .def("values", [](const View& of) { return dictOf<valueOf>(*of.element).attr("values")(); })
+        .def("items", [](const View& of) { return dictOf<valueOf>(*of.element).attr("items")(); });
 }
 
 std::optional<abx::DataType> typeOption(const py::object& type) {
@@ -236,46 +259,18 @@ void defineTypedView(py::module_& module) {
         }
     });
 
-    py::class_<Attributes>(module, "Attributes", "The live view of an element's attribute values (Element.attrib).")
-        .def("__getitem__", [](const Attributes& view, py::handle key) { return pythonValue(attributeAt(*view.element, key)); })
+    py::class_<Attributes> attributes(module, "Attributes", "The live view of an element's attribute values (Element.attrib).");
+    defineMapping<Attributes, pythonValue>(attributes);
+    attributes
         .def("__setitem__", [](const Attributes& view, py::handle key, py::handle value) {
             setAttribute(*view.element, key, value, std::nullopt);
         })
         .def("__delitem__", [](const Attributes& view, py::handle key) { deleteAttribute(*view.element, key); })
-        .def("__len__", [](const Attributes& view) { return view.element->attributes.size(); })
-        .def("__iter__", [](const Attributes& view) { return py::iter(valueDict(*view.element)); })
-        .def("__contains__", [](const Attributes& view, py::handle key) {
-            return PyUnicode_Check(key.ptr()) && findAttribute(*view.element, nameOf(key)) != nullptr;
-        })
-        .def("__eq__", [](const Attributes& view, py::handle other) { return valueDict(*view.element).equal(other); })
-        .def("__repr__", [](const Attributes& view) { return py::repr(valueDict(*view.element)); })
-        .def("get", [](const Attributes& view, py::handle key, py::object otherwise) {
-            const TypedAttribute* found = findAttribute(*view.element, nameOf(key));
-            return found ? pythonValue(*found) : otherwise;
-        }, py::arg("key"), py::arg("default") = py::none())
-        .def("keys", [](const Attributes& view) { return valueDict(*view.element).attr("keys")(); })
-        .def("values", [](const Attributes& view) { return valueDict(*view.element).attr("values")(); })
-        .def("items", [](const Attributes& view) { return valueDict(*view.element).attr("items")(); })
         .def("update", [](const Attributes& view, const py::dict& values) {
             for (const auto& [key, value] : values) setAttribute(*view.element, key, value, std::nullopt);
         });
-
-    py::class_<Types>(module, "Types", "The live view of an element's attribute types (Element.types), read only.")
-        .def("__getitem__", [](const Types& view, py::handle key) { return typeName(attributeAt(*view.element, key).type); })
-        .def("__len__", [](const Types& view) { return view.element->attributes.size(); })
-        .def("__iter__", [](const Types& view) { return py::iter(typeDict(*view.element)); })
-        .def("__contains__", [](const Types& view, py::handle key) {
-            return PyUnicode_Check(key.ptr()) && findAttribute(*view.element, nameOf(key)) != nullptr;
-        })
-        .def("__eq__", [](const Types& view, py::handle other) { return typeDict(*view.element).equal(other); })
-        .def("__repr__", [](const Types& view) { return py::repr(typeDict(*view.element)); })
-        .def("get", [](const Types& view, py::handle key, py::object otherwise) -> py::object {
-            const TypedAttribute* found = findAttribute(*view.element, nameOf(key));
-            return found ? py::str(typeName(found->type)) : otherwise;
-        }, py::arg("key"), py::arg("default") = py::none())
-        .def("keys", [](const Types& view) { return typeDict(*view.element).attr("keys")(); })
-        .def("values", [](const Types& view) { return typeDict(*view.element).attr("values")(); })
-        .def("items", [](const Types& view) { return typeDict(*view.element).attr("items")(); });
+    py::class_<Types> types(module, "Types", "The live view of an element's attribute types (Element.types), read only.");
+    defineMapping<Types, typeOf>(types);
 
     const py::module_ abc = py::module_::import("collections.abc");
     abc.attr("MutableMapping").attr("register")(module.attr("Attributes"));
@@ -298,16 +293,13 @@ void defineTypedView(py::module_& module) {
                       })
         .def_property_readonly("attrib", [](const ElementPtr& element) { return Attributes{element}; })
         .def_property_readonly("types", [](const ElementPtr& element) { return Types{element}; })
-        .def("get", [](TypedElement& element, py::handle key, py::object otherwise) {
-            const TypedAttribute* found = findAttribute(element, nameOf(key));
-            return found ? pythonValue(*found) : otherwise;
-        }, py::arg("key"), py::arg("default") = py::none(), "The attribute's value, or default.")
+        .def("get", &valueOr<pythonValue>, py::arg("key"), py::arg("default") = py::none(), "The attribute's value, or default.")
         .def("set", [](TypedElement& element, py::handle key, py::handle value, const py::object& type) {
             setAttribute(element, key, value, typeOption(type));
         }, py::arg("key"), py::arg("value"), py::arg("type") = py::none(),
            "Sets an attribute: in the named type (\"INT_HEX\", ...) when given, else as element.attrib[key] = value.")
-        .def("keys", [](const TypedElement& element) { return valueDict(element).attr("keys")(); })
-        .def("items", [](const TypedElement& element) { return valueDict(element).attr("items")(); })
+        .def("keys", [](const TypedElement& element) { return dictOf<pythonValue>(element).attr("keys")(); })
+        .def("items", [](const TypedElement& element) { return dictOf<pythonValue>(element).attr("items")(); })
         .def("__len__", [](const TypedElement& element) { return element.children.size(); })
         .def("__bool__", [](const TypedElement&) { return true; })
         .def("__getitem__", [](const TypedElement& element, std::ptrdiff_t index) { return element.children[childIndex(element, index)]; })
