@@ -175,10 +175,11 @@ ElementPtr parse(const py::object& data) {
 }
 
 py::bytes serialize(const ElementPtr& root) {
+    const TypedElement& top = *checkedChild(root);
     std::string stream;
     {
         const py::gil_scoped_release released;
-        stream = abx::serializeTyped(*checkedChild(root));
+        stream = abx::serializeTyped(top);
     }
     return py::bytes(stream);
 }
