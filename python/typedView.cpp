@@ -1,5 +1,6 @@
 #include "typedView.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,7 +39,10 @@ TypedAttribute* findAttribute(TypedElement& element, const std::string& name) {
 
 TypedAttribute& attributeAt(TypedElement& element, py::handle key) {
     TypedAttribute* found = findAttribute(element, nameOf(key));
-    if (found == nullptr) throw py::key_error(py::repr(key).cast<std::string>());
+    if (found == nullptr) {
+        PyErr_SetObject(PyExc_KeyError, key.ptr());
+        throw py::error_already_set();
+    }
     return *found;
 }
 
