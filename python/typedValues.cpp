@@ -103,10 +103,11 @@ std::string payloadOf(const abx::TypedAttribute& attribute, py::handle value, Da
         const auto [bits, large] = integerBits(attribute, value, type);
         const auto signedBits = static_cast<std::int64_t>(bits);
         const bool wide = type == DataType::LONG || type == DataType::HEX_LONG;
-        const bool hex = type == DataType::HEX_INT || type == DataType::HEX_LONG;
-        // Signed in range, or for a hex type the unsigned pattern of its width.
-        const bool fits = wide ? !large || hex
-                               : (!large && signedBits >= INT32_MIN && (signedBits <= INT32_MAX || (hex && signedBits <= UINT32_MAX)));
+        // Each type takes its signed range; a hex type takes its unsigned pattern too.
+        const bool fits = large ? type == DataType::HEX_LONG
+                          : wide ? true
+                                 : signedBits >= INT32_MIN &&
+                                       signedBits <= (type == DataType::HEX_INT ? std::int64_t{UINT32_MAX} : INT32_MAX);
         if (!fits) fail(PyExc_ValueError, attribute, py::str("{} is out of range for {}").format(value, typeName(type)));
         return wide ? bigEndian(bits) : bigEndian(static_cast<std::uint32_t>(bits));
     }
@@ -118,10 +119,9 @@ std::string payloadOf(const abx::TypedAttribute& attribute, py::handle value, Da
             fail(PyExc_ValueError, attribute, py::str("{} is out of range for {}").format(value, typeName(type)));
         }
         if (type == DataType::DOUBLE) return bigEndian(std::bit_cast<std::uint64_t>(real));
-        const auto single = static_cast<float>(real);
-        if (std::isinf(single) && !std::isinf(real))
+        if (std::isfinite(real) && std::fabs(real) > std::numeric_limits<float>::max())
             fail(PyExc_ValueError, attribute, py::str("{} is out of range for FLOAT").format(value));
-        return bigEndian(std::bit_cast<std::uint32_t>(single));
+        return bigEndian(std::bit_cast<std::uint32_t>(static_cast<float>(real)));
     }
     case DataType::STRING:
     case DataType::INTERNED_STRING:
