@@ -61,6 +61,9 @@ public:
     // reading nothing, for types 0, 14 and 15.
     std::string_view readAttributeValue(abx::DataType type);
 
+    // For a reader of bytes in memory: how many of them have been consumed.
+    std::size_t offset() const { return static_cast<std::size_t>(next - blockStart); }
+
     // Steps back over the byte just read by readByte.
     void unreadByte();
     // Passes over up to count bytes; stopping early at the end of input is not an error.

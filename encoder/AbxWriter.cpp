@@ -55,6 +55,21 @@ void AbxWriter::writeAttribute(std::string_view name, std::string_view value) {
     writeString(value);
 }
 
+void AbxWriter::writeAttribute(std::string_view name, DataType type, std::string_view payload) {
+    writeByte(abx::tokenByte(TokenKind::ATTRIBUTE, type));
+    writeInternedString(name);
+    switch (type) {
+    case DataType::STRING:
+    case DataType::HEX_BYTES:
+    case DataType::BASE64_BYTES: writeString(payload); break;  // a byte array's count is a string's
+    case DataType::INTERNED_STRING: writeInternedString(payload); break;
+    default:
+        room(payload.size());
+        if (!payload.empty()) std::memcpy(next, payload.data(), payload.size());
+        next += payload.size();
+    }
+}
+
 void AbxWriter::writeEndTag(std::string_view name, std::uint32_t index) {
     writeByte(END_TAG);
     if (index == NOT_IN_TABLE)

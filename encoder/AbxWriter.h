@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "AbxFormat.h"
+
 namespace vantrel {
 
 // The bytes of a whole stream, handed over by the writer as they are (a library caller gets this
@@ -30,6 +32,11 @@ public:
     // Returns the name's table index, or NOT_IN_TABLE when the full table could not take it.
     std::uint32_t writeStartTag(std::string_view name);
     void writeAttribute(std::string_view name, std::string_view value);
+    // ATTRIBUTE of the given type: the name interned, then `payload` in that type's encoding: the
+    // string's bytes for STRING, and for INTERNED_STRING (then interned like a name); the raw bytes
+    // for HEX_BYTES and BASE64_BYTES (written with their 16-bit count); the 4 or 8 big-endian bytes
+    // of INT, HEX_INT, FLOAT, LONG, HEX_LONG, DOUBLE; nothing for NULL_VALUE, TRUE_VALUE, FALSE_VALUE.
+    void writeAttribute(std::string_view name, abx::DataType type, std::string_view payload);
     // END_TAG with the index that writeStartTag returned for the name.
     void writeEndTag(std::string_view name, std::uint32_t index);
     // A TEXT token with the bytes exactly as given.

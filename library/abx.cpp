@@ -1,6 +1,9 @@
 // The library's conversions: pelorin's and vantrel's cores behind include/abx/abx.h.
 #include "abx/abx.h"
 
+#include <algorithm>
+
+#include "AbxFormat.h"
 #include "AbxReader.h"
 #include "abxVersion.h"
 #include "decodeToText.h"
@@ -9,6 +12,12 @@
 namespace abx {
 
 std::string_view version() noexcept { return ABX_VERSION; }
+
+bool isAbx(std::string_view bytes) noexcept {
+    return bytes.size() >= MAGIC.size() &&
+           std::equal(MAGIC.begin(), MAGIC.end(), bytes.begin(),
+                      [](unsigned char magic, char byte) { return magic == static_cast<unsigned char>(byte); });
+}
 
 void toXml(std::string_view stream, bool multiRoot, const Writer& write) {
     pelorin::AbxReader reader(stream);

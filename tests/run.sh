@@ -3,8 +3,8 @@
 #   host      the tools and tests, warnings as errors (the host preset, build-host)
 #   clang     the same with clang (the clang preset, build-clang)
 #   sanitize  the same suite under AddressSanitizer, UndefinedBehaviorSanitizer and leak checking
-#   python    the Python module and its pytest tests (installs pybind11, the Python headers and
-#             pytest with scripts/install-deps.sh python when they are missing)
+#   python    the Python module installed with pip into a fresh virtual environment, and its
+#             pytest tests there (installs what they need with scripts/install-deps.sh python)
 #   fuzz      a bounded run of every fuzz target (clang with libFuzzer)
 #   aarch64 armhf i686 s390x
 #             static cross builds, their tests run under qemu user-mode emulation
@@ -48,9 +48,13 @@ for step in "${steps[@]}"; do
         ;;
     python)
         # Debian's pybind11 and pytest belong to Debian's interpreter, which need not be the
-        # python3 that comes first on PATH. Never skipped: what is missing is installed.
+        # python3 that comes first on PATH. Never skipped: what is missing is installed. The
+        # preset builds the tools that the tests compare with; pip builds the module.
         bash scripts/install-deps.sh python
-        preset python
+        cmake --preset python
+        cmake --build --preset python -j "$jobs"
+        ABX_CMAKE_ARGS=-DABX_WARNINGS_AS_ERRORS=ON CMAKE_BUILD_PARALLEL_LEVEL=$jobs \
+            bash tests/python/installed.sh build-python/venv build-python
         ;;
     fuzz)
         if command -v clang++ >/dev/null && echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |

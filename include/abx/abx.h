@@ -15,6 +15,10 @@ namespace abx {
 // The release, as "1.0.0".
 ABX_API std::string_view version() noexcept;
 
+// True when the bytes begin with the magic of a stream ("ABX" and a zero byte), the test that
+// file(1) makes with abx.magic; nothing after it is looked at.
+ABX_API bool isAbx(std::string_view bytes) noexcept;
+
 // pelorin's conversion: an Android Binary XML stream to indented XML text. Typed values come out
 // as text; an element's text stands in front of its children. A stream with several top-level
 // elements is refused unless multiRoot is set, which wraps them all in one element named "root".
