@@ -18,7 +18,7 @@ for tool in hyperfine xmllint python3 /usr/bin/time; do
     command -v "$tool" >/dev/null || { echo "run.sh needs $tool" >&2; exit 2; }
 done
 
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DABX_STATIC=ON -DABX_BUILD_TESTS=OFF \
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DABX_STATIC=ON -DBUILD_TESTING=OFF \
     -DABX_BUILD_BENCH=ON >/dev/null
 cmake --build "$build" >/dev/null
 
@@ -29,7 +29,7 @@ if [ "$(cat "$data/.stamp" 2>/dev/null)" != "$stamp" ]; then
     echo "$stamp" >"$data/.stamp"
 fi
 
-if cmake -S . -B "$build-python" -G Ninja -DCMAKE_BUILD_TYPE=Release -DABX_BUILD_TESTS=OFF -DABX_PYTHON=ON \
+if cmake -S . -B "$build-python" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DABX_PYTHON=ON \
     -DPython_EXECUTABLE=/usr/bin/python3 >/dev/null 2>&1 && cmake --build "$build-python" --target abx_python >/dev/null; then
     export ABX_BENCH_MODULE=$build-python/python
 else
@@ -39,7 +39,7 @@ fi
 python3 bench/report.py "$build" "$data" "$runs"
 
 if [ "${1:-}" = --throughput ]; then
-    cmake -S . -B "$build-dynamic" -G Ninja -DCMAKE_BUILD_TYPE=Release -DABX_BUILD_TESTS=OFF \
+    cmake -S . -B "$build-dynamic" -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF \
         -DABX_BUILD_BENCH=ON >/dev/null
     cmake --build "$build-dynamic" >/dev/null
     echo

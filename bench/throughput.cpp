@@ -5,6 +5,7 @@
 //   Encode      XML text in memory to binary XML in memory (abx::fromXml)
 //   Parse       XML text in memory, the parser's events going nowhere
 // The inputs come from bench/gen.py; ABX_BENCH_DATA names their directory (default bench/data).
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -57,9 +58,12 @@ void DecodeTree(benchmark::State& state) {
 // Takes the parser's events and does nothing with them.
 struct Discard {
     std::size_t events = 0;
-    void startElement(std::string_view) { ++events; }
+    std::uint32_t startElement(std::string_view) {
+        ++events;
+        return 0;
+    }
     void attribute(std::string_view, std::string_view) { ++events; }
-    void endElement() { ++events; }
+    void endElement(std::string_view, std::uint32_t) { ++events; }
     void text(std::string_view) { ++events; }
     void cdata(std::string_view) { ++events; }
     void comment(std::string_view) { ++events; }

@@ -1,6 +1,7 @@
+// The decoder's name for the error of a stream that is not a valid document.
 #pragma once
 
-#include "abx/abx.h"
+#include "abxErrors.h"
 
 namespace pelorin {
 

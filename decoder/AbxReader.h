@@ -1,3 +1,4 @@
+// Reads the values of one Android Binary XML stream and holds its interned-string table.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,9 @@ public:
     // interned string (a new one joins the table). Throws "Unexpected attribute data type",
     // reading nothing, for types 0, 14 and 15.
     std::string_view readAttributeValue(abx::DataType type);
+
+    // For a reader of bytes in memory: how many of them have been consumed.
+    std::size_t offset() const { return static_cast<std::size_t>(next - blockStart); }
 
     // Steps back over the byte just read by readByte.
     void unreadByte();

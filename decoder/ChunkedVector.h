@@ -1,3 +1,4 @@
+// An append-only sequence in chunks that never move: the stores of pelorin's tree.
 #pragma once
 
 #include <cstddef>

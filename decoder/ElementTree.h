@@ -1,3 +1,4 @@
+// pelorin's decoded document: elements and attributes in flat stores, linked by index.
 #pragma once
 
 #include <cstdint>

@@ -1,3 +1,4 @@
+// The buffer between pelorin's text writer and the output.
 #pragma once
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 
 #include "AbxDecodeError.h"
 #include "AbxFormat.h"
-#include "ByteClasses.h"
+#include "XMLByteClasses.h"
 
 namespace pelorin {
 

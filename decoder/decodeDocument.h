@@ -1,3 +1,4 @@
+// pelorin's token decoder: a whole stream into an ElementTree.
 #pragma once
 
 #include "AbxReader.h"

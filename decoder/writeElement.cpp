@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ByteClasses.h"
+#include "XMLByteClasses.h"
 #include "renderValue.h"
 
 namespace pelorin {

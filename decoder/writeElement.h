@@ -1,3 +1,4 @@
+// pelorin's XML text writer: an ElementTree as indented XML text.
 #pragma once
 
 #include "ElementTree.h"

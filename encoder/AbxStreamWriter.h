@@ -4,63 +4,29 @@
 #include "AbxWriter.h"
 
 #include <cstdint>
-#include <exception>
 #include <string_view>
-#include <vector>
 
 namespace vantrel {
 
-// Writes the tokens of a document as XMLParser::parseInto reads it. A failure of the writer (a
-// string too long for the format) is kept until finish(), so that a parse error further on is
-// the one reported, as when the whole document is read before anything is written.
+// Writes the tokens of a document as XMLParser::parseInto reads it. The mark of an open element
+// is its name's index in the writer's table, which its END_TAG repeats.
 class AbxStreamWriter {
 public:
     explicit AbxStreamWriter(AbxWriter& destination) : writer(destination) {}
 
-    void startElement(std::string_view name) {
-        open.push_back({name, AbxWriter::NOT_IN_TABLE});
-        guard([&] { open.back().index = writer.writeStartTag(name); });
-    }
-    void attribute(std::string_view name, std::string_view value) {
-        guard([&] { writer.writeAttribute(name, value); });
-    }
-    void endElement() {
-        guard([&] { writer.writeEndTag(open.back().name, open.back().index); });
-        open.pop_back();
-    }
+    std::uint32_t startElement(std::string_view name) { return writer.writeStartTag(name); }
+    void attribute(std::string_view name, std::string_view value) { writer.writeAttribute(name, value); }
+    void endElement(std::string_view name, std::uint32_t index) { writer.writeEndTag(name, index); }
     // Trimmed runs are never empty and never all whitespace.
-    void text(std::string_view run) {
-        guard([&] { writer.writeText(run); });
-    }
+    void text(std::string_view run) { writer.writeText(run); }
     // The section's bytes are character data, kept exactly; the format has no CDATA token.
     void cdata(std::string_view content) {
-        if (!content.empty()) guard([&] { writer.writeText(content); });
+        if (!content.empty()) writer.writeText(content);
     }
     void comment(std::string_view) {}
 
-    // Raises the first failure of the writer, if there was one.
-    void finish() {
-        if (failure) std::rethrow_exception(failure);
-    }
-
 private:
-    template <typename Write>
-    void guard(Write write) {
-        if (failure) return;
-        try {
-            write();
-        } catch (const std::exception&) {
-            failure = std::current_exception();
-        }
-    }
-
     AbxWriter& writer;
-    struct OpenElement {
-        std::string_view name;
-        std::uint32_t index;  // in the writer's table
-    };
-    std::vector<OpenElement> open;  // the innermost last
-    std::exception_ptr failure;
 };
 
 }  // namespace vantrel

@@ -2,11 +2,10 @@
 
 #include "AbxFormat.h"
 #include "NameHash.h"
-#include "abx/abx.h"
+#include "abxErrors.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
 #include <new>
 
 namespace vantrel {
@@ -26,24 +25,23 @@ constexpr std::uint8_t ATTRIBUTE = abx::tokenByte(TokenKind::ATTRIBUTE, DataType
 }  // namespace
 
 void AbxWriter::startDocument(std::size_t sizeHint) {
-    room(abx::MAGIC.size() + 2 + sizeHint);
-    next = std::copy(abx::MAGIC.begin(), abx::MAGIC.end(), next);
+    // Reserved pages are touched only as they are written (see grow).
+    buffer.reserve(std::min(abx::MAGIC.size() + 2 + sizeHint, buffer.max_size()));
+    for (const std::uint8_t byte : abx::MAGIC) writeByte(byte);
     writeByte(START_DOCUMENT);
 }
 
-void AbxWriter::endDocument() { writeByte(END_DOCUMENT); }
-
+// The string's length runs ahead of the bytes written by at most a step: what it covers is zeroed,
+// so that the pages of the reserved room are touched only just before they are written.
 void AbxWriter::grow(std::size_t count) {
-    const std::size_t used = static_cast<std::size_t>(next - buffer.get());
-    const std::size_t capacity = static_cast<std::size_t>(limit - buffer.get());
-    const std::size_t most = std::numeric_limits<std::size_t>::max();
-    if (count > most / 2 - used) throw std::bad_alloc();
-    const std::size_t larger = std::max({capacity * 2, used + count, std::size_t{256}});
-    std::unique_ptr<char[]> moved(new char[larger]);
-    if (used > 0) std::memcpy(moved.get(), buffer.get(), used);
-    buffer = std::move(moved);
-    next = buffer.get() + used;
-    limit = buffer.get() + larger;
+    constexpr std::size_t STEP = std::size_t{1} << 16;
+    if (count >= buffer.max_size() - written) throw std::bad_alloc();
+    buffer.resize(std::min(written + std::max(count, STEP), buffer.max_size()));
+}
+
+void AbxWriter::endDocument() {
+    if (stringTooLong) throw abx::ParseError("String longer than 65535 bytes");
+    writeByte(END_DOCUMENT);
 }
 
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
@@ -61,14 +59,14 @@ void AbxWriter::writeAttribute(std::string_view name, DataType type, std::string
     writeByte(abx::tokenByte(TokenKind::ATTRIBUTE, type));
     writeInternedString(name);
     switch (type) {
-    case DataType::INTERNED_STRING: writeInternedString(payload); return;
     case DataType::STRING:
     case DataType::HEX_BYTES:
-    case DataType::BASE64_BYTES: writeString(payload); return;  // a byte array's count is a string's
+    case DataType::BASE64_BYTES: writeString(payload); break;  // a byte array's count is a string's
+    case DataType::INTERNED_STRING: writeInternedString(payload); break;
     default:
         room(payload.size());
-        if (!payload.empty()) std::memcpy(next, payload.data(), payload.size());
-        next += payload.size();
+        if (!payload.empty()) std::memcpy(buffer.data() + written, payload.data(), payload.size());
+        written += payload.size();
     }
 }
 
@@ -87,17 +85,20 @@ void AbxWriter::writeText(std::string_view bytes) {
 
 void AbxWriter::writeShort(std::uint16_t value) {
     room(2);
-    next[0] = static_cast<char>(value >> 8);
-    next[1] = static_cast<char>(value & 0xFF);
-    next += 2;
+    buffer[written] = static_cast<char>(value >> 8);
+    buffer[written + 1] = static_cast<char>(value & 0xFF);
+    written += 2;
 }
 
 void AbxWriter::writeString(std::string_view bytes) {
-    if (bytes.size() > abx::MAX_STRING_LENGTH) throw abx::ParseError("String longer than 65535 bytes");
+    if (bytes.size() > abx::MAX_STRING_LENGTH) {
+        stringTooLong = true;
+        return;
+    }
     room(2 + bytes.size());
     writeShort(static_cast<std::uint16_t>(bytes.size()));
-    if (!bytes.empty()) std::memcpy(next, bytes.data(), bytes.size());  // an empty view may hold a null pointer
-    next += bytes.size();
+    if (!bytes.empty()) std::memcpy(buffer.data() + written, bytes.data(), bytes.size());  // an empty view may hold a null pointer
+    written += bytes.size();
 }
 
 std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
@@ -109,8 +110,11 @@ std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
         writeShort(static_cast<std::uint16_t>(index));
         return index;
     }
-    // Checked before anything is written, so a failure leaves no half token behind.
-    if (bytes.size() > abx::MAX_STRING_LENGTH) throw abx::ParseError("String longer than 65535 bytes");
+    // A name too long for the format is neither written nor added to the table.
+    if (bytes.size() > abx::MAX_STRING_LENGTH) {
+        stringTooLong = true;
+        return NOT_IN_TABLE;
+    }
     writeShort(abx::NEW_STRING_MARKER);
     writeString(bytes);
     // Indices 0 to 0xFFFE are usable; a full table takes no more entries.

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -12,13 +12,9 @@
 
 namespace vantrel {
 
-// The bytes of a whole stream, handed over by the writer.
-struct EncodedStream {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-
-    std::string_view view() const { return {bytes.get(), size}; }
-};
+// The bytes of a whole stream, handed over by the writer as they are (a library caller gets this
+// very string).
+using EncodedStream = std::string;
 
 // Owns the bytes written and the stream's interned-string table. The table holds views of the
 // names it was given, so the text they view must outlive the writer.
@@ -27,7 +23,8 @@ struct EncodedStream {
 class AbxWriter {
 public:
     // The stream's frame, for the tokens written in between: the magic and START_DOCUMENT, with
-    // room reserved for about `sizeHint` bytes; END_DOCUMENT.
+    // room reserved for about `sizeHint` bytes; END_DOCUMENT. endDocument throws the limit error
+    // if a string was too long on the way (see writeString).
     void startDocument(std::size_t sizeHint);
     void endDocument();
 
@@ -50,23 +47,24 @@ public:
     std::uint32_t writeInternedString(std::string_view bytes);
     static constexpr std::uint32_t NOT_IN_TABLE = UINT32_MAX;
 
-    // A 16-bit big-endian byte count, then the bytes. Throws abx::ParseError, a fault of the text
-    // being converted, when the count does not fit.
+    // A 16-bit big-endian byte count, then the bytes. A string whose count does not fit is not
+    // written; the writer notes it, and endDocument raises abx::ParseError, a fault of the text
+    // being converted, so that a parse error later in the text is the one reported.
     void writeString(std::string_view bytes);
 
     void writeByte(std::uint8_t byte) {
         room(1);
-        *next++ = static_cast<char>(byte);
+        buffer[written++] = static_cast<char>(byte);
     }
     void writeShort(std::uint16_t value);
 
     // The bytes written so far; the view lasts until the next write.
-    std::string_view view() const { return {buffer.get(), static_cast<std::size_t>(next - buffer.get())}; }
+    std::string_view view() const { return {buffer.data(), written}; }
     // Hands the bytes written over; the writer holds none afterwards.
     EncodedStream release() {
-        const std::size_t size = view().size();
-        next = limit = nullptr;
-        return {std::move(buffer), size};
+        buffer.resize(written);
+        written = 0;
+        return std::exchange(buffer, {});
     }
 
     std::vector<std::string_view> internedStrings;  // entry i has index i
@@ -82,16 +80,16 @@ private:
     std::size_t findSlot(std::string_view bytes, std::uint64_t head, std::uint64_t tail, std::uint64_t hash) const;
     void growIndex();
 
-    // Makes room for count more bytes at next.
+    // Makes room for count more bytes after the ones written.
     void room(std::size_t count) {
-        if (static_cast<std::size_t>(limit - next) < count) grow(count);
+        if (buffer.size() - written < count) grow(count);
     }
     void grow(std::size_t count);
 
-    std::unique_ptr<char[]> buffer;  // the stream so far, up to next; room up to limit
-    char* next = nullptr;
-    char* limit = nullptr;
+    std::string buffer;       // the stream so far, up to `written`; room up to its length
+    std::size_t written = 0;
     std::vector<Slot> slots;  // open-addressing hash index over internedStrings; size is a power of two
+    bool stringTooLong = false;
 };
 
 }  // namespace vantrel

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "ByteClasses.h"
+#include "XMLByteClasses.h"
 #include "ByteSpanReader.h"
-#include "abx/abx.h"
+#include "abxErrors.h"
 #include "groupByOwner.h"
 
 namespace vantrel {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ByteClasses.h"
+#include "XMLByteClasses.h"
 #include "JoinedText.h"
 #include "groupByOwner.h"
 
@@ -47,7 +47,7 @@ public:
         events.reserve(2 * elements.capacity());
     }
 
-    void startElement(std::string_view name) {
+    std::uint32_t startElement(std::string_view name) {
         const auto index = static_cast<std::uint32_t>(elements.size());
         Element& element = elements.emplace_back();
         element.name = name;
@@ -55,12 +55,13 @@ public:
         parents.push_back(open.back());
         open.push_back(index);
         events.push_back({{}, index, EventKind::START});
+        return index;
     }
     void attribute(std::string_view name, std::string_view value) {
         attributes.push_back({name, value});
         ++elements[open.back()].attributeCount;
     }
-    void endElement() {
+    void endElement(std::string_view, std::uint32_t) {
         events.push_back({{}, open.back(), EventKind::END});
         open.pop_back();
     }

@@ -2,10 +2,11 @@
 // of the parser's events.
 #pragma once
 
-#include "ByteClasses.h"
-#include "abx/abx.h"
+#include "XMLByteClasses.h"
+#include "abxErrors.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <vector>
@@ -29,11 +30,13 @@ public:
     // and hands it to `sink` in document order. Throws abx::ParseError on malformed input, on an
     // element still open at the end of the input and on a second element after the first; anything
     // else after it is passed over. The sink provides
-    //   startElement(name), attribute(name, value), endElement(),
+    //   mark = startElement(name), attribute(name, value), endElement(name, mark),
     //   text(run), cdata(content), comment(content)
-    // where text runs come trimmed and never empty, and every startElement is matched by one
-    // endElement unless an error is raised. All views point into `text`. Nothing more is read
-    // once an error has been raised. On return the position stands just after the element.
+    // where mark is a std::uint32_t of the sink's choosing that the parser keeps with the open
+    // element and hands back when it ends (its one stack of open elements is the parser's), text
+    // runs come trimmed and never empty, and every startElement is matched by one endElement
+    // unless an error is raised. All views point into `text`. Nothing more is read once an error
+    // has been raised. On return the position stands just after the element.
     template <typename Sink>
     void parseInto(Sink& sink);
 
@@ -50,6 +53,12 @@ public:
 
 private:
     static constexpr std::size_t NOT_FOUND = std::string_view::npos;
+
+    // An element whose end tag is still ahead, with the sink's mark for it.
+    struct OpenElement {
+        std::string_view name;
+        std::uint32_t mark;
+    };
 
     [[noreturn]] static void fail(const char* message) { throw abx::ParseError(message); }
 
@@ -76,13 +85,13 @@ private:
     void refuseSecondRoot();
 
     // Reads a start tag from its '<' up to and including its '>', handing its name and attributes
-    // to the sink. Returns the name; `closed` tells whether the tag ended with "/>".
+    // to the sink. Returns the element; `closed` tells whether the tag ended with "/>".
     template <typename Sink>
-    std::string_view readStartTag(Sink& sink, bool& closed);
+    OpenElement readStartTag(Sink& sink, bool& closed);
 };
 
 template <typename Sink>
-std::string_view XMLParser::readStartTag(Sink& sink, bool& closed) {
+XMLParser::OpenElement XMLParser::readStartTag(Sink& sink, bool& closed) {
     ++position;
     skipWhitespace();
     if (peek() == '/') fail("Unexpected closing tag");
@@ -90,7 +99,7 @@ std::string_view XMLParser::readStartTag(Sink& sink, bool& closed) {
     const std::size_t nameStart = position;
     while (position < text.size() && !isNameEnd(text[position])) ++position;
     const std::string_view name = text.substr(nameStart, position - nameStart);
-    sink.startElement(name);
+    const OpenElement element{name, sink.startElement(name)};
     skipWhitespace();
 
     char c = '\0';
@@ -121,7 +130,7 @@ std::string_view XMLParser::readStartTag(Sink& sink, bool& closed) {
     if (last != '>') fail("Expected '>' to close tag");
     ++position;
     closed = c == '/';
-    return name;
+    return element;
 }
 
 template <typename Sink>
@@ -139,15 +148,15 @@ void XMLParser::parseInto(Sink& sink) {
     }
 
     bool closed = false;
-    const std::string_view rootName = readStartTag(sink, closed);
+    const OpenElement root = readStartTag(sink, closed);
     if (closed) {
-        sink.endElement();
+        sink.endElement(root.name, root.mark);
         refuseSecondRoot();
         return;
     }
 
-    // Names of the elements whose end tag is still ahead, the innermost last.
-    std::vector<std::string_view> open{rootName};
+    // The elements whose end tag is still ahead, the innermost last.
+    std::vector<OpenElement> open{root};
     for (;;) {
         // A document cut off anywhere inside its element is refused, not taken for a whole one.
         skipWhitespace();
@@ -157,9 +166,9 @@ void XMLParser::parseInto(Sink& sink) {
             skipWhitespace();
             const std::size_t close = find('>', position);
             if (close == NOT_FOUND) fail("Unclosed element");
-            if (trim(text.substr(position, close - position)) != open.back()) fail("Mismatched closing tag");
+            if (trim(text.substr(position, close - position)) != open.back().name) fail("Mismatched closing tag");
             position = close + 1;
-            sink.endElement();
+            sink.endElement(open.back().name, open.back().mark);
             open.pop_back();
             if (open.empty()) {
                 refuseSecondRoot();
@@ -171,11 +180,11 @@ void XMLParser::parseInto(Sink& sink) {
             } else if (startsWith("<![CDATA[")) {
                 sink.cdata(readDelimited(9, "]]>", "Unclosed CDATA section"));
             } else {
-                const std::string_view name = readStartTag(sink, closed);
+                const OpenElement element = readStartTag(sink, closed);
                 if (closed)
-                    sink.endElement();
+                    sink.endElement(element.name, element.mark);
                 else
-                    open.push_back(name);
+                    open.push_back(element);
             }
         } else {
             const std::size_t next = find('<', position);

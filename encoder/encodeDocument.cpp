@@ -18,7 +18,6 @@ EncodedStream encodeDocument(std::string_view text) {
     writer.startDocument(text.size());  // the stream is rarely larger than the text
     AbxStreamWriter tokens(writer);
     parser.parseInto(tokens);
-    tokens.finish();
     writer.endDocument();
     return writer.release();
 }

@@ -4,7 +4,7 @@
 #include <exception>
 #include <vector>
 
-#include "ByteClasses.h"
+#include "XMLByteClasses.h"
 #include "ByteSpanReader.h"
 #include "JoinedText.h"
 #include "XMLParser.h"
@@ -42,7 +42,7 @@ public:
         frames.push_back({});
     }
 
-    void startElement(std::string_view name) {
+    std::uint32_t startElement(std::string_view name) {
         closeStartTag();
         if (writePieces() != abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING)) throw Diverged{};
         if (readInterned() != name) throw Diverged{};
@@ -50,6 +50,7 @@ public:
         frame.name = name;
         frame.nameIndex = guard([&] { return writer.writeStartTag(name); });
         inStartTag = true;
+        return 0;  // the frames hold what the end tag needs
     }
     void attribute(std::string_view name, std::string_view value) {
         const std::uint8_t token = reader.readByte();
@@ -63,7 +64,7 @@ public:
             return 0;
         });
     }
-    void endElement() {
+    void endElement(std::string_view, std::uint32_t) {
         closeStartTag();
         Frame& frame = frames.back();
         if (writePieces() != abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING)) throw Diverged{};

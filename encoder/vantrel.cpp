@@ -1,46 +1,39 @@
 // vantrel: converts one XML text document into an Android Binary XML file.
-#include "InputFile.h"
-#include "OutputFile.h"
-#include "encodeDocument.h"
-#include "fileIdentity.h"
-#include "toolMain.h"
-
-#include <iostream>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
-namespace vantrel {
+#include "CommandLine.h"
+#include "InputFile.h"
+#include "Output.h"
+#include "encodeDocument.h"
+#include "fileIdentity.h"
+#include "messages.h"
+#include "runConversion.h"
+#include "toolMain.h"
+
 namespace {
 
-void printUsage() {
-    std::cerr << "usage: vantrel [-i] [--types-from ORIGINAL] input [output]\n"
-              << "\n"
-              << "Converts between human-readable XML and Android Binary XML.\n\n"
-              << "When invoked with the '-i' argument, the output of a successful conversion\n"
-              << "will overwrite the original input file\n"
-              << "\n"
-              << "With '--types-from ORIGINAL', attributes keep the types that they have in\n"
-              << "ORIGINAL, the stream the text was converted from, where their values allow;\n"
-              << "an unedited text then converts back to the same bytes.\n"
-              << "\n"
-              << "Use '-' as input to read from stdin. When reading from stdin,\n"
-              << "output path must be specified.\n";
-}
-
-int usageError(const char* message) {
-    std::cerr << "Error: " << message << '\n';
-    printUsage();
-    return 1;
-}
+const driver::Tool VANTREL{"vantrel",
+                           "usage: vantrel [-i] [--types-from ORIGINAL] input [output]\n"
+                           "\n"
+                           "Converts between human-readable XML and Android Binary XML.\n\n"
+                           "When invoked with the '-i' argument, the output of a successful conversion\n"
+                           "will overwrite the original input file\n"
+                           "\n"
+                           "With '--types-from ORIGINAL', attributes keep the types that they have in\n"
+                           "ORIGINAL, the stream the text was converted from, where their values allow;\n"
+                           "an unedited text then converts back to the same bytes.\n"
+                           "\n"
+                           "Use '-' as input to read from stdin. When reading from stdin,\n"
+                           "output path must be specified.\n",
+                           driver::ReportTo::STANDARD_OUTPUT, false};
 
 // The stream named by --types-from, read whole; nullopt without the option. Its errors name it.
-std::optional<fileio::InputFile> loadOriginal(const std::optional<std::string>& path) {
-    if (!path) return std::nullopt;
+std::optional<fileio::InputFile> loadOriginal(const std::string& path) {
+    if (path.empty()) return std::nullopt;
     try {
-        if (std::optional<fileio::InputFile> original = fileio::InputFile::load(*path)) return original;
+        if (std::optional<fileio::InputFile> original = fileio::InputFile::load(path)) return original;
     } catch (const std::runtime_error& error) {
         throw std::runtime_error(std::string("Original stream: ") + error.what());
     }
@@ -48,75 +41,40 @@ std::optional<fileio::InputFile> loadOriginal(const std::optional<std::string>& 
 }
 
 int run(int argc, char** argv) {
-    if (argc < 2) {
-        printUsage();
-        return 1;
-    }
-    std::string inputPath;
-    std::string outputPath;
+    driver::Paths paths;
     bool inPlace = false;
-    std::optional<std::string> typesFrom;  // the original stream's path
-    constexpr std::string_view TYPES_FROM = "--types-from";
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view argument = argv[i];
-        if (argument == "-i")
-            inPlace = true;
-        else if (argument == TYPES_FROM) {
-            if (i + 1 == argc) return usageError("Option --types-from needs the original stream's path");
-            typesFrom = argv[++i];
-        } else if (argument.substr(0, TYPES_FROM.size() + 1) == "--types-from=")
-            typesFrom = argument.substr(TYPES_FROM.size() + 1);
-        else if (inputPath.empty())
-            inputPath = argument;  // an empty argument leaves the slot empty
-        else if (outputPath.empty())
-            outputPath = argument;
-        else
-            return usageError("Too many arguments");
-    }
-    if (inputPath.empty()) return usageError("Input path is required");
+    std::string typesFrom;  // the original stream's path
+    if (const std::optional<int> status = driver::readCommandLine(
+            VANTREL, argc, argv, {driver::flag("-i", inPlace), driver::valued("--types-from", typesFrom)}, paths))
+        return *status;
+    const std::string& inputPath = paths.input;
+    std::string outputPath = paths.output;
+    if (inputPath.empty()) return driver::usageError(VANTREL, "Input path is required");
+    const bool fromStandardInput = inputPath == "-";
     if (outputPath.empty()) {
-        if (!inPlace) return usageError("Output path is required");
-        if (inputPath == "-") return usageError("Cannot overwrite stdin, output path is required");
+        if (!inPlace) return driver::usageError(VANTREL, "Output path is required");
+        if (fromStandardInput) return driver::usageError(VANTREL, "Cannot overwrite stdin, output path is required");
         outputPath = inputPath;
     }
 
-    try {
-        const bool fromStandardInput = inputPath == "-";
+    return driver::runConversion(VANTREL, [&] {
         if (!fromStandardInput) fileio::requireReplaceableInput(inputPath, outputPath);
-        std::optional<fileio::InputFile> input =
+        const std::optional<fileio::InputFile> input =
             fromStandardInput ? fileio::InputFile::standardInput() : fileio::InputFile::load(inputPath);
         if (!input) throw std::runtime_error("Could not open input file");
         // The output is opened only once the whole input has been converted, so that a parse
         // error leaves the output path untouched.
         // The original is read whole too, so that it may be the output itself.
         const std::optional<fileio::InputFile> original = loadOriginal(typesFrom);
-        const EncodedStream stream =
-            original ? encodeDocument(input->bytes(), original->bytes()) : encodeDocument(input->bytes());
-        // When standard output is the output file, the report goes to standard error so that it
-        // does not land in the stream; the file is compared before the write and after it (a
-        // replaced file is a new one).
-        const bool outputIsStdout = fileio::namesStandardOutput(outputPath);
-        fileio::OutputFile output(outputPath, "vantrel",
-                                  fromStandardInput ? 0666 : fileio::permissionsFor(inputPath),
-                                  {"Could not open output file", "Could not write output file"});
-        output.write(stream.view());
+        const vantrel::EncodedStream stream = original ? vantrel::encodeDocument(input->bytes(), original->bytes())
+                                                       : vantrel::encodeDocument(input->bytes());
+        driver::Output output(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
+        output.write(stream);
         output.commit();
-        std::ostream& report =
-            outputIsStdout || fileio::namesStandardOutput(outputPath) ? std::cerr : std::cout;
-        report << "Successfully converted " << (fromStandardInput ? "stdin" : inputPath) << " to " << outputPath
-               << '\n'
-               << std::flush;
-        return 0;
-    } catch (const std::bad_alloc&) {
-        std::cerr << "Error: Out of memory\n" << std::flush;
-        return 1;
-    } catch (const std::exception& error) {
-        std::cerr << "Error: " << error.what() << '\n' << std::flush;
-        return 1;
-    }
+        output.report(fromStandardInput ? "stdin" : inputPath, outputPath);
+    });
 }
 
 }  // namespace
-}  // namespace vantrel
 
-int main(int argc, char** argv) { return fileio::toolMain(argc, argv, vantrel::run); }
+int main(int argc, char** argv) { return fileio::toolMain(argc, argv, run); }

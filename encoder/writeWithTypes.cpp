@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "ByteClasses.h"
+#include "XMLByteClasses.h"
 #include "parseValue.h"
 #include "renderValue.h"
 

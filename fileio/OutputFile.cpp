@@ -1,7 +1,6 @@
 // What OutputFile does alike on every platform; the platform's own parts are in posix/ and windows/.
 #include "OutputFile.h"
 
-#include <stdexcept>
 #include <utility>
 
 #include "processGuard.h"
@@ -9,7 +8,7 @@
 namespace fileio {
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
-    : messages(std::move(other.messages)),
+    : givenPath(std::move(other.givenPath)),
       mode(other.mode),
       descriptor(std::exchange(other.descriptor, -1)),
       ownsDescriptor(other.ownsDescriptor),
@@ -26,7 +25,7 @@ OutputFile::OutputFile(OutputFile&& other) noexcept
 
 void OutputFile::failWrite() {
     if (!temporaryPath.empty()) dropTemporary();
-    throw std::runtime_error(messages.write);
+    throw OutputError(OutputError::WRITE, givenPath);
 }
 
 void OutputFile::write(std::string_view bytes) {

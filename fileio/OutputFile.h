@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "OutputError.h"
+
 namespace fileio {
 
 // The output of one conversion, opened once the whole input has been converted.
@@ -21,20 +23,15 @@ namespace fileio {
 // attributes the new file cannot be given, or one in a directory where no file can be created.
 // Anything else (a device, a FIFO, a terminal, standard output) is written as the bytes come.
 //
-// Failures throw std::runtime_error with the messages given: `openMessage` when the output cannot
-// be opened or created, `writeMessage` when a write, the flush or the rename fails. Whatever has
-// not been committed when the object is destroyed is dropped, and the path keeps its old bytes.
+// Failures throw OutputError: OPEN when the output cannot be opened or created, WRITE when a
+// write, the flush or the rename fails. Whatever has not been committed when the object is
+// destroyed is dropped, and the path keeps its old bytes.
 class OutputFile {
 public:
-    struct Messages {
-        std::string open;
-        std::string write;
-    };
-
     // `tool` names the temporary file; `newFileMode` holds the permission bits of a new file.
-    OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode, Messages givenMessages);
+    OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode);
     // Standard output, written as the bytes come.
-    static OutputFile standardOutput(Messages givenMessages);
+    static OutputFile standardOutput();
 
     OutputFile(OutputFile&& other) noexcept;
     OutputFile& operator=(OutputFile&&) = delete;
@@ -48,7 +45,7 @@ private:
     enum class Mode { DIRECT, ATOMIC, THROUGH_EXISTING };
 
     // `stream`: a descriptor that is not owned, or -1 for one still to be opened.
-    OutputFile(Messages givenMessages, int stream);
+    OutputFile(std::string path, int stream);
     bool startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode);
     void dropTemporary();
     void commitAtomic();
@@ -57,7 +54,7 @@ private:
     // Writes all of bytes at the descriptor's position; false when a write fails.
     static bool writeAll(int descriptor, std::string_view bytes);
 
-    Messages messages;
+    std::string givenPath;      // as the caller named it, for OutputError; empty for standard output
     Mode mode = Mode::DIRECT;
     int descriptor = -1;        // where the bytes go: the temporary file, the existing file, or a stream
     bool ownsDescriptor = true;

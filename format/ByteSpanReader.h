@@ -7,7 +7,7 @@
 
 #include "AbxFormat.h"
 #include "ByteOrder.h"
-#include "abx/abx.h"
+#include "abxErrors.h"
 
 namespace abx {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "AbxReader.h"
-#include "ByteClasses.h"
+#include "XMLByteClasses.h"
 #include "XMLParser.h"
 #include "abx/abx.h"
 #include "decodeDocument.h"
@@ -46,10 +46,11 @@ struct Expected {
 // character data joined, and its child elements in order.
 class Model {
 public:
-    void startElement(std::string_view name) {
+    std::uint32_t startElement(std::string_view name) {
         if (!open.empty()) elements[open.back()].elements.push_back(elements.size());
         open.push_back(elements.size());
         elements.push_back({name, {}, {}, {}});
+        return 0;
     }
     void attribute(std::string_view name, std::string_view value) {
         auto& attributes = elements[open.back()].attributes;
@@ -61,7 +62,7 @@ public:
         }
         attributes.emplace_back(name, value);
     }
-    void endElement() { open.pop_back(); }
+    void endElement(std::string_view, std::uint32_t) { open.pop_back(); }
     void text(std::string_view run) { elements[open.back()].text += run; }
     // A blank section is written, but the decoder drops blank text.
     void cdata(std::string_view content) {

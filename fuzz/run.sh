@@ -12,7 +12,7 @@ build=build-fuzz
 targets=(decode encode roundtrip)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DABX_FUZZ=ON -DABX_BUILD_TESTS=OFF >/dev/null
+    -DABX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build" -j "$(nproc)" --target fuzz_decode fuzz_encode fuzz_roundtrip vantrel
 
 # Seeds: a few documents that between them use every construct of the text format, and their

@@ -1,5 +1,9 @@
+// The library's conversions: pelorin's and vantrel's cores behind include/abx/abx.h.
 #include "abx/abx.h"
 
+#include <algorithm>
+
+#include "AbxFormat.h"
 #include "AbxReader.h"
 #include "abxVersion.h"
 #include "decodeToText.h"
@@ -9,6 +13,12 @@ namespace abx {
 
 std::string_view version() noexcept { return ABX_VERSION; }
 
+bool isAbx(std::string_view bytes) noexcept {
+    return bytes.size() >= MAGIC.size() &&
+           std::equal(MAGIC.begin(), MAGIC.end(), bytes.begin(),
+                      [](unsigned char magic, char byte) { return magic == static_cast<unsigned char>(byte); });
+}
+
 void toXml(std::string_view stream, bool multiRoot, const Writer& write) {
     pelorin::AbxReader reader(stream);
     pelorin::decodeToText(reader, multiRoot, [&write] { return write; });
@@ -16,8 +26,7 @@ void toXml(std::string_view stream, bool multiRoot, const Writer& write) {
 
 std::string toXml(std::string_view stream, bool multiRoot) {
     std::string text;
-    // A package store's text is about twice its stream; pages reserved beyond that are never touched.
-    text.reserve(3 * stream.size());
+    text.reserve(expectedTextSize(stream.size()));
     toXml(stream, multiRoot, [&text](std::string_view bytes) { text.append(bytes); });
     return text;
 }
@@ -30,12 +39,12 @@ vantrel::EncodedStream encoded(std::string_view text, const FromXmlOptions& opti
 
 }  // namespace
 
-void fromXml(std::string_view text, const Writer& write) { write(vantrel::encodeDocument(text).view()); }
+void fromXml(std::string_view text, const Writer& write) { write(vantrel::encodeDocument(text)); }
 
-std::string fromXml(std::string_view text) { return std::string(vantrel::encodeDocument(text).view()); }
+std::string fromXml(std::string_view text) { return vantrel::encodeDocument(text); }
 
-void fromXml(std::string_view text, const FromXmlOptions& options, const Writer& write) { write(encoded(text, options).view()); }
+void fromXml(std::string_view text, const FromXmlOptions& options, const Writer& write) { write(encoded(text, options)); }
 
-std::string fromXml(std::string_view text, const FromXmlOptions& options) { return std::string(encoded(text, options).view()); }
+std::string fromXml(std::string_view text, const FromXmlOptions& options) { return encoded(text, options); }
 
 }  // namespace abx

@@ -1,6 +1,6 @@
 """Android Binary XML to indented XML text and back, as the tools pelorin and vantrel convert."""
 
-from typing import Optional, Union
+from typing import ItemsView, Iterable, Iterator, KeysView, Literal, Mapping, MutableMapping, Optional, Union, overload
 
 from typing_extensions import Buffer
 
@@ -8,6 +8,10 @@ __version__: str
 
 class DecodeError(ValueError):
     """A binary stream that is not a valid document; the message is pelorin's."""
+
+    offset: Optional[int]
+    """From abx.parse: how many bytes had been read when the fault was found (0 for a stream
+    that does not begin with the magic); None from abx.to_xml."""
 
 class ParseError(ValueError):
     """XML text that cannot be converted; the message is vantrel's."""
@@ -30,3 +34,95 @@ def from_xml(text: Union[str, Buffer], *, types_from: Optional[Buffer] = None) -
     attributes keep its types and payloads where their values allow, and an unedited text gives
     back its very bytes (vantrel --types-from). Raises ParseError, and DecodeError ("Original
     stream: ...") for an original that is not a valid stream."""
+
+def is_abx(data: Buffer) -> bool:
+    """True when data begins with the magic of an Android Binary XML stream, b"ABX\\0"; nothing
+    after it is looked at. file(1) makes the same test with abx.magic."""
+
+TypeName = Literal["NULL", "STRING", "INTERNED_STRING", "BYTES_HEX", "BYTES_BASE64", "INT", "INT_HEX",
+                   "LONG", "LONG_HEX", "FLOAT", "DOUBLE", "BOOLEAN"]
+Value = Union[None, str, bytes, int, float, bool]
+
+class Attributes(MutableMapping[str, Value]):
+    """The live view of an element's attribute values (Element.attrib), in the stream's order.
+    An assigned value keeps the attribute's type where that type takes it, else it takes the
+    natural type of the value (see Element)."""
+
+    def __getitem__(self, key: str) -> Value: ...
+    def __setitem__(self, key: str, value: Union[Value, Buffer]) -> None: ...
+    def __delitem__(self, key: str) -> None: ...
+    def __iter__(self) -> Iterator[str]: ...
+    def __len__(self) -> int: ...
+
+class Types(Mapping[str, TypeName]):
+    """The live view of an element's attribute types (Element.types), read only."""
+
+    def __getitem__(self, key: str) -> TypeName: ...
+    def __iter__(self) -> Iterator[str]: ...
+    def __len__(self) -> int: ...
+
+class Element:
+    """An element of a stream with typed attribute values, in the manner of
+    xml.etree.ElementTree.Element.
+
+    Values by type: NULL None; STRING, INTERNED_STRING str; BYTES_HEX, BYTES_BASE64 bytes; INT,
+    LONG int; INT_HEX, LONG_HEX int (the unsigned bit pattern); FLOAT, DOUBLE float (every bit);
+    BOOLEAN bool. An assigned value keeps the attribute's type where that type takes it (an int:
+    any integer type, FLOAT, DOUBLE; a float: FLOAT, DOUBLE; a str: both string types; bytes: both
+    byte types), else it takes its natural type: None NULL, bool BOOLEAN, int INT (LONG beyond 32
+    bits), float DOUBLE, str STRING, bytes BYTES_BASE64. TypeError for a value of no such kind,
+    ValueError naming the attribute for a number out of the type's range or more than 65535 bytes.
+    Names, values and text that are not UTF-8 come as lone surrogates (surrogateescape)."""
+
+    tag: str
+    text: str
+    """The non-blank character data, joined as pelorin joins it; "" for none. Written in front
+    of the children. Setting None sets ""."""
+
+    def __init__(self, tag: str, attrib: Optional[Mapping[str, Union[Value, Buffer]]] = None,
+                 text: Optional[str] = None) -> None: ...
+    @property
+    def attrib(self) -> Attributes: ...
+    @property
+    def types(self) -> Types: ...
+    def get(self, key: str, default: Value = None) -> Value:
+        """The attribute's value, or default."""
+    def set(self, key: str, value: Union[Value, Buffer], type: Optional[TypeName] = None) -> None:
+        """Sets an attribute: in the named type when given, else as element.attrib[key] = value."""
+    def keys(self) -> KeysView[str]: ...
+    def items(self) -> ItemsView[str, Value]: ...
+    def __len__(self) -> int: ...
+    @overload
+    def __getitem__(self, index: int) -> "Element": ...
+    @overload
+    def __getitem__(self, index: slice) -> list["Element"]: ...
+    def __setitem__(self, index: int, child: "Element") -> None: ...
+    def __delitem__(self, index: int) -> None: ...
+    def __iter__(self) -> Iterator["Element"]: ...
+    def append(self, child: "Element") -> None: ...
+    def extend(self, children: Iterable["Element"]) -> None: ...
+    def insert(self, index: int, child: "Element") -> None: ...
+    def remove(self, child: "Element") -> None: ...
+    def find(self, path: str) -> Optional["Element"]:
+        """The first element that path names, or None. A path is steps separated by "/": a tag,
+        "*" (any element), "." (this one), and "//" for any depth below; no predicates."""
+    def findall(self, path: str) -> list["Element"]:
+        """Every element that path names, in document order."""
+    def findtext(self, path: str, default: Optional[str] = None) -> Optional[str]:
+        """The text of the first element that path names, or default."""
+    def iter(self, tag: Optional[str] = None) -> Iterator["Element"]:
+        """This element and every one below it, in document order; with a tag ("*": any), those
+        of that tag."""
+
+def parse(data: Buffer) -> Element:
+    """Reads an Android Binary XML stream into Elements with typed attribute values, as pelorin
+    decodes it (with the GIL released). serialize(parse(s)) == s for every stream with one table
+    of strings in order of first appearance, no name twice on an element, at most one non-blank
+    TEXT token per element in front of its children, and nothing else. Raises DecodeError with
+    its offset."""
+
+def serialize(element: Element) -> bytes:
+    """Writes an Element and everything below it as a stream, each attribute in its type: tags,
+    attributes in order, text as one TEXT token in front of the children; names and
+    INTERNED_STRING values in one table, as vantrel writes it. ValueError for an element inside
+    itself."""

@@ -9,27 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "BytesView.h"
 #include "abx/abx.h"
+#include "typedView.h"
 
 namespace py = pybind11;
 
 namespace {
-
-// The bytes of a bytes-like object, viewed in place; the object cannot be resized while viewed.
-class BytesView {
-public:
-    explicit BytesView(const py::object& object) {
-        if (PyObject_GetBuffer(object.ptr(), &buffer, PyBUF_SIMPLE) != 0) throw py::error_already_set();
-    }
-    ~BytesView() { PyBuffer_Release(&buffer); }
-    BytesView(const BytesView&) = delete;
-    BytesView& operator=(const BytesView&) = delete;
-
-    std::string_view bytes() const { return {static_cast<const char*>(buffer.buf), static_cast<std::size_t>(buffer.len)}; }
-
-private:
-    Py_buffer buffer;
-};
 
 // A bytes object filled block by block while the GIL is released: the conversion's result is
 // copied once, into the object returned. The GIL is taken only to make the object or grow it.
@@ -79,8 +65,8 @@ py::bytes converted(std::size_t sizeHint, Convert convert) {
 
 py::bytes toXml(const py::object& data, bool multiRoot) {
     const BytesView view(data);
-    // A package store's text is about twice its stream; the rest of the room is given back unused.
-    return converted(3 * view.bytes().size(), [&](const abx::Writer& write) { abx::toXml(view.bytes(), multiRoot, write); });
+    // The room not written is given back unused.
+    return converted(abx::expectedTextSize(view.bytes().size()), [&](const abx::Writer& write) { abx::toXml(view.bytes(), multiRoot, write); });
 }
 
 py::bytes fromXml(const py::object& text, const py::object& typesFrom) {
@@ -98,6 +84,12 @@ py::bytes fromXml(const py::object& text, const py::object& typesFrom) {
     const BytesView view(text);
     return converted(view.bytes().size(), [&](const abx::Writer& write) { abx::fromXml(view.bytes(), options, write); });
 }
+
+bool isAbx(const py::object& data) { return abx::isAbx(BytesView(data).bytes()); }
+
+constexpr const char* IS_ABX_DOC = R"(True when data (any bytes-like object) begins with the magic of an Android Binary
+XML stream, the bytes b"ABX\0"; nothing after them is looked at. file(1) makes the same test with
+abx.magic (file --mime-type -m abx.magic names application/x-android-binary-xml).)";
 
 constexpr const char* TO_XML_DOC = R"(Converts an Android Binary XML stream to indented XML text, as pelorin writes it.
 
@@ -149,4 +141,6 @@ PYBIND11_MODULE(abx, module) {
         .doc() = "XML text that cannot be converted; the message is vantrel's.";
     module.def("to_xml", &toXml, py::arg("data"), py::arg("multi_root") = false, TO_XML_DOC);
     module.def("from_xml", &fromXml, py::arg("text"), py::kw_only(), py::arg("types_from") = py::none(), FROM_XML_DOC);
+    module.def("is_abx", &isAbx, py::arg("data"), IS_ABX_DOC);
+    defineTypedView(module);
 }

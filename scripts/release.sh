@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Release artifacts: for each target one statically linked, stripped pelorin and vantrel, named
-# pelorin-<version>-<target> and vantrel-<version>-<target>, in out/<version>/ with SHA256SUMS.
+# pelorin-<version>-<target> and vantrel-<version>-<target>, and the Python module's wheel for the
+# host's Debian interpreter (abx_tools-<version>-*.whl), in out/<version>/ with SHA256SUMS.
 #
 #   scripts/release.sh [target...]
 #
@@ -13,7 +14,8 @@
 # Each target is built in build-release-<target> (Release, ABX_STATIC=ON, no tests: the test
 # presets cover the same sources and flags), the host's reference in build-release-host. Each
 # stripped artifact must carry its version string and convert the bundled example both ways,
-# through its emulator, to the host build's bytes; only then does it replace the one in out/.
+# through its emulator, to the host build's bytes, and the wheel must install with pip into a fresh
+# virtual environment and pass the module's tests there; only then does it replace the one in out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -101,10 +103,17 @@ for target in "${targets[@]}"; do
 done
 echo "== every artifact carries its version and converts the example to the host build's bytes"
 
+echo "== the Python module's wheel"
+ABX_CMAKE_ARGS=-DABX_WARNINGS_AS_ERRORS=ON /usr/bin/python3 -m pip wheel -q --no-build-isolation --no-deps -w "$staged" .
+wheel=$(echo "$staged"/abx_tools-"$version"-*.whl)
+bash tests/python/installed.sh "$staged/venv" build-release-host "$wheel"
+echo "== the wheel installs into a fresh virtual environment and passes the module's tests there"
+
 mkdir -p "$out"
 for target in "${targets[@]}"; do
     mv -f "$staged/$(artifact pelorin "$target")" "$staged/$(artifact vantrel "$target")" "$out/"
 done
-(cd "$out" && sha256sum pelorin-"$version"-* vantrel-"$version"-* >SHA256SUMS)
+mv -f "$wheel" "$out/"
+(cd "$out" && sha256sum pelorin-"$version"-* vantrel-"$version"-* abx_tools-"$version"-*.whl >SHA256SUMS)
 echo "== $out, from $(git describe --always --dirty 2>/dev/null || echo "an unknown revision")"
-(cd "$out" && file pelorin-* vantrel-* && cat SHA256SUMS)
+(cd "$out" && file pelorin-* vantrel-* abx_tools-* && cat SHA256SUMS)

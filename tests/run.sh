@@ -1,19 +1,21 @@
 #!/usr/bin/env bash
 # Builds and runs the whole test suite, step by step:
-#   host      the tools and tests, warnings as errors
+#   host      the tools and tests, warnings as errors (the host preset, build-host)
 #   clang     the same with clang (the clang preset, build-clang)
 #   sanitize  the same suite under AddressSanitizer, UndefinedBehaviorSanitizer and leak checking
-#   python    the Python module and its pytest tests (installs pybind11, the Python headers and
-#             pytest with scripts/install-deps.sh python when they are missing)
+#   python    the Python module installed with pip into a fresh virtual environment, and its
+#             pytest tests there (installs what they need with scripts/install-deps.sh python)
 #   fuzz      a bounded run of every fuzz target (clang with libFuzzer)
 #   aarch64 armhf i686 s390x
 #             static cross builds, their tests run under qemu user-mode emulation
 #   windows   static 64-bit Windows build (MinGW-w64), its tests run under Wine
 # With no arguments every step runs; name steps to run only those (bash tests/run.sh host).
+# Each step is the preset of its name in CMakePresets.json (configure, build, test); JOBS=N sets
+# how many compile and test jobs run at once (all processors by default).
 # A step whose compiler or emulator is missing is skipped with a note; CI installs them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${JOBS:-$(nproc)}
 steps=("$@")
 [ ${#steps[@]} -gt 0 ] || steps=(host clang sanitize python fuzz aarch64 armhf i686 s390x windows)
 
@@ -32,9 +34,7 @@ for step in "${steps[@]}"; do
     echo "=== $step"
     case "$step" in
     host)
-        cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DABX_WARNINGS_AS_ERRORS=ON
-        cmake --build build -j "$jobs"
-        ctest --test-dir build --output-on-failure -j "$jobs"
+        preset host
         ;;
     clang)
         if command -v clang++ >/dev/null; then
@@ -48,12 +48,13 @@ for step in "${steps[@]}"; do
         ;;
     python)
         # Debian's pybind11 and pytest belong to Debian's interpreter, which need not be the
-        # python3 that comes first on PATH. Never skipped: what is missing is installed.
+        # python3 that comes first on PATH. Never skipped: what is missing is installed. The
+        # preset builds the tools that the tests compare with; pip builds the module.
         bash scripts/install-deps.sh python
-        cmake -S . -B build-python -G Ninja -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=ON -DABX_WARNINGS_AS_ERRORS=ON \
-            -DABX_PYTHON=ON -DPython_EXECUTABLE=/usr/bin/python3
-        cmake --build build-python -j "$jobs" --target abx_python pelorin vantrel
-        ctest --test-dir build-python --output-on-failure -L python
+        cmake --preset python
+        cmake --build --preset python -j "$jobs"
+        ABX_CMAKE_ARGS=-DABX_WARNINGS_AS_ERRORS=ON CMAKE_BUILD_PARALLEL_LEVEL=$jobs \
+            bash tests/python/installed.sh build-python/venv build-python
         ;;
     fuzz)
         if command -v clang++ >/dev/null && echo 'extern "C" int LLVMFuzzerTestOneInput(const char*, long) { return 0; }' |

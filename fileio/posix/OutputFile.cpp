@@ -8,7 +8,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <stdexcept>
 #include <utility>
 
 #include "processGuard.h"
@@ -102,27 +101,25 @@ constexpr std::size_t LONGEST_NAME_KEPT = 200;
 
 bool OutputFile::writeAll(int descriptor, std::string_view bytes) { return writeAt(descriptor, bytes, -1); }
 
-OutputFile::OutputFile(Messages givenMessages, int stream)
-    : messages(std::move(givenMessages)), descriptor(stream), ownsDescriptor(stream < 0) {
+OutputFile::OutputFile(std::string path, int stream)
+    : givenPath(std::move(path)), descriptor(stream), ownsDescriptor(stream < 0) {
     guardProcess();
 }
 
-OutputFile OutputFile::standardOutput(Messages givenMessages) {
-    return OutputFile(std::move(givenMessages), STDOUT_FILENO);
-}
+OutputFile OutputFile::standardOutput() { return OutputFile("", STDOUT_FILENO); }
 
-OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode, Messages givenMessages)
-    : OutputFile(std::move(givenMessages), -1) {
+OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode)
+    : OutputFile(path, -1) {
     const int existing = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (existing < 0) {
         struct stat link {};
-        if (errno != ENOENT) throw std::runtime_error(messages.open);
+        if (errno != ENOENT) throw OutputError(OutputError::OPEN, givenPath);
         if (::lstat(path.c_str(), &link) == 0) {  // a link to a file that does not exist yet: create it
             descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-            if (descriptor < 0) throw std::runtime_error(messages.open);
+            if (descriptor < 0) throw OutputError(OutputError::OPEN, givenPath);
             return;
         }
-        if (!startAtomic(path, tool, -1, newFileMode)) throw std::runtime_error(messages.open);
+        if (!startAtomic(path, tool, -1, newFileMode)) throw OutputError(OutputError::OPEN, givenPath);
         return;
     }
     struct stat status {};
@@ -210,7 +207,7 @@ void OutputFile::commitThroughExisting() {
     };
     if (replaceWith(pending)) return;
     if (originalKept) replaceWith(original);
-    throw std::runtime_error(messages.write);
+    throw OutputError(OutputError::WRITE, givenPath);
 }
 
 }  // namespace fileio

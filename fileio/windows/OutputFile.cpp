@@ -7,7 +7,6 @@
 #include <io.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 #include "processGuard.h"
@@ -110,30 +109,30 @@ bool OutputFile::writeAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
-OutputFile::OutputFile(Messages givenMessages, int stream)
-    : messages(std::move(givenMessages)), descriptor(stream), ownsDescriptor(stream < 0) {
+OutputFile::OutputFile(std::string path, int stream)
+    : givenPath(std::move(path)), descriptor(stream), ownsDescriptor(stream < 0) {
     guardProcess();
 }
 
-OutputFile OutputFile::standardOutput(Messages givenMessages) { return OutputFile(std::move(givenMessages), 1); }
+OutputFile OutputFile::standardOutput() { return OutputFile("", 1); }
 
 // A regular file is replaced by a rename (MoveFileExW), the one step that leaves no moment without
 // a whole file (ReplaceFileW, under Wine at least, removes the old file first); the new file has
 // been given the old one's attributes and access control list. A file marked read-only cannot be
 // opened for writing and so is refused, as a file without write permission is on POSIX (except,
 // under Wine, for root, who keeps the attribute like the rest).
-OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode, Messages givenMessages)
-    : OutputFile(std::move(givenMessages), -1) {
+OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode)
+    : OutputFile(path, -1) {
     const HANDLE existing = ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (existing == INVALID_HANDLE_VALUE) {
         if (::GetLastError() != ERROR_FILE_NOT_FOUND || !startAtomic(path, tool, -1, newFileMode))
-            throw std::runtime_error(messages.open);
+            throw OutputError(OutputError::OPEN, givenPath);
         return;
     }
     const int opened = adopt(existing);
-    if (opened < 0) throw std::runtime_error(messages.open);
+    if (opened < 0) throw OutputError(OutputError::OPEN, givenPath);
     BY_HANDLE_FILE_INFORMATION information{};
     if (::GetFileType(existing) == FILE_TYPE_DISK && ::GetFileInformationByHandle(existing, &information)) {
         if (information.nNumberOfLinks == 1 && startAtomic(path, tool, opened, 0)) {
@@ -218,7 +217,7 @@ void OutputFile::commitAtomic() {
     const HANDLE existing = ::CreateFileW(target.c_str(), GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (existing == INVALID_HANDLE_VALUE || (descriptor = adopt(existing)) < 0) throw std::runtime_error(messages.write);
+    if (existing == INVALID_HANDLE_VALUE || (descriptor = adopt(existing)) < 0) throw OutputError(OutputError::WRITE, givenPath);
     mode = Mode::THROUGH_EXISTING;
     originalKept = readAll(finalPath, original);
     commitThroughExisting();
@@ -235,7 +234,7 @@ void OutputFile::commitThroughExisting() {
     };
     if (replaceWith(pending)) return;
     if (originalKept) replaceWith(original);
-    throw std::runtime_error(messages.write);
+    throw OutputError(OutputError::WRITE, givenPath);
 }
 
 }  // namespace fileio

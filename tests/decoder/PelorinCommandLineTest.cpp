@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "abxVersion.h"
 
 using testsupport::hex;
 using testsupport::readFile;
@@ -61,6 +62,36 @@ TEST(PelorinCommandLine, ArgumentErrorsPrintTheUsage) {
         EXPECT_EQ(result.err, c.err);
     }
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// -h, --help and --version end the run with 0 wherever they stand before a third path; a file of
+// that name is reached through a directory.
+TEST(PelorinCommandLine, HelpAndVersionPrintOnStandardOutput) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+    };
+    const Case cases[] = {
+        {{"-h"}, USAGE},
+        {{"--help"}, USAGE},
+        {{"in.abx", "-mr", "--help"}, USAGE},
+        {{"--version"}, "pelorin " ABX_VERSION "\n"},
+        {{"-i", "--version", "in.abx"}, "pelorin " ABX_VERSION "\n"},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        const auto result = pelorin(dir, c.args);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, "");
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+
+    writeFile(dir / "--help", STREAM);
+    const auto result = pelorin(dir, {"./--help", "-"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out, XML);
+    EXPECT_EQ(result.err, "Successfully converted ./--help to ./--help\n");
 }
 
 TEST(PelorinCommandLine, OutputPathIsDerivedOrGiven) {

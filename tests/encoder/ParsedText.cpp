@@ -1,5 +1,6 @@
 #include "ParsedText.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <string_view>
 #include <vector>
@@ -28,10 +29,11 @@ void appendQuoted(std::string& out, std::string_view bytes) {
 // Writes the events as they come; `open` holds what is still to be closed for each open element.
 class TextSink {
 public:
-    void startElement(std::string_view name) {
+    std::uint32_t startElement(std::string_view name) {
         beforeContent();
         appendQuoted(out, name);
         open.push_back({});
+        return 0;
     }
     void attribute(std::string_view name, std::string_view value) {
         out += open.back().inAttributes ? ' ' : '[';
@@ -40,7 +42,7 @@ public:
         out += '=';
         appendQuoted(out, value);
     }
-    void endElement() {
+    void endElement(std::string_view, std::uint32_t) {
         if (open.back().inAttributes) out += ']';
         if (open.back().hasContent) out += '}';
         open.pop_back();

@@ -219,9 +219,12 @@ TEST(XMLParser, ViewsTheInputInPlace) {
     // Keeps where each name, value and text starts.
     struct Starts {
         std::vector<const char*> seen;
-        void startElement(std::string_view name) { seen.push_back(name.data()); }
+        std::uint32_t startElement(std::string_view name) {
+            seen.push_back(name.data());
+            return 0;
+        }
         void attribute(std::string_view, std::string_view value) { seen.push_back(value.data()); }
-        void endElement() {}
+        void endElement(std::string_view, std::uint32_t) {}
         void text(std::string_view run) { seen.push_back(run.data()); }
         void cdata(std::string_view content) { seen.push_back(content.data()); }
         void comment(std::string_view content) { seen.push_back(content.data()); }

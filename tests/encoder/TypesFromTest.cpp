@@ -5,7 +5,7 @@
 #include <string>
 
 #include "TestSupport.h"
-#include "abx/abx.h"
+#include "abxErrors.h"
 #include "encodeDocument.h"
 
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using testsupport::hex;
 
 std::string encoded(const std::string& text, const std::string& original) {
-    return std::string(vantrel::encodeDocument(text, original).view());
+    return vantrel::encodeDocument(text, original);
 }
 
 // A comment token before the root, an interned value, whitespace-only text, text on both sides of
@@ -24,7 +24,7 @@ const std::string HIDDEN = hex(
 
 TEST(TypesFrom, KeepsWhatTheTextDoesNotShowWhereItStood) {
     EXPECT_EQ(encoded("<a s=\"v\">hiyo\n  <b/>\n</a>\n", HIDDEN), HIDDEN);
-    EXPECT_EQ(vantrel::encodeMatched("<a s=\"v\">hiyo\n  <b/>\n</a>\n", HIDDEN).view(), HIDDEN);
+    EXPECT_EQ(vantrel::encodeMatched("<a s=\"v\">hiyo\n  <b/>\n</a>\n", HIDDEN), HIDDEN);
     // The text changed: it is written where the text has it, and only the original's hidden tokens stay.
     EXPECT_EQ(encoded("<a s=\"w\">hi!\n  <b/>\n</a>\n", HIDDEN),
               hex("41 42 58 00 10 29 00 04 6E 6F 74 65 32 FF FF 00 01 61 3F FF FF 00 01 73 FF FF 00 01 77"

@@ -15,7 +15,7 @@ using testsupport::hex;
 using vantrel::AbxWriter;
 
 // The stream for a document, in a string of its own.
-std::string encode(std::string_view xml) { return std::string(vantrel::encodeDocument(xml).view()); }
+std::string encode(std::string_view xml) { return vantrel::encodeDocument(xml); }
 
 TEST(AbxWriter, WritesTheWorkedExampleIn38Bytes) {
     const std::string expected = hex(

@@ -49,7 +49,7 @@ TEST(InputFileDeathTest, AnInputCutShortWhileMappedEndsTheRun) {
     EXPECT_EXIT(
         {
             const auto mapped = fileio::InputFile::map(input);
-            fileio::OutputFile out(output, "test", 0644, {"open", "write"});
+            fileio::OutputFile out(output, "test", 0644);
             out.write("partial");
             if (::truncate(input.c_str(), 0) != 0) std::_Exit(2);
             volatile char last = mapped->bytes().back();

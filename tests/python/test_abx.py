@@ -1,6 +1,7 @@
 """The Python module abx: the tools' bytes in both directions, the errors with the tools'
 messages, any bytes-like input, a large document, and threads converting at once."""
 
+import importlib.metadata
 import mmap
 import os
 import subprocess
@@ -35,6 +36,23 @@ def test_the_example_gives_the_tools_bytes():
     assert abx.from_xml(example_text().decode("utf-8")) == stream
     assert abx.to_xml(stream) == text
     assert abx.to_xml(abx.from_xml(text)) == text  # the tools' text is a fixed point
+
+
+def test_the_version_is_the_release():
+    try:
+        assert importlib.metadata.version("abx-tools") == abx.__version__
+    except importlib.metadata.PackageNotFoundError:
+        pytest.skip("the module is not installed as a package")
+
+
+def test_is_abx_tests_the_magic():
+    stream = abx.from_xml("<a/>")
+    for data in (stream, bytearray(stream), memoryview(b"x" + stream)[1:], b"ABX\0"):
+        assert abx.is_abx(data)
+    for data in (b"", b"ABX", b"ABX\1", b"<a/>", abx.to_xml(stream)):
+        assert not abx.is_abx(data)
+    with pytest.raises(TypeError):
+        abx.is_abx("ABX\0")
 
 
 def test_any_bytes_like_object():

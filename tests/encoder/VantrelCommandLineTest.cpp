@@ -1,4 +1,5 @@
 #include "TestSupport.h"
+#include "abxVersion.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,21 @@ TEST(VantrelCommandLine, ReportsArgumentErrorsWithTheUsage) {
     });
 }
 
+// -h, --help and --version end the run with 0 wherever they stand before a third path; a file of
+// that name is reached through a directory.
+TEST(VantrelCommandLine, PrintsHelpAndVersionOnStandardOutput) {
+    const Files files{{"a.xml", XML}};
+    check({
+        {"-h", files, {"-h"}, "", 0, USAGE, "", files},
+        {"--help after the paths", files, {"a.xml", "b.abx", "--help"}, "", 0, USAGE, "", files},
+        {"--version", files, {"-i", "--version", "a.xml"}, "", 0, "vantrel " ABX_VERSION "\n", "", files},
+        {"a file named --help", {{"--help", XML}}, {"./--help", "b.abx"}, "", 0,
+         "Successfully converted ./--help to b.abx\n", "", {{"--help", XML}, {"b.abx", ABX}}},
+        {"--help after a third path", files, {"a.xml", "b.abx", "c", "--help"}, "", 1, "",
+         "Error: Too many arguments\n" + USAGE, files},
+    });
+}
+
 TEST(VantrelCommandLine, ConvertsToTheNamedOrTheInputFile) {
     const Files files{{"a.xml", XML}};
     check({
@@ -165,12 +181,12 @@ TEST(VantrelCommandLine, TakesTypesFromTheOriginalStream) {
     check({
         {"unedited", files, {"--types-from", "t.abx", "t.xml", "b.abx"}, "", 0, "Successfully converted t.xml to b.abx\n",
          "", {{"t.abx", typed}, {"t.xml", text}, {"b.abx", typed}}},
-        {"joined form", files, {"t.xml", "--types-from=t.abx", "b.abx"}, "", 0,
+        {"after the paths", files, {"t.xml", "b.abx", "--types-from", "t.abx"}, "", 0,
          "Successfully converted t.xml to b.abx\n", "", {{"t.abx", typed}, {"t.xml", text}, {"b.abx", typed}}},
         {"edited, over the original", {{"t.abx", typed}, {"t.xml", editedText}}, {"t.xml", "t.abx", "--types-from", "t.abx"},
          "", 0, "Successfully converted t.xml to t.abx\n", "", {{"t.abx", edited}, {"t.xml", editedText}}},
         {"without a path", files, {"t.xml", "b.abx", "--types-from"}, "", 1, "",
-         "Error: Option --types-from needs the original stream's path\n" + USAGE, files},
+         "Error: Option --types-from needs a value\n" + USAGE, files},
         {"missing original", files, {"--types-from", "none.abx", "t.xml", "t.abx"}, "", 1, "",
          "Error: Original stream: Could not open file\n", files},
         {"invalid original", {{"t.abx", "ABX"}, {"t.xml", text}}, {"--types-from", "t.abx", "t.xml", "t.abx"}, "", 1, "",
