@@ -19,7 +19,7 @@ using OriginalElement = OriginalStream::Element;
 
 constexpr std::uint32_t NONE = OriginalStream::NONE;
 // Pairs of siblings between two anchors that are scored one against the other; beyond that, the
-// siblings pair in order by name.
+// siblings pair in order where they are related.
 constexpr std::size_t MOST_SCORED_PAIRS = 1 << 14;
 
 std::uint64_t mix(std::uint64_t hash, std::string_view bytes) {
@@ -33,8 +33,8 @@ public:
     SiblingAligner(const RecordedText& textDocument, const OriginalStream& originalStream, std::vector<ElementMatch>& found)
         : text(textDocument), original(originalStream), matches(found) {}
 
-    // Matches the children of text element `t` with those of original element `o`; returns the
-    // pairs made, which the caller matches in turn.
+    // Matches the children of text element `t` with those of original element `o`, adding the
+    // pairs made to `made`, whose children the caller matches in turn.
     void align(std::uint32_t t, std::uint32_t o, std::vector<std::pair<std::uint32_t, std::uint32_t>>& made) {
         pairs = &made;
         const TextElement& parent = text.elements[t];
