@@ -65,8 +65,8 @@ void AbxWriter::writeAttribute(std::string_view name, DataType type, std::string
     case DataType::INTERNED_STRING: writeInternedString(payload); break;
     default:
         room(payload.size());
-        if (!payload.empty()) std::memcpy(next, payload.data(), payload.size());
-        next += payload.size();
+        if (!payload.empty()) std::memcpy(buffer.data() + written, payload.data(), payload.size());
+        written += payload.size();
     }
 }
 
