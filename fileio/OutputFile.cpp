@@ -1,4 +1,4 @@
-// What OutputFile does alike on every platform; the platform's own parts are in posix/ and windows/.
+// What OutputFile does alike on every platform; the platform's own parts are in linux/ and windows/.
 #include "OutputFile.h"
 
 #include <stdexcept>
