@@ -12,6 +12,7 @@
 #include "TextOutput.h"
 #include "decodeToText.h"
 #include "fileIdentity.h"
+#include "interruptedWrites.h"
 #include "toolMain.h"
 
 namespace {
@@ -70,6 +71,9 @@ int run(int argc, char** argv) {
     if (toStandardOutput) outputPath = inputPath;
 
     try {
+        for (const std::string& restored : fileio::restoreInterruptedWrites({inputPath, outputPath}))
+            std::fprintf(stderr, "Restored the old bytes of '%s' from its journal, left by an interrupted run\n",
+                         restored.c_str());
         if (!toStandardOutput) fileio::requireReplaceableInput(inputPath, outputPath);
         // A regular file is mapped; a pipe or a device is read by the reader itself, which stops
         // at END_DOCUMENT.

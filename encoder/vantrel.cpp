@@ -3,6 +3,7 @@
 #include "OutputFile.h"
 #include "encodeDocument.h"
 #include "fileIdentity.h"
+#include "interruptedWrites.h"
 #include "toolMain.h"
 
 #include <iostream>
@@ -60,6 +61,9 @@ int run(int argc, char** argv) {
 
     try {
         const bool fromStandardInput = inputPath == "-";
+        for (const std::string& restored :
+             fileio::restoreInterruptedWrites({fromStandardInput ? outputPath : inputPath, outputPath}))
+            std::cerr << "Restored the old bytes of '" << restored << "' from its journal, left by an interrupted run\n";
         if (!fromStandardInput) fileio::requireReplaceableInput(inputPath, outputPath);
         std::optional<fileio::InputFile> input =
             fromStandardInput ? fileio::InputFile::standardInput() : fileio::InputFile::load(inputPath);

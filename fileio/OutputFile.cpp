@@ -4,45 +4,35 @@
 #include <stdexcept>
 #include <utility>
 
+#include "Replacement.h"
 #include "processGuard.h"
 
 namespace fileio {
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : messages(std::move(other.messages)),
-      mode(other.mode),
-      descriptor(std::exchange(other.descriptor, -1)),
-      ownsDescriptor(other.ownsDescriptor),
-      finalPath(std::move(other.finalPath)),
-      finalDirectory(std::move(other.finalDirectory)),
-      readOnlyWhenCommitted(other.readOnlyWhenCommitted),
-      temporaryPath(std::move(other.temporaryPath)),
-      pending(std::move(other.pending)),
-      original(std::move(other.original)),
-      originalKept(other.originalKept) {
-    other.temporaryPath.clear();
-    if (!temporaryPath.empty()) setTemporaryFile(temporaryPath.c_str());  // the name may have moved
+OutputFile::OutputFile(Messages givenMessages, std::unique_ptr<Replacement> opened)
+    : messages(std::move(givenMessages)), replacement(std::move(opened)) {}
+
+OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode, Messages givenMessages)
+    : messages(std::move(givenMessages)) {
+    guardProcess();
+    replacement = Replacement::open(path, tool, newFileMode);
+    if (!replacement) throw std::runtime_error(messages.open);
 }
 
-void OutputFile::failWrite() {
-    if (!temporaryPath.empty()) dropTemporary();
-    throw std::runtime_error(messages.write);
+OutputFile OutputFile::standardOutput(Messages givenMessages) {
+    guardProcess();
+    return OutputFile(std::move(givenMessages), Replacement::standardOutput());
 }
+
+OutputFile::OutputFile(OutputFile&& other) noexcept = default;
+OutputFile::~OutputFile() = default;
 
 void OutputFile::write(std::string_view bytes) {
-    if (mode == Mode::THROUGH_EXISTING) {
-        pending.append(bytes);
-    } else if (!writeAll(descriptor, bytes)) {
-        failWrite();
-    }
+    if (!replacement->write(bytes)) throw std::runtime_error(messages.write);
 }
 
 void OutputFile::commit() {
-    if (mode == Mode::ATOMIC) {
-        commitAtomic();
-    } else if (mode == Mode::THROUGH_EXISTING) {
-        commitThroughExisting();
-    }
+    if (!replacement->commit()) throw std::runtime_error(messages.write);
 }
 
 }  // namespace fileio

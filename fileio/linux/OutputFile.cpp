@@ -1,68 +1,26 @@
-#include "OutputFile.h"
+#include "Replacement.h"
 
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
+#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <stdexcept>
 #include <utility>
 
+#include "Journal.h"
 #include "processGuard.h"
 
 namespace fileio {
 
 namespace {
 
-// Writes all of bytes at the descriptor's position, or at offset when it is not negative.
-bool writeAt(int descriptor, std::string_view bytes, off_t offset) {
-    while (!bytes.empty()) {
-        const ssize_t written = offset < 0 ? ::write(descriptor, bytes.data(), bytes.size())
-                                           : ::pwrite(descriptor, bytes.data(), bytes.size(), offset);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-        if (offset >= 0) offset += written;
-    }
-    return true;
-}
+// Whether a failure to give the new file an owner, mode or attribute (its errno) means that this
+// user may not give it, which chooses writing through the existing file.
+bool notPermitted(int error) { return error == EPERM || error == EACCES || error == ENOTSUP || error == EOPNOTSUPP; }
 
-// The whole content of a file; false when it cannot be read.
-bool readAll(const std::string& path, std::string& bytes) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return false;
-    char block[1 << 16];
-    ssize_t got;
-    while ((got = ::read(descriptor, block, sizeof block)) != 0) {
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) break;
-        bytes.append(block, static_cast<std::size_t>(got));
-    }
-    ::close(descriptor);
-    return got == 0;
-}
-
-// Gives `to` every extended attribute of `from` (the SELinux label, ACLs, user attributes).
-bool copyAttributes(int from, int to) {
-    ssize_t length = ::flistxattr(from, nullptr, 0);
-    if (length < 0) return errno == ENOTSUP;  // the filesystem has none
-    std::string names(static_cast<std::size_t>(length), '\0');
-    length = ::flistxattr(from, names.data(), names.size());
-    if (length < 0) return false;
-    names.resize(static_cast<std::size_t>(length));
-    for (std::size_t start = 0; start < names.size();) {
-        const char* name = names.c_str() + start;
-        start += std::string_view(name).size() + 1;
-        ssize_t size = ::fgetxattr(from, name, nullptr, 0);
-        if (size < 0) return false;
-        std::string value(static_cast<std::size_t>(size), '\0');
-        size = ::fgetxattr(from, name, value.data(), value.size());
-        if (size < 0 || ::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) != 0) return false;
-    }
-    return true;
+bool sameFile(const struct stat& one, const struct stat& other) {
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 mode_t currentUmask() {
@@ -71,146 +29,229 @@ mode_t currentUmask() {
     return mask;
 }
 
-void flushDirectory(const std::string& directory) {
-    const int descriptor = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    ::fsync(descriptor);  // the rename has happened; a filesystem that cannot flush a directory is no failure
-    ::close(descriptor);
+// Reads the whole file into `bytes`; false when it cannot.
+bool readAll(int descriptor, std::string& bytes) {
+    char block[1 << 16];
+    for (off_t offset = 0;;) {
+        const ssize_t got = ::pread(descriptor, block, sizeof block, offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        bytes.append(block, static_cast<std::size_t>(got));
+        offset += got;
+    }
 }
 
-// Holds off the signals that a person or the system sends to end a run, while it lives.
-class TerminationHeldOff {
-public:
-    TerminationHeldOff() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
-        ::sigprocmask(SIG_BLOCK, &held, &previous);
-    }
-    TerminationHeldOff(const TerminationHeldOff&) = delete;
-    TerminationHeldOff& operator=(const TerminationHeldOff&) = delete;
-    ~TerminationHeldOff() { ::sigprocmask(SIG_SETMASK, &previous, nullptr); }
-
-private:
-    sigset_t previous;
-};
-
-// A temporary file's name stays below the usual limit of 255 bytes.
-constexpr std::size_t LONGEST_NAME_KEPT = 200;
+bool lock(int descriptor) {
+    while (::flock(descriptor, LOCK_EX) != 0)
+        if (errno != EINTR) return false;
+    return true;
+}
 
 }  // namespace
 
-bool OutputFile::writeAll(int descriptor, std::string_view bytes) { return writeAt(descriptor, bytes, -1); }
-
-OutputFile::OutputFile(Messages givenMessages, int stream)
-    : messages(std::move(givenMessages)), descriptor(stream), ownsDescriptor(stream < 0) {
-    guardProcess();
+std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::standardOutput() {
+    auto replacement = std::make_unique<Replacement>();
+    replacement->descriptor = STDOUT_FILENO;
+    return replacement;
 }
 
-OutputFile OutputFile::standardOutput(Messages givenMessages) {
-    return OutputFile(std::move(givenMessages), STDOUT_FILENO);
-}
-
-OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode, Messages givenMessages)
-    : OutputFile(std::move(givenMessages), -1) {
-    const int existing = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (existing < 0) {
-        struct stat link {};
-        if (errno != ENOENT) throw std::runtime_error(messages.open);
-        if (::lstat(path.c_str(), &link) == 0) {  // a link to a file that does not exist yet: create it
-            descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOCTTY | O_CLOEXEC, 0666);
-            if (descriptor < 0) throw std::runtime_error(messages.open);
-            return;
-        }
-        if (!startAtomic(path, tool, -1, newFileMode)) throw std::runtime_error(messages.open);
-        return;
+// The path is opened as it is first (so that a device, a FIFO or /dev/stdout is what the kernel
+// makes of it, and a file without write permission is refused); a regular file is then found
+// again through its directory, and must be the very file opened.
+std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std::string& path, std::string_view tool,
+                                                                      unsigned newFileMode) {
+    auto replacement = std::make_unique<Replacement>();
+    replacement->toolName = tool;
+    Descriptor opened(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
+    if (!opened.valid()) {
+        if (errno != ENOENT) return nullptr;
+        // A new file, or the new target of a link that leads nowhere yet: the links must be
+        // trusted for the directory's owner, as if they had made the file.
+        replacement->file = resolvePath(path);
+        struct stat directory {};
+        if (!replacement->file || replacement->file->exists ||
+            ::fstat(replacement->file->directory.get(), &directory) != 0 ||
+            !replacement->file->linksTrustedFor(directory.st_uid) ||
+            replacement->startAtomic(nullptr, newFileMode) != Start::STARTED)
+            return nullptr;
+        return replacement;
     }
     struct stat status {};
-    if (::fstat(existing, &status) == 0 && S_ISREG(status.st_mode)) {
-        if (status.st_nlink == 1 && startAtomic(path, tool, existing, 0)) {
-            ::close(existing);
-            return;
-        }
-        mode = Mode::THROUGH_EXISTING;
-        originalKept = readAll(path, original);
+    if (::fstat(opened.get(), &status) != 0) return nullptr;
+    if (!S_ISREG(status.st_mode)) {  // written as the bytes come
+        replacement->descriptor = opened.get();
+        replacement->written = std::move(opened);
+        return replacement;
     }
-    descriptor = existing;  // DIRECT for anything but a regular file
+    replacement->file = resolvePath(path);
+    if (!replacement->file || !replacement->file->exists) return nullptr;
+    ResolvedPath& file = *replacement->file;
+    replacement->existing = Descriptor(
+        ::openat(file.directory.get(), file.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    struct stat replaced {};
+    if (!replacement->existing.valid() || ::fstat(replacement->existing.get(), &replaced) != 0 ||
+        !sameFile(replaced, status) || !sameFile(replaced, file.entry) || !file.linksTrustedFor(replaced.st_uid))
+        return nullptr;
+    if (replaced.st_nlink == 1) {
+        const Start start = replacement->startAtomic(&replaced, 0);
+        if (start == Start::STARTED) return replacement;
+        if (start == Start::FAILED) return nullptr;
+    }
+    replacement->mode = Mode::THROUGH_EXISTING;
+    replacement->descriptor = replacement->existing.get();
+    return replacement;
 }
 
-// Creates the temporary file beside the final one and gives it the attributes of the file it
-// replaces (`existing`, or -1 for a new file); false when either cannot be done.
-bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
-    std::string target = path;
-    if (existing >= 0) {  // the file itself, where path may be a symbolic link to it
-        char* resolved = ::realpath(path.c_str(), nullptr);
-        if (resolved == nullptr) return false;
-        target = resolved;
-        std::free(resolved);
+OutputFile::Replacement::Start OutputFile::Replacement::startAtomic( const struct stat* replaced,
+                                                                    unsigned newFileMode) {
+    written = file->createTemporary(toolName, temporaryName);
+    if (!written.valid()) {
+        temporaryName.clear();
+        return replaced != nullptr && directoryRefuses(errno) ? Start::FALL_BACK : Start::FAILED;
     }
-    const std::size_t slash = target.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    temporaryPath = target.substr(0, nameStart) + "." + target.substr(nameStart, LONGEST_NAME_KEPT) + "." +
-                    std::string(tool) + "-XXXXXX";
-    setTemporaryFile(temporaryPath.c_str());  // mkstemp fills in the name where it stands
-    descriptor = ::mkstemp(temporaryPath.data());  // O_EXCL, mode 0600
-    if (descriptor < 0) {
-        setTemporaryFile(nullptr);
-        temporaryPath.clear();
-        return false;
-    }
+    temporaryPath = file->pathOf(temporaryName);
+    setTemporaryFile(temporaryPath.c_str());
     mode = Mode::ATOMIC;
-    finalPath = target;
-    finalDirectory = slash == std::string::npos ? "." : target.substr(0, slash == 0 ? 1 : slash);
-    bool given;
-    if (existing >= 0) {
-        struct stat status {};
-        given = ::fstat(existing, &status) == 0 && ::fchown(descriptor, status.st_uid, status.st_gid) == 0 &&
-                copyAttributes(existing, descriptor) && ::fchmod(descriptor, status.st_mode & 07777) == 0;
-    } else {
-        given = ::fchmod(descriptor, static_cast<mode_t>(newFileMode) & 0777 & ~currentUmask()) == 0;
+    descriptor = written.get();
+    Start given = Start::STARTED;
+    if (replaced == nullptr) {
+        if (::fchmod(descriptor, static_cast<mode_t>(newFileMode) & 0777 & ~currentUmask()) != 0) given = Start::FAILED;
+    } else if (::fchown(descriptor, replaced->st_uid, replaced->st_gid) != 0) {
+        given = notPermitted(errno) ? Start::FALL_BACK : Start::FAILED;
+    } else if ((given = copyAttributes(existing.get(), descriptor)) == Start::STARTED &&
+               ::fchmod(descriptor, replaced->st_mode & 07777) != 0) {
+        given = notPermitted(errno) ? Start::FALL_BACK : Start::FAILED;
     }
-    if (!given) {
+    if (given != Start::STARTED) {
         dropTemporary();
         mode = Mode::DIRECT;
-        return false;
+        descriptor = -1;
+    }
+    return given;
+}
+
+OutputFile::Replacement::Start OutputFile::Replacement::copyAttributes(int from, int to) {
+    ssize_t length = ::flistxattr(from, nullptr, 0);
+    if (length < 0) return errno == ENOTSUP ? Start::STARTED : Start::FAILED;  // the filesystem has none
+    std::string names(static_cast<std::size_t>(length), '\0');
+    length = ::flistxattr(from, names.data(), names.size());
+    if (length < 0) return Start::FAILED;
+    names.resize(static_cast<std::size_t>(length));
+    for (std::size_t start = 0; start < names.size();) {
+        const char* name = names.c_str() + start;
+        start += std::string_view(name).size() + 1;
+        ssize_t size = ::fgetxattr(from, name, nullptr, 0);
+        if (size < 0) return Start::FAILED;
+        std::string value(static_cast<std::size_t>(size), '\0');
+        size = ::fgetxattr(from, name, value.data(), value.size());
+        if (size < 0) return Start::FAILED;
+        if (::fsetxattr(to, name, value.data(), static_cast<std::size_t>(size), 0) != 0)
+            return notPermitted(errno) ? Start::FALL_BACK : Start::FAILED;
+    }
+    return Start::STARTED;
+}
+
+OutputFile::Replacement::~Replacement() {
+    if (!temporaryName.empty()) dropTemporary();
+}
+
+void OutputFile::Replacement::dropTemporary() {
+    written = Descriptor();
+    ::unlinkat(file->directory.get(), temporaryName.c_str(), 0);
+    setTemporaryFile(nullptr);
+    temporaryName.clear();
+}
+
+bool OutputFile::Replacement::write(std::string_view bytes) {
+    if (mode == Mode::THROUGH_EXISTING) {
+        pending.append(bytes);
+        return true;
+    }
+    while (!bytes.empty()) {
+        const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count <= 0) {
+            if (!temporaryName.empty()) dropTemporary();
+            return false;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(count));
     }
     return true;
 }
 
-OutputFile::~OutputFile() {
-    if (!temporaryPath.empty()) dropTemporary();
-    if (ownsDescriptor && descriptor >= 0) ::close(descriptor);
+bool OutputFile::Replacement::commit() {
+    if (mode == Mode::ATOMIC) return commitAtomic();
+    if (mode == Mode::THROUGH_EXISTING) return commitThroughExisting();
+    return true;
 }
 
-void OutputFile::dropTemporary() {
-    ::close(descriptor);
+// The termination signals are held from the rename on: a run whose file is in place reports it.
+bool OutputFile::Replacement::commitAtomic() {
+    if (::fsync(descriptor) != 0) {
+        dropTemporary();
+        return false;
+    }
     descriptor = -1;
-    ::unlink(temporaryPath.c_str());
+    holdTermination();
+    const int directory = file->directory.get();
+    if (!written.close() || ::renameat(directory, temporaryName.c_str(), directory, file->name.c_str()) != 0) {
+        // A file that cannot be renamed over (a bind mount) or across (another filesystem) takes
+        // its new bytes through itself, journaled.
+        const bool throughExisting = (errno == EBUSY || errno == EXDEV) && existing.valid();
+        const Descriptor reread(::openat(directory, temporaryName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+        const bool kept = throughExisting && reread.valid() && readAll(reread.get(), pending);
+        dropTemporary();
+        if (kept) {
+            mode = Mode::THROUGH_EXISTING;
+            descriptor = existing.get();
+            return commitThroughExisting();
+        }
+        releaseTermination();
+        return false;
+    }
     setTemporaryFile(nullptr);
-    temporaryPath.clear();
+    temporaryName.clear();
+    file->flushDirectory();  // the rename has happened: a directory that cannot be flushed is no failure
+    return true;
 }
 
-void OutputFile::commitAtomic() {
-    if (::fsync(descriptor) != 0) failWrite();
-    const int written = descriptor;
-    descriptor = -1;
-    if (::close(written) != 0 || ::rename(temporaryPath.c_str(), finalPath.c_str()) != 0) failWrite();
-    setTemporaryFile(nullptr);
-    temporaryPath.clear();
-    flushDirectory(finalDirectory);
-}
-
-// The new bytes are written over the old ones before the file is cut to their length, so that
-// the blocks of the old bytes stay allocated to be written back into.
-void OutputFile::commitThroughExisting() {
-    const TerminationHeldOff heldOff;
-    const auto replaceWith = [this](std::string_view bytes) {
-        return writeAt(descriptor, bytes, 0) && ::ftruncate(descriptor, static_cast<off_t>(bytes.size())) == 0 &&
-               ::fsync(descriptor) == 0;
+// Under a lock that other runs writing the same file wait for: a journal left by an interrupted
+// run is applied first, then the old bytes are journaled, the new ones written and flushed, and
+// the journal removed. A directory that takes no new file leaves no room for a journal: the old
+// bytes are kept in memory instead, which survives a failed write but not a kill.
+bool OutputFile::Replacement::commitThroughExisting() {
+    holdTermination();
+    const auto failed = [] {
+        releaseTermination();
+        return false;
     };
-    if (replaceWith(pending)) return;
-    if (originalKept) replaceWith(original);
-    throw std::runtime_error(messages.write);
+    if (!lock(descriptor) || restoreJournal(*file, descriptor) == JournalStep::FAILED) return failed();
+    const Descriptor reader(
+        ::openat(file->directory.get(), file->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
+    struct stat read {};
+    struct stat replaced {};
+    if (!reader.valid() && errno != EACCES) return failed();
+    if (reader.valid() && (::fstat(reader.get(), &read) != 0 || ::fstat(descriptor, &replaced) != 0 ||
+                           !sameFile(read, replaced)))
+        return failed();
+    JournalStep journal = JournalStep::REFUSED;
+    std::string original;
+    bool originalKept = false;  // without a journal: whether the old bytes are in `original`
+    if (reader.valid()) {
+        journal = writeJournal(*file, reader.get(), toolName);
+        if (journal == JournalStep::FAILED) return failed();
+        if (journal == JournalStep::REFUSED) originalKept = readAll(reader.get(), original);
+    }
+    if (replaceContent(descriptor, pending)) {
+        if (journal == JournalStep::DONE && !removeJournal(*file)) return failed();  // the next run puts the old bytes back
+        return true;
+    }
+    if (journal == JournalStep::DONE) {
+        restoreJournal(*file, descriptor);  // where that fails too, the journal stays for the next run
+    } else if (originalKept) {
+        replaceContent(descriptor, original);
+    }
+    return failed();
 }
 
 }  // namespace fileio

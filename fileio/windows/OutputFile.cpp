@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "Replacement.h"
 
 #include <windows.h>  // before aclapi.h, which needs its types
 
@@ -7,7 +7,6 @@
 #include <io.h>
 
 #include <algorithm>
-#include <stdexcept>
 #include <utility>
 
 #include "processGuard.h"
@@ -83,21 +82,12 @@ bool copyAttributes(HANDLE from, HANDLE to, bool& readOnly) {
     return given;
 }
 
-// Holds off Ctrl+C while it lives.
-class TerminationHeldOff {
-public:
-    TerminationHeldOff() { ::SetConsoleCtrlHandler(nullptr, TRUE); }
-    TerminationHeldOff(const TerminationHeldOff&) = delete;
-    TerminationHeldOff& operator=(const TerminationHeldOff&) = delete;
-    ~TerminationHeldOff() { ::SetConsoleCtrlHandler(nullptr, FALSE); }
-};
-
 constexpr std::size_t LONGEST_NAME_KEPT = 200;
 
 }  // namespace
 
 // Writes all of bytes at the handle's position; consoles take modest pieces.
-bool OutputFile::writeAll(int descriptor, std::string_view bytes) {
+bool OutputFile::Replacement::writeAll(int descriptor, std::string_view bytes) {
     constexpr std::size_t PIECE = std::size_t{1} << 16;
     const HANDLE file = handleOf(descriptor);
     while (!bytes.empty()) {
@@ -110,47 +100,49 @@ bool OutputFile::writeAll(int descriptor, std::string_view bytes) {
     return true;
 }
 
-OutputFile::OutputFile(Messages givenMessages, int stream)
-    : messages(std::move(givenMessages)), descriptor(stream), ownsDescriptor(stream < 0) {
-    guardProcess();
+std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::standardOutput() {
+    auto replacement = std::make_unique<Replacement>();
+    replacement->descriptor = 1;
+    replacement->ownsDescriptor = false;
+    return replacement;
 }
-
-OutputFile OutputFile::standardOutput(Messages givenMessages) { return OutputFile(std::move(givenMessages), 1); }
 
 // A regular file is replaced by a rename (MoveFileExW), the one step that leaves no moment without
 // a whole file (ReplaceFileW, under Wine at least, removes the old file first); the new file has
 // been given the old one's attributes and access control list. A file marked read-only cannot be
 // opened for writing and so is refused, as a file without write permission is on POSIX (except,
 // under Wine, for root, who keeps the attribute like the rest).
-OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode, Messages givenMessages)
-    : OutputFile(std::move(givenMessages), -1) {
+std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std::string& path, std::string_view tool,
+                                                                      unsigned newFileMode) {
+    auto replacement = std::make_unique<Replacement>();
     const HANDLE existing = ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (existing == INVALID_HANDLE_VALUE) {
-        if (::GetLastError() != ERROR_FILE_NOT_FOUND || !startAtomic(path, tool, -1, newFileMode))
-            throw std::runtime_error(messages.open);
-        return;
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND || !replacement->startAtomic(path, tool, -1, newFileMode))
+            return nullptr;
+        return replacement;
     }
     const int opened = adopt(existing);
-    if (opened < 0) throw std::runtime_error(messages.open);
+    if (opened < 0) return nullptr;
     BY_HANDLE_FILE_INFORMATION information{};
     if (::GetFileType(existing) == FILE_TYPE_DISK && ::GetFileInformationByHandle(existing, &information)) {
-        if (information.nNumberOfLinks == 1 && startAtomic(path, tool, opened, 0)) {
+        if (information.nNumberOfLinks == 1 && replacement->startAtomic(path, tool, opened, 0)) {
             ::_close(opened);
-            return;
+            return replacement;
         }
-        mode = Mode::THROUGH_EXISTING;
-        originalKept = readAll(path, original);
+        replacement->mode = Mode::THROUGH_EXISTING;
+        replacement->originalKept = readAll(path, replacement->original);
     }
-    descriptor = opened;  // DIRECT for a console, a pipe or a device such as NUL
+    replacement->descriptor = opened;  // DIRECT for a console, a pipe or a device such as NUL
+    return replacement;
 }
 
 // Creates the temporary file beside the final one and gives it the attributes of the file it
 // replaces (`existing`, or -1 for a new file); false when either cannot be done. A replaced file
 // that was read-only, or a new file whose mode has no write permission, is marked read-only when
 // it is committed.
-bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
+bool OutputFile::Replacement::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
     const std::size_t separator = path.find_last_of("/\\:");
     const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
     const std::string stem =
@@ -183,12 +175,12 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
     return true;
 }
 
-OutputFile::~OutputFile() {
+OutputFile::Replacement::~Replacement() {
     if (!temporaryPath.empty()) dropTemporary();
     if (ownsDescriptor && descriptor >= 0) ::_close(descriptor);
 }
 
-void OutputFile::dropTemporary() {
+void OutputFile::Replacement::dropTemporary() {
     if (descriptor >= 0) ::_close(descriptor);
     descriptor = -1;
     ::DeleteFileW(widePath(temporaryPath).c_str());
@@ -196,46 +188,72 @@ void OutputFile::dropTemporary() {
     temporaryPath.clear();
 }
 
-void OutputFile::commitAtomic() {
-    if (!::FlushFileBuffers(handleOf(descriptor))) failWrite();
+bool OutputFile::Replacement::write(std::string_view bytes) {
+    if (mode == Mode::THROUGH_EXISTING) {
+        pending.append(bytes);
+        return true;
+    }
+    if (writeAll(descriptor, bytes)) return true;
+    if (!temporaryPath.empty()) dropTemporary();
+    return false;
+}
+
+bool OutputFile::Replacement::commit() {
+    if (mode == Mode::ATOMIC) return commitAtomic();
+    if (mode == Mode::THROUGH_EXISTING) return commitThroughExisting();
+    return true;
+}
+
+// Ctrl+C is held from the rename on: a run whose file is in place reports it.
+bool OutputFile::Replacement::commitAtomic() {
+    const auto failed = [this] {
+        if (!temporaryPath.empty()) dropTemporary();
+        return false;
+    };
+    if (!::FlushFileBuffers(handleOf(descriptor))) return failed();
     const int written = descriptor;
     descriptor = -1;
-    if (::_close(written) != 0) failWrite();
+    if (::_close(written) != 0) return failed();
     const std::wstring temporary = widePath(temporaryPath);
     const std::wstring target = widePath(finalPath);
-    if (readOnlyWhenCommitted && !::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_READONLY)) failWrite();
+    if (readOnlyWhenCommitted && !::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_READONLY)) return failed();
+    holdTermination();
     if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         setTemporaryFile(nullptr);
         temporaryPath.clear();
-        return;
+        return true;
     }
+    releaseTermination();
     // A file that another handle holds open (a standard stream of this very run, say) cannot be
     // renamed over: its new bytes go through it instead.
     const DWORD error = ::GetLastError();
     if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || !readAll(temporaryPath, pending))
-        failWrite();
+        return failed();
     dropTemporary();
     const HANDLE existing = ::CreateFileW(target.c_str(), GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (existing == INVALID_HANDLE_VALUE || (descriptor = adopt(existing)) < 0) throw std::runtime_error(messages.write);
+    if (existing == INVALID_HANDLE_VALUE || (descriptor = adopt(existing)) < 0) return false;
     mode = Mode::THROUGH_EXISTING;
     originalKept = readAll(finalPath, original);
-    commitThroughExisting();
+    return commitThroughExisting();
 }
 
 // The new bytes are written over the old ones before the file is cut to their length, so that
 // the space of the old bytes stays allocated to be written back into.
-void OutputFile::commitThroughExisting() {
-    const TerminationHeldOff heldOff;
+// Unlike on Linux, no journal is kept: the old bytes are put back after a failed write, but a run
+// killed during this write is not repaired by the next one.
+bool OutputFile::Replacement::commitThroughExisting() {
+    holdTermination();
     const HANDLE file = handleOf(descriptor);
     const auto replaceWith = [this, file](std::string_view bytes) {
         return ::SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && writeAll(descriptor, bytes) &&
                ::SetEndOfFile(file) && ::FlushFileBuffers(file);
     };
-    if (replaceWith(pending)) return;
+    if (replaceWith(pending)) return true;
     if (originalKept) replaceWith(original);
-    throw std::runtime_error(messages.write);
+    releaseTermination();
+    return false;
 }
 
 }  // namespace fileio
