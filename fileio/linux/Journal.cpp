@@ -73,7 +73,9 @@ JournalStep restoreJournal(const ResolvedPath& file, int target) {
 }
 
 bool removeJournal(const ResolvedPath& file) {
-    return ::unlinkat(file.directory.get(), journalName(file).c_str(), 0) == 0 && file.flushDirectory();
+    if (::unlinkat(file.directory.get(), journalName(file).c_str(), 0) != 0) return false;
+    file.flushDirectory();  // the journal is gone: a directory that cannot be flushed is no failure
+    return true;
 }
 
 }  // namespace fileio

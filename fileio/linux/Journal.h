@@ -24,7 +24,8 @@ JournalStep writeJournal(const ResolvedPath& file, int source, std::string_view 
 // NOTHING when there is no journal; FAILED when it cannot be applied (the journal stays).
 JournalStep restoreJournal(const ResolvedPath& file, int target);
 
-// Removes the journal once the new bytes are flushed; false when it stays.
+// Removes the journal (once the new bytes are flushed) and flushes the directory; false when the
+// journal stays.
 bool removeJournal(const ResolvedPath& file);
 
 // Writes all of bytes from `offset` on; false when a write fails.

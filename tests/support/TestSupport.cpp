@@ -164,6 +164,7 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
         if (options.user >= 0 && (setgid(static_cast<gid_t>(options.user)) != 0 ||
                                   setuid(static_cast<uid_t>(options.user)) != 0))
             _exit(127);
+        for (std::string& entry : options.environment) putenv(entry.data());
         execv(argv[0], argv.data());
         _exit(127);
     }

@@ -48,6 +48,7 @@ struct RunOptions {
     int user = -1;                   // when set (and run as root), the tool runs as this user and group
     std::size_t memoryLimit = 0;     // when set, the tool's address space is limited to it (RLIMIT_AS)
     bool pipeStdout = false;         // standard output is a pipe, read into `out`
+    std::vector<std::string> environment{};  // NAME=VALUE entries added to the tool's environment (POSIX)
 };
 
 // Whether a tool runs natively, without a sanitizer's shadow memory, so that memoryLimit applies.
