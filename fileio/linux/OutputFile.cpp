@@ -104,13 +104,18 @@ std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std
 
 OutputFile::Replacement::Start OutputFile::Replacement::startAtomic( const struct stat* replaced,
                                                                     unsigned newFileMode) {
+    holdTermination();  // until the signal handler knows the file, to remove it
     written = file->createTemporary(toolName, temporaryName);
+    const int error = errno;
+    if (written.valid()) {
+        temporaryPath = file->pathOf(temporaryName);
+        setTemporaryFile(temporaryPath.c_str());
+    }
+    releaseTermination();
     if (!written.valid()) {
         temporaryName.clear();
-        return replaced != nullptr && directoryRefuses(errno) ? Start::FALL_BACK : Start::FAILED;
+        return replaced != nullptr && directoryRefuses(error) ? Start::FALL_BACK : Start::FAILED;
     }
-    temporaryPath = file->pathOf(temporaryName);
-    setTemporaryFile(temporaryPath.c_str());
     mode = Mode::ATOMIC;
     descriptor = written.get();
     Start given = Start::STARTED;

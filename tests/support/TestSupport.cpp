@@ -227,6 +227,18 @@ bool canLimitMemory() {
     return !emulated();
 }
 
+bool longTests() {
+    const char* setting = std::getenv("ABX_LONG_TESTS");
+    return setting != nullptr && std::string(setting) == "1";
+}
+
+bool othersCanRun(const std::string& program) {
+    namespace fs = std::filesystem;
+    for (fs::path step = fs::absolute(program); step != step.root_path(); step = step.parent_path())
+        if ((fs::status(step).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+    return true;
+}
+
 std::string roundTrip(const TempDir& dir, const std::string& xml) {
     writeFile(dir / "in.xml", xml);
     RunOptions options;

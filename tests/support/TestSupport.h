@@ -86,6 +86,14 @@ inline constexpr bool onWindows = false;
 // Whether the tools run under an emulator, where they are many times slower.
 bool emulated();
 
+// Whether the long mode is asked for (ABX_LONG_TESTS=1): tests that repeat runs to catch a race
+// run many more of them.
+bool longTests();
+
+// Whether a user other than the owner may run the program: it and every directory above it let
+// others in (a build tree inside a private directory does not).
+bool othersCanRun(const std::string& program);
+
 // Converts `xml` to in.abx in `dir` with vantrel, then to out.xml with pelorin, expecting both to
 // succeed, and returns out.xml (empty when pelorin wrote none).
 std::string roundTrip(const TempDir& dir, const std::string& xml);
