@@ -112,7 +112,7 @@ struct Replacement {
         }
 #endif
     }
-    void release(const TempDir& dir) const {
+    void release([[maybe_unused]] const TempDir& dir) const {
 #ifndef _WIN32
         if (reached == Reached::BIND_MOUNTED) ::umount((dir / path).c_str());
 #endif
