@@ -102,8 +102,7 @@ std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std
     return replacement;
 }
 
-OutputFile::Replacement::Start OutputFile::Replacement::startAtomic( const struct stat* replaced,
-                                                                    unsigned newFileMode) {
+OutputFile::Replacement::Start OutputFile::Replacement::startAtomic(const struct stat* replaced, unsigned newFileMode) {
     holdTermination();  // until the signal handler knows the file, to remove it
     written = file->createTemporary(toolName, temporaryName);
     const int error = errno;
@@ -248,7 +247,8 @@ bool OutputFile::Replacement::commitThroughExisting() {
         if (journal == JournalStep::REFUSED) originalKept = readAll(reader.get(), original);
     }
     if (replaceContent(descriptor, pending)) {
-        if (journal == JournalStep::DONE && !removeJournal(*file)) return failed();  // the next run puts the old bytes back
+        // A journal that stays makes the next run put the old bytes back: this one reports a failure.
+        if (journal == JournalStep::DONE && !removeJournal(*file)) return failed();
         return true;
     }
     if (journal == JournalStep::DONE) {

@@ -102,7 +102,8 @@ std::map<std::string, long> callsOf(const FaultCase& c) {
 }
 
 bool temporary(const std::string& name) {
-    return name[0] == '.' && (name.find(".pelorin-") != std::string::npos || name.find(".vantrel-") != std::string::npos);
+    return name[0] == '.' &&
+           (name.find(".pelorin-") != std::string::npos || name.find(".vantrel-") != std::string::npos);
 }
 #endif
 
@@ -124,7 +125,8 @@ TEST(InjectedFault, EveryFailedCallLeavesTheOldOrTheNewBytes) {
                 SCOPED_TRACE(c.title + ": call " + std::to_string(call) + " of " + kind + " fails");
                 TempDir dir;
                 c.prepare(dir);
-                const auto result = runTool(c.tool, c.args, withShim(dir, "ABX_FAULT=" + kind + ":" + std::to_string(call)));
+                const std::string fault = "ABX_FAULT=" + kind + ":" + std::to_string(call);
+                const auto result = runTool(c.tool, c.args, withShim(dir, fault));
                 ++runs;
                 const bool journalLeft = fs::exists(dir / journal);
                 if (result.exitCode == 0) {
@@ -154,7 +156,8 @@ TEST(InjectedFault, EveryFailedCallLeavesTheOldOrTheNewBytes) {
                     EXPECT_TRUE(readFile(dir / "other") == readFile(dir / c.path));
                 }
                 if (kind != "unlinkat") {  // the one call that removes a temporary file
-                    for (const std::string& name : testsupport::filesIn(dir.path())) EXPECT_FALSE(temporary(name)) << name;
+                    for (const std::string& name : testsupport::filesIn(dir.path()))
+                        EXPECT_FALSE(temporary(name)) << name;
                 }
             }
         }

@@ -19,9 +19,13 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-enum Kind { OPEN, FSTAT, FSTATAT, READLINKAT, OPENAT, WRITE, PWRITE, FTRUNCATE, FSYNC, CLOSE, RENAMEAT, UNLINKAT, FLISTXATTR, KINDS };
-static const char* const kindNames[KINDS] = {"open", "fstat",     "fstatat", "readlinkat", "openat",   "write",    "pwrite",
-                                             "ftruncate", "fsync",   "close",      "renameat", "unlinkat", "flistxattr"};
+enum Kind {
+    OPEN, FSTAT, FSTATAT, READLINKAT, OPENAT, WRITE, PWRITE, FTRUNCATE, FSYNC, CLOSE, RENAMEAT, UNLINKAT, FLISTXATTR,
+    KINDS
+};
+static const char* const kindNames[KINDS] = {"open",  "fstat", "fstatat",  "readlinkat", "openat",
+                                             "write", "pwrite", "ftruncate", "fsync", "close",
+                                             "renameat", "unlinkat", "flistxattr"};
 
 static long counts[KINDS];
 static int failingKind = -1;
@@ -32,7 +36,8 @@ __attribute__((constructor)) static void readFault(void) {
     const char* colon = fault == NULL ? NULL : strchr(fault, ':');
     if (colon == NULL) return;
     for (int kind = 0; kind < KINDS; ++kind)
-        if (strlen(kindNames[kind]) == (size_t)(colon - fault) && strncmp(kindNames[kind], fault, (size_t)(colon - fault)) == 0)
+        if (strlen(kindNames[kind]) == (size_t)(colon - fault) &&
+            strncmp(kindNames[kind], fault, (size_t)(colon - fault)) == 0)
             failingKind = kind;
     failingCall = strtol(colon + 1, NULL, 10);
 }
@@ -69,11 +74,14 @@ static int failsNow(enum Kind kind) {
 FORWARD(FSTAT, int, fstat, (int fd, struct stat* status), (fd, status))
 FORWARD(FSTAT, int, fstat64, (int fd, struct stat64* status), (fd, status))
 FORWARD(FSTATAT, int, fstatat, (int dir, const char* path, struct stat* status, int flags), (dir, path, status, flags))
-FORWARD(FSTATAT, int, fstatat64, (int dir, const char* path, struct stat64* status, int flags), (dir, path, status, flags))
-FORWARD(READLINKAT, ssize_t, readlinkat, (int dir, const char* path, char* buffer, size_t size), (dir, path, buffer, size))
+FORWARD(FSTATAT, int, fstatat64, (int dir, const char* path, struct stat64* status, int flags),
+        (dir, path, status, flags))
+FORWARD(READLINKAT, ssize_t, readlinkat, (int dir, const char* path, char* buffer, size_t size),
+        (dir, path, buffer, size))
 FORWARD(WRITE, ssize_t, write, (int fd, const void* bytes, size_t count), (fd, bytes, count))
 FORWARD(PWRITE, ssize_t, pwrite, (int fd, const void* bytes, size_t count, off_t offset), (fd, bytes, count, offset))
-FORWARD(PWRITE, ssize_t, pwrite64, (int fd, const void* bytes, size_t count, off64_t offset), (fd, bytes, count, offset))
+FORWARD(PWRITE, ssize_t, pwrite64, (int fd, const void* bytes, size_t count, off64_t offset),
+        (fd, bytes, count, offset))
 FORWARD(FTRUNCATE, int, ftruncate, (int fd, off_t length), (fd, length))
 FORWARD(FTRUNCATE, int, ftruncate64, (int fd, off64_t length), (fd, length))
 FORWARD(FSYNC, int, fsync, (int fd), (fd))
