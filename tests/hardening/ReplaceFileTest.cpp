@@ -172,7 +172,7 @@ void killRunsOf(const Replacement& r, int tries) {
             RunningTool running(r.tool, r.args, in(dir));
             std::this_thread::sleep_for(length * (t + 0.5) / count);
             running.kill(signal);
-            running.finish();
+            const int status = running.finish().exitCode;
             if (fs::exists(dir / ("." + r.path + ".abx-journal"))) {
                 r.recover(dir);
                 ++restored;
@@ -188,6 +188,8 @@ void killRunsOf(const Replacement& r, int tries) {
             leftBehind += temporaries > 0;
             if (signal != SIGKILL) {
                 EXPECT_EQ(temporaries, 0u);
+                // A signal that can be held ends no run whose file was replaced: that run succeeds.
+                EXPECT_EQ(status == 0, bytes == r.newBytes) << "exit status " << status;
             }
             EXPECT_EQ(testsupport::filesIn(dir.path()).size(), r.filesBeside() + temporaries)
                 << testing::PrintToString(testsupport::filesIn(dir.path()));
