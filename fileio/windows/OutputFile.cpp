@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <algorithm>
 #include <utility>
 
+#include "Journal.h"
 #include "processGuard.h"
 #include "windowsPath.h"
 
@@ -25,33 +25,6 @@ int adopt(HANDLE file) {
     const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
     if (descriptor < 0) ::CloseHandle(file);
     return descriptor;
-}
-
-// The whole content of a file; false when it cannot be read.
-bool readAll(const std::string& path, std::string& bytes) {
-    const HANDLE file = ::CreateFileW(widePath(path).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    char block[1 << 16];
-    DWORD got = 0;
-    bool read;
-    while ((read = ::ReadFile(file, block, sizeof block, &got, nullptr)) && got > 0) bytes.append(block, got);
-    ::CloseHandle(file);
-    return read;
-}
-
-// A name that no other run picks at the same moment: the process number, a clock and a count.
-std::string uniqueSuffix() {
-    static unsigned count = 0;
-    LARGE_INTEGER clock{};
-    ::QueryPerformanceCounter(&clock);
-    unsigned long long mixed = static_cast<unsigned long long>(clock.QuadPart) * 0x9E3779B97F4A7C15ull ^
-                               (static_cast<unsigned long long>(::GetCurrentProcessId()) << 20) ^ ++count;
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string suffix;
-    for (int i = 0; i < 6; ++i, mixed /= 62) suffix.push_back(digits[mixed % 62]);
-    return suffix;
 }
 
 // Gives `to` the attributes (hidden, system, archive...) and the access control list of `from`;
@@ -86,20 +59,6 @@ constexpr std::size_t LONGEST_NAME_KEPT = 200;
 
 }  // namespace
 
-// Writes all of bytes at the handle's position; consoles take modest pieces.
-bool OutputFile::Replacement::writeAll(int descriptor, std::string_view bytes) {
-    constexpr std::size_t PIECE = std::size_t{1} << 16;
-    const HANDLE file = handleOf(descriptor);
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), PIECE)), &written, nullptr) ||
-            written == 0)
-            return false;
-        bytes.remove_prefix(written);
-    }
-    return true;
-}
-
 std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::standardOutput() {
     auto replacement = std::make_unique<Replacement>();
     replacement->descriptor = 1;
@@ -132,6 +91,7 @@ std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std
             return replacement;
         }
         replacement->mode = Mode::THROUGH_EXISTING;
+        replacement->finalPath = path;
         replacement->originalKept = readAll(path, replacement->original);
     }
     replacement->descriptor = opened;  // DIRECT for a console, a pipe or a device such as NUL
@@ -193,7 +153,7 @@ bool OutputFile::Replacement::write(std::string_view bytes) {
         pending.append(bytes);
         return true;
     }
-    if (writeAll(descriptor, bytes)) return true;
+    if (writeAll(handleOf(descriptor), bytes)) return true;
     if (!temporaryPath.empty()) dropTemporary();
     return false;
 }
@@ -241,19 +201,32 @@ bool OutputFile::Replacement::commitAtomic() {
 
 // The new bytes are written over the old ones before the file is cut to their length, so that
 // the space of the old bytes stays allocated to be written back into.
-// Unlike on Linux, no journal is kept: the old bytes are put back after a failed write, but a run
-// killed during this write is not repaired by the next one.
+// The old bytes are journaled before the first new byte is written, as on Linux; a directory
+// where no journal can be made (or old bytes that cannot be read) leaves only the old bytes in
+// memory, put back after a failed write. Windows has no lock that another run would wait for.
 bool OutputFile::Replacement::commitThroughExisting() {
     holdTermination();
-    const HANDLE file = handleOf(descriptor);
-    const auto replaceWith = [this, file](std::string_view bytes) {
-        return ::SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && writeAll(descriptor, bytes) &&
-               ::SetEndOfFile(file) && ::FlushFileBuffers(file);
+    const auto failed = [] {
+        releaseTermination();
+        return false;
     };
-    if (replaceWith(pending)) return true;
-    if (originalKept) replaceWith(original);
-    releaseTermination();
-    return false;
+    const HANDLE file = handleOf(descriptor);
+    const JournalStep leftover = restoreJournal(finalPath, file);
+    if (leftover == JournalStep::FAILED) return failed();
+    if (leftover == JournalStep::DONE) {  // the bytes read at the start were those of an interrupted write
+        original.clear();
+        originalKept = readAll(finalPath, original);
+    }
+    const JournalStep journal = originalKept ? writeJournal(finalPath, original) : JournalStep::REFUSED;
+    if (journal == JournalStep::FAILED) return failed();
+    const bool journaled = journal == JournalStep::DONE;
+    if (replaceContent(file, pending)) {
+        // A journal that stays makes the next run put the old bytes back: this one reports a failure.
+        return !journaled || ::DeleteFileW(widePath(journalPathOf(finalPath)).c_str()) || failed();
+    }
+    if (originalKept && replaceContent(file, original) && journaled)
+        ::DeleteFileW(widePath(journalPathOf(finalPath)).c_str());
+    return failed();
 }
 
 }  // namespace fileio

@@ -31,13 +31,11 @@ private:
     void dropTemporary();
     bool commitAtomic();
     bool commitThroughExisting();
-    // Writes all of bytes at the descriptor's position; false when a write fails.
-    static bool writeAll(int descriptor, std::string_view bytes);
 
     Mode mode = Mode::DIRECT;
     int descriptor = -1;        // where the bytes go: the temporary file, the existing file, or a stream
     bool ownsDescriptor = true;
-    std::string finalPath;      // ATOMIC: the file that the temporary file replaces
+    std::string finalPath;      // the file that the temporary file replaces, or that is written through
     bool readOnlyWhenCommitted = false;  // ATOMIC: the file is marked read-only once written
     std::string temporaryPath;  // ATOMIC: empty once renamed or removed
     std::string pending;        // THROUGH_EXISTING: the new bytes, written by commit()
