@@ -83,10 +83,10 @@ const Store& store() {
     return made;
 }
 
-// One replacement: the tool, its arguments, and the file that it replaces with its old and new bytes.
 // How the file replaced is reached, where writing through it is what a rename cannot do.
 enum class Reached { DIRECTLY, HARD_LINKED, BIND_MOUNTED };
 
+// One replacement: the tool, its arguments, and the file that it replaces with its old and new bytes.
 struct Replacement {
     std::string title;
     std::string tool;
