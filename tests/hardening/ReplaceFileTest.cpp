@@ -501,6 +501,12 @@ TEST(ReplaceFile, ANewOutputTakesTheInputsPermissions) {
         ASSERT_EQ(runTool(testsupport::pelorinPath(), {"in.abx", "new.xml"}, in(dir)).exitCode, 0);
         EXPECT_EQ(modeOf(dir / "new.abx"), mode);
         EXPECT_EQ(modeOf(dir / "new.xml"), mode);
+        // The new target of a link that leads nowhere yet is made like any new output.
+        fs::create_symlink("target.xml", dir / "link.xml");
+        ASSERT_EQ(runTool(testsupport::pelorinPath(), {"in.abx", "link.xml"}, in(dir)).exitCode, 0);
+        EXPECT_TRUE(fs::is_symlink(dir / "link.xml"));
+        EXPECT_EQ(readFile(dir / "target.xml"), s.text);
+        EXPECT_EQ(modeOf(dir / "target.xml"), mode);
     }
     TempDir dir;
     RunOptions options = in(dir);
