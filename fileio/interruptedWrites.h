@@ -14,8 +14,9 @@ namespace fileio {
 //
 // Puts the old bytes back into each of `paths` that has such a journal, removes the journal and
 // returns the paths restored, in order; paths that are no regular file, or have no journal, are
-// passed over. Throws std::runtime_error "Could not restore 'PATH' from its journal 'JOURNAL'"
-// when a journal is there but cannot be applied.
+// passed over. Throws std::runtime_error "Could not restore 'PATH' from its journal"
+// when a journal is there but cannot be applied, or the path cannot be examined for one (a path
+// that leads nowhere is passed over, for the open that follows to report).
 std::vector<std::string> restoreInterruptedWrites(std::initializer_list<std::string> paths);
 
 }  // namespace fileio

@@ -215,6 +215,15 @@ bool OutputFile::Replacement::commitAtomic() {
     }
     setTemporaryFile(nullptr);
     temporaryName.clear();
+    // A journal of an earlier write through the file no longer holds its last content; one that
+    // stays would make the next run put it back, so this run reports a failure.
+    const std::string journal = journalName(*file);
+    struct stat left {};
+    if ((::fstatat(directory, journal.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) &&
+        ::unlinkat(directory, journal.c_str(), 0) != 0 && errno != ENOENT) {
+        releaseTermination();
+        return false;
+    }
     file->flushDirectory();  // the rename has happened: a directory that cannot be flushed is no failure
     return true;
 }

@@ -79,7 +79,10 @@ std::optional<ResolvedPath> resolvePath(const std::string& path) {
         const std::size_t slash = current.rfind('/');
         resolved.directoryPath = slash == std::string::npos ? "." : current.substr(0, slash == 0 ? 1 : slash);
         resolved.name = current.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (resolved.name.empty() || resolved.name == "." || resolved.name == "..") return std::nullopt;
+        if (resolved.name.empty() || resolved.name == "." || resolved.name == "..") {
+            errno = EISDIR;
+            return std::nullopt;
+        }
         resolved.directory = openDirectory(resolved.directoryPath, resolved.readable);
         if (!resolved.directory.valid()) return std::nullopt;
         if (::fstatat(resolved.directory.get(), resolved.name.c_str(), &resolved.entry, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -91,10 +94,14 @@ std::optional<ResolvedPath> resolvePath(const std::string& path) {
             resolved.exists = true;
             return resolved;
         }
+        errno = ELOOP;
         if (links == MOST_LINKS) return std::nullopt;
         char target[PATH_MAX];
         const ssize_t length = ::readlinkat(resolved.directory.get(), resolved.name.c_str(), target, sizeof target);
-        if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) return std::nullopt;
+        if (length <= 0 || static_cast<std::size_t>(length) == sizeof target) {
+            if (length >= 0) errno = ENAMETOOLONG;
+            return std::nullopt;
+        }
         resolved.linkOwners.push_back(resolved.entry.st_uid);
         const std::string link(target, static_cast<std::size_t>(length));
         current = link[0] == '/' ? link : resolved.directoryPath + "/" + link;

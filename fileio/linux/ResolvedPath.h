@@ -45,7 +45,8 @@ struct ResolvedPath {
 // from this user, which chooses writing through the existing file; anything else is an error.
 bool directoryRefuses(int error);
 
-// Resolves `path`; nullopt when a directory cannot be opened or an entry cannot be examined.
+// Resolves `path`; nullopt, with errno set, when a directory cannot be opened or an entry cannot
+// be examined (or the path ends in no name, with EISDIR).
 std::optional<ResolvedPath> resolvePath(const std::string& path);
 
 }  // namespace fileio

@@ -18,6 +18,10 @@ std::vector<std::string> restoreInterruptedWrites(std::initializer_list<std::str
     for (auto path = paths.begin(); path != paths.end(); ++path) {
         if (std::find(paths.begin(), path, *path) != path) continue;  // named twice
         const std::optional<ResolvedPath> file = resolvePath(*path);
+        // A path that leads nowhere is left to the open that follows, which reports it; any other
+        // failure to look could pass over a journal.
+        if (!file && errno != ENOENT && errno != ENOTDIR && errno != EACCES && errno != ELOOP && errno != ENAMETOOLONG)
+            throw std::runtime_error("Could not restore '" + *path + "' from its journal");
         struct stat journal {};
         if (!file || !file->exists || !S_ISREG(file->entry.st_mode) ||
             (::fstatat(file->directory.get(), journalName(*file).c_str(), &journal, AT_SYMLINK_NOFOLLOW) != 0 &&
@@ -32,9 +36,7 @@ std::vector<std::string> restoreInterruptedWrites(std::initializer_list<std::str
             opened.st_ino == file->entry.st_ino && file->linksTrustedFor(opened.st_uid) &&
             ::flock(target.get(), LOCK_EX) == 0)
             step = restoreJournal(*file, target.get());
-        if (step == JournalStep::FAILED)
-            throw std::runtime_error("Could not restore '" + *path + "' from its journal '" +
-                                     file->pathOf(journalName(*file)) + "'");
+        if (step == JournalStep::FAILED) throw std::runtime_error("Could not restore '" + *path + "' from its journal");
         if (step == JournalStep::DONE) restored.push_back(*path);
     }
     return restored;

@@ -21,12 +21,12 @@ std::vector<std::string> restoreInterruptedWrites(std::initializer_list<std::str
                                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (target == INVALID_HANDLE_VALUE) {
             if (::GetLastError() == ERROR_FILE_NOT_FOUND) continue;
-            throw std::runtime_error("Could not restore '" + *path + "' from its journal '" + journal + "'");
+            throw std::runtime_error("Could not restore '" + *path + "' from its journal");
         }
         const JournalStep step = restoreJournal(*path, target);
         ::CloseHandle(target);
         if (step == JournalStep::FAILED)
-            throw std::runtime_error("Could not restore '" + *path + "' from its journal '" + journal + "'");
+            throw std::runtime_error("Could not restore '" + *path + "' from its journal");
         if (step == JournalStep::DONE) restored.push_back(*path);
     }
     return restored;

@@ -37,10 +37,17 @@ struct FaultCase {
     // The other tool, run with a missing input and the path as output: it only puts back a
     // journal, then fails on its input.
     std::vector<std::string> recovery;
+    // Whether a run that wrote through the file was killed before: the file holds half of
+    // something else, and its journal the old bytes, which this run puts back first.
+    bool interrupted = false;
 
     void prepare(const TempDir& dir) const {
         writeFile(dir / input, inputBytes);
         if (path != input) writeFile(dir / path, oldBytes);
+        if (interrupted) {
+            writeFile(dir / ("." + path + ".abx-journal"), oldBytes);
+            writeFile(dir / path, oldBytes.substr(0, oldBytes.size() / 2) + "half of something else");
+        }
         if (linked) fs::create_hard_link(dir / path, dir / "other");
         if (!link.empty()) fs::create_symlink(path, dir / link);
     }
@@ -82,6 +89,11 @@ std::vector<FaultCase> faultCases() {
                          "old", abx, linked, "", {pelorin, "missing.abx", "out"}});
         cases.push_back({"vantrel over a symbolic link to an existing output" + how, vantrel, {"in.xml", "link"},
                          "in.xml", xml, "out", "old", abx, linked, "link", {pelorin, "missing.abx", "link"}});
+    }
+    for (FaultCase c : {cases[0], cases[3]}) {
+        c.title += " after an interrupted write";
+        c.interrupted = true;
+        cases.push_back(c);
     }
     return cases;
 }
