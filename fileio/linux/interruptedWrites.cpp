@@ -20,7 +20,8 @@ std::vector<std::string> restoreInterruptedWrites(std::initializer_list<std::str
         const std::optional<ResolvedPath> file = resolvePath(*path);
         // A path that leads nowhere is left to the open that follows, which reports it; any other
         // failure to look could pass over a journal.
-        if (!file && errno != ENOENT && errno != ENOTDIR && errno != EACCES && errno != ELOOP && errno != ENAMETOOLONG)
+        if (!file && errno != ENOENT && errno != ENOTDIR && errno != EISDIR && errno != EACCES && errno != ELOOP &&
+            errno != ENAMETOOLONG)
             throw std::runtime_error("Could not restore '" + *path + "' from its journal");
         struct stat journal {};
         if (!file || !file->exists || !S_ISREG(file->entry.st_mode) ||
