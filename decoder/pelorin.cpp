@@ -11,6 +11,7 @@
 #include "decodeToText.h"
 #include "fileIdentity.h"
 #include "messages.h"
+#include "restoreInterruptedWrites.h"
 #include "runConversion.h"
 #include "toolMain.h"
 
@@ -42,6 +43,7 @@ int run(int argc, char** argv) {
     if (toStandardOutput) outputPath = inputPath;
 
     return driver::runConversion(PELORIN, [&] {
+        driver::restoreInterruptedWrites({inputPath, outputPath});
         if (!toStandardOutput) fileio::requireReplaceableInput(inputPath, outputPath);
         // A regular file is mapped; a pipe or a device is read by the reader itself, which stops
         // at END_DOCUMENT.

@@ -9,6 +9,7 @@
 #include "encodeDocument.h"
 #include "fileIdentity.h"
 #include "messages.h"
+#include "restoreInterruptedWrites.h"
 #include "runConversion.h"
 #include "toolMain.h"
 
@@ -58,6 +59,7 @@ int run(int argc, char** argv) {
     }
 
     return driver::runConversion(VANTREL, [&] {
+        driver::restoreInterruptedWrites({fromStandardInput ? outputPath : inputPath, outputPath});
         if (!fromStandardInput) fileio::requireReplaceableInput(inputPath, outputPath);
         const std::optional<fileio::InputFile> input =
             fromStandardInput ? fileio::InputFile::standardInput() : fileio::InputFile::load(inputPath);

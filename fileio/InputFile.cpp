@@ -1,4 +1,4 @@
-// What InputFile does alike on every platform; the platform's own parts are in posix/ and windows/.
+// What InputFile does alike on every platform; the platform's own parts are in linux/ and windows/.
 #include "InputFile.h"
 
 #include <algorithm>

@@ -1,47 +1,37 @@
-// What OutputFile does alike on every platform; the platform's own parts are in posix/ and windows/.
+// What OutputFile does alike on every platform; the platform's own parts are in linux/ and windows/.
 #include "OutputFile.h"
 
 #include <utility>
 
+#include "OutputError.h"
+#include "Replacement.h"
 #include "processGuard.h"
 
 namespace fileio {
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : givenPath(std::move(other.givenPath)),
-      mode(other.mode),
-      descriptor(std::exchange(other.descriptor, -1)),
-      ownsDescriptor(other.ownsDescriptor),
-      finalPath(std::move(other.finalPath)),
-      finalDirectory(std::move(other.finalDirectory)),
-      readOnlyWhenCommitted(other.readOnlyWhenCommitted),
-      temporaryPath(std::move(other.temporaryPath)),
-      pending(std::move(other.pending)),
-      original(std::move(other.original)),
-      originalKept(other.originalKept) {
-    other.temporaryPath.clear();
-    if (!temporaryPath.empty()) setTemporaryFile(temporaryPath.c_str());  // the name may have moved
+OutputFile::OutputFile(std::string path, std::unique_ptr<Replacement> opened)
+    : givenPath(std::move(path)), replacement(std::move(opened)) {}
+
+OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode) : givenPath(path) {
+    guardProcess();
+    replacement = Replacement::open(path, tool, newFileMode);
+    if (!replacement) throw OutputError(OutputError::OPEN, givenPath);
 }
 
-void OutputFile::failWrite() {
-    if (!temporaryPath.empty()) dropTemporary();
-    throw OutputError(OutputError::WRITE, givenPath);
+OutputFile OutputFile::standardOutput() {
+    guardProcess();
+    return OutputFile("", Replacement::standardOutput());
 }
+
+OutputFile::OutputFile(OutputFile&& other) noexcept = default;
+OutputFile::~OutputFile() = default;
 
 void OutputFile::write(std::string_view bytes) {
-    if (mode == Mode::THROUGH_EXISTING) {
-        pending.append(bytes);
-    } else if (!writeAll(descriptor, bytes)) {
-        failWrite();
-    }
+    if (!replacement->write(bytes)) throw OutputError(OutputError::WRITE, givenPath);
 }
 
 void OutputFile::commit() {
-    if (mode == Mode::ATOMIC) {
-        commitAtomic();
-    } else if (mode == Mode::THROUGH_EXISTING) {
-        commitThroughExisting();
-    }
+    if (!replacement->commit()) throw OutputError(OutputError::WRITE, givenPath);
 }
 
 }  // namespace fileio

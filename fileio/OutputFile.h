@@ -1,6 +1,7 @@
 // Writes the output of a conversion so that an existing file is never lost.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,16 +16,24 @@ namespace fileio {
 // and extended attributes (a new file takes the mode given, less the umask), is flushed to the
 // disk and renamed over the path; the directory is flushed after it. Until commit() has
 // succeeded the path keeps its old bytes, whatever happens to the process; a symbolic link stays
-// a link to the replaced file.
+// a link to the replaced file. The path is resolved once, its directory held open, and the file
+// replaced is the file opened (same device and inode), whose owner, mode and attributes the new
+// file takes; a link that another user owns leads only to a file of theirs.
 //
 // Where a rename would change what the file is, the bytes are written through the existing file
-// instead, all at once in commit() with the termination signals held off, and a failed write puts
-// the old bytes back: a file with more than one hard link, one whose owner, group, mode or
-// attributes the new file cannot be given, or one in a directory where no file can be created.
-// Anything else (a device, a FIFO, a terminal, standard output) is written as the bytes come.
+// instead, all at once in commit(), journaled (see interruptedWrites.h): a file with more than
+// one hard link, one whose owner, group, mode or attributes this user may not give the new file,
+// one in a directory where this user may create no file (then without a journal: the old bytes
+// are put back after a failed write, but a kill is not survived), and one that cannot be renamed
+// over (a bind mount, EBUSY or EXDEV). Anything else (a device, a FIFO, a terminal, standard
+// output) is written as the bytes come. Every other failure to examine or prepare the output is
+// an error, never a change of method.
 //
-// Failures throw OutputError: OPEN when the output cannot be opened or created, WRITE when a
-// write, the flush or the rename fails. Whatever has not been committed when the object is
+// Once commit() has succeeded the termination signals are held (processGuard.h): the process is
+// to print its report and exit.
+//
+// Failures throw OutputError: OPEN when the output cannot be opened, created or examined, WRITE
+// when a write, the flush or the rename fails. Whatever has not been committed when the object is
 // destroyed is dropped, and the path keeps its old bytes.
 class OutputFile {
 public:
@@ -41,30 +50,14 @@ public:
     // Makes everything written the file's content.
     void commit();
 
+    // Each platform's state and steps (linux/Replacement.h, windows/Replacement.h).
+    class Replacement;
+
 private:
-    enum class Mode { DIRECT, ATOMIC, THROUGH_EXISTING };
+    OutputFile(std::string path, std::unique_ptr<Replacement> opened);
 
-    // `stream`: a descriptor that is not owned, or -1 for one still to be opened.
-    OutputFile(std::string path, int stream);
-    bool startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode);
-    void dropTemporary();
-    void commitAtomic();
-    void commitThroughExisting();
-    [[noreturn]] void failWrite();
-    // Writes all of bytes at the descriptor's position; false when a write fails.
-    static bool writeAll(int descriptor, std::string_view bytes);
-
-    std::string givenPath;      // as the caller named it, for OutputError; empty for standard output
-    Mode mode = Mode::DIRECT;
-    int descriptor = -1;        // where the bytes go: the temporary file, the existing file, or a stream
-    bool ownsDescriptor = true;
-    std::string finalPath;      // ATOMIC: the file that the temporary file replaces
-    std::string finalDirectory; // ATOMIC: its directory, flushed after the rename (POSIX)
-    bool readOnlyWhenCommitted = false;  // ATOMIC, Windows: the file is marked read-only once written
-    std::string temporaryPath;  // ATOMIC: empty once renamed or removed
-    std::string pending;        // THROUGH_EXISTING: the new bytes, written by commit()
-    std::string original;       // THROUGH_EXISTING: the old bytes, put back when a write fails
-    bool originalKept = false;  // THROUGH_EXISTING: whether the old bytes could be read
+    std::string givenPath;  // as the caller named it, for OutputError; empty for standard output
+    std::unique_ptr<Replacement> replacement;
 };
 
 }  // namespace fileio

@@ -18,7 +18,8 @@ bool namesStandardOutput(const std::string& path);
 bool namesStandardError(const std::string& path);
 
 // The permission bits that a new output takes from its input, as cp gives them: those of a
-// regular file, 0666 for anything else (both less the umask when the output is created).
+// regular file, 0666 for anything else (both less the umask when the output is created), 0600
+// when the input cannot be examined.
 unsigned permissionsFor(const std::string& inputPath);
 
 }  // namespace fileio

@@ -22,4 +22,10 @@ void setMappedInput(const void* start, std::size_t size);
 // The string must stay valid until it is unregistered.
 void setTemporaryFile(const char* path);
 
+// Holds the termination signals (SIGINT, SIGTERM, SIGHUP, SIGQUIT; on Windows Ctrl+C) from the
+// moment a replacement commits: once the file is in place, the run ends with its success line
+// and status 0. releaseTermination() lets them through again when the commit has failed.
+void holdTermination();
+void releaseTermination();
+
 }  // namespace fileio

@@ -1,4 +1,4 @@
-#include "OutputFile.h"
+#include "Replacement.h"
 
 #include <windows.h>  // before aclapi.h, which needs its types
 
@@ -6,9 +6,9 @@
 #include <fcntl.h>
 #include <io.h>
 
-#include <algorithm>
 #include <utility>
 
+#include "Journal.h"
 #include "processGuard.h"
 #include "windowsPath.h"
 
@@ -25,33 +25,6 @@ int adopt(HANDLE file) {
     const int descriptor = ::_open_osfhandle(reinterpret_cast<intptr_t>(file), _O_BINARY);
     if (descriptor < 0) ::CloseHandle(file);
     return descriptor;
-}
-
-// The whole content of a file; false when it cannot be read.
-bool readAll(const std::string& path, std::string& bytes) {
-    const HANDLE file = ::CreateFileW(widePath(path).c_str(), GENERIC_READ,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return false;
-    char block[1 << 16];
-    DWORD got = 0;
-    bool read;
-    while ((read = ::ReadFile(file, block, sizeof block, &got, nullptr)) && got > 0) bytes.append(block, got);
-    ::CloseHandle(file);
-    return read;
-}
-
-// A name that no other run picks at the same moment: the process number, a clock and a count.
-std::string uniqueSuffix() {
-    static unsigned count = 0;
-    LARGE_INTEGER clock{};
-    ::QueryPerformanceCounter(&clock);
-    unsigned long long mixed = static_cast<unsigned long long>(clock.QuadPart) * 0x9E3779B97F4A7C15ull ^
-                               (static_cast<unsigned long long>(::GetCurrentProcessId()) << 20) ^ ++count;
-    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
-    std::string suffix;
-    for (int i = 0; i < 6; ++i, mixed /= 62) suffix.push_back(digits[mixed % 62]);
-    return suffix;
 }
 
 // Gives `to` the attributes (hidden, system, archive...) and the access control list of `from`;
@@ -82,74 +55,54 @@ bool copyAttributes(HANDLE from, HANDLE to, bool& readOnly) {
     return given;
 }
 
-// Holds off Ctrl+C while it lives.
-class TerminationHeldOff {
-public:
-    TerminationHeldOff() { ::SetConsoleCtrlHandler(nullptr, TRUE); }
-    TerminationHeldOff(const TerminationHeldOff&) = delete;
-    TerminationHeldOff& operator=(const TerminationHeldOff&) = delete;
-    ~TerminationHeldOff() { ::SetConsoleCtrlHandler(nullptr, FALSE); }
-};
-
 constexpr std::size_t LONGEST_NAME_KEPT = 200;
 
 }  // namespace
 
-// Writes all of bytes at the handle's position; consoles take modest pieces.
-bool OutputFile::writeAll(int descriptor, std::string_view bytes) {
-    constexpr std::size_t PIECE = std::size_t{1} << 16;
-    const HANDLE file = handleOf(descriptor);
-    while (!bytes.empty()) {
-        DWORD written = 0;
-        if (!::WriteFile(file, bytes.data(), static_cast<DWORD>(std::min(bytes.size(), PIECE)), &written, nullptr) ||
-            written == 0)
-            return false;
-        bytes.remove_prefix(written);
-    }
-    return true;
+std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::standardOutput() {
+    auto replacement = std::make_unique<Replacement>();
+    replacement->descriptor = 1;
+    replacement->ownsDescriptor = false;
+    return replacement;
 }
-
-OutputFile::OutputFile(std::string path, int stream)
-    : givenPath(std::move(path)), descriptor(stream), ownsDescriptor(stream < 0) {
-    guardProcess();
-}
-
-OutputFile OutputFile::standardOutput() { return OutputFile("", 1); }
 
 // A regular file is replaced by a rename (MoveFileExW), the one step that leaves no moment without
 // a whole file (ReplaceFileW, under Wine at least, removes the old file first); the new file has
 // been given the old one's attributes and access control list. A file marked read-only cannot be
 // opened for writing and so is refused, as a file without write permission is on POSIX (except,
 // under Wine, for root, who keeps the attribute like the rest).
-OutputFile::OutputFile(const std::string& path, std::string_view tool, unsigned newFileMode)
-    : OutputFile(path, -1) {
+std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std::string& path, std::string_view tool,
+                                                                      unsigned newFileMode) {
+    auto replacement = std::make_unique<Replacement>();
     const HANDLE existing = ::CreateFileW(widePath(path).c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (existing == INVALID_HANDLE_VALUE) {
-        if (::GetLastError() != ERROR_FILE_NOT_FOUND || !startAtomic(path, tool, -1, newFileMode))
-            throw OutputError(OutputError::OPEN, givenPath);
-        return;
+        if (::GetLastError() != ERROR_FILE_NOT_FOUND || !replacement->startAtomic(path, tool, -1, newFileMode))
+            return nullptr;
+        return replacement;
     }
     const int opened = adopt(existing);
-    if (opened < 0) throw OutputError(OutputError::OPEN, givenPath);
+    if (opened < 0) return nullptr;
     BY_HANDLE_FILE_INFORMATION information{};
     if (::GetFileType(existing) == FILE_TYPE_DISK && ::GetFileInformationByHandle(existing, &information)) {
-        if (information.nNumberOfLinks == 1 && startAtomic(path, tool, opened, 0)) {
+        if (information.nNumberOfLinks == 1 && replacement->startAtomic(path, tool, opened, 0)) {
             ::_close(opened);
-            return;
+            return replacement;
         }
-        mode = Mode::THROUGH_EXISTING;
-        originalKept = readAll(path, original);
+        replacement->mode = Mode::THROUGH_EXISTING;
+        replacement->finalPath = path;
+        replacement->originalKept = readAll(path, replacement->original);
     }
-    descriptor = opened;  // DIRECT for a console, a pipe or a device such as NUL
+    replacement->descriptor = opened;  // DIRECT for a console, a pipe or a device such as NUL
+    return replacement;
 }
 
 // Creates the temporary file beside the final one and gives it the attributes of the file it
 // replaces (`existing`, or -1 for a new file); false when either cannot be done. A replaced file
 // that was read-only, or a new file whose mode has no write permission, is marked read-only when
 // it is committed.
-bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
+bool OutputFile::Replacement::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
     const std::size_t separator = path.find_last_of("/\\:");
     const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
     const std::string stem =
@@ -182,12 +135,12 @@ bool OutputFile::startAtomic(const std::string& path, std::string_view tool, int
     return true;
 }
 
-OutputFile::~OutputFile() {
+OutputFile::Replacement::~Replacement() {
     if (!temporaryPath.empty()) dropTemporary();
     if (ownsDescriptor && descriptor >= 0) ::_close(descriptor);
 }
 
-void OutputFile::dropTemporary() {
+void OutputFile::Replacement::dropTemporary() {
     if (descriptor >= 0) ::_close(descriptor);
     descriptor = -1;
     ::DeleteFileW(widePath(temporaryPath).c_str());
@@ -195,46 +148,85 @@ void OutputFile::dropTemporary() {
     temporaryPath.clear();
 }
 
-void OutputFile::commitAtomic() {
-    if (!::FlushFileBuffers(handleOf(descriptor))) failWrite();
+bool OutputFile::Replacement::write(std::string_view bytes) {
+    if (mode == Mode::THROUGH_EXISTING) {
+        pending.append(bytes);
+        return true;
+    }
+    if (writeAll(handleOf(descriptor), bytes)) return true;
+    if (!temporaryPath.empty()) dropTemporary();
+    return false;
+}
+
+bool OutputFile::Replacement::commit() {
+    if (mode == Mode::ATOMIC) return commitAtomic();
+    if (mode == Mode::THROUGH_EXISTING) return commitThroughExisting();
+    return true;
+}
+
+// Ctrl+C is held from the rename on: a run whose file is in place reports it.
+bool OutputFile::Replacement::commitAtomic() {
+    const auto failed = [this] {
+        if (!temporaryPath.empty()) dropTemporary();
+        return false;
+    };
+    if (!::FlushFileBuffers(handleOf(descriptor))) return failed();
     const int written = descriptor;
     descriptor = -1;
-    if (::_close(written) != 0) failWrite();
+    if (::_close(written) != 0) return failed();
     const std::wstring temporary = widePath(temporaryPath);
     const std::wstring target = widePath(finalPath);
-    if (readOnlyWhenCommitted && !::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_READONLY)) failWrite();
+    if (readOnlyWhenCommitted && !::SetFileAttributesW(temporary.c_str(), FILE_ATTRIBUTE_READONLY)) return failed();
+    holdTermination();
     if (::MoveFileExW(temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         setTemporaryFile(nullptr);
         temporaryPath.clear();
-        return;
+        return true;
     }
+    releaseTermination();
     // A file that another handle holds open (a standard stream of this very run, say) cannot be
     // renamed over: its new bytes go through it instead.
     const DWORD error = ::GetLastError();
     if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || !readAll(temporaryPath, pending))
-        failWrite();
+        return failed();
     dropTemporary();
     const HANDLE existing = ::CreateFileW(target.c_str(), GENERIC_WRITE,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (existing == INVALID_HANDLE_VALUE || (descriptor = adopt(existing)) < 0) throw OutputError(OutputError::WRITE, givenPath);
+    if (existing == INVALID_HANDLE_VALUE || (descriptor = adopt(existing)) < 0) return false;
     mode = Mode::THROUGH_EXISTING;
     originalKept = readAll(finalPath, original);
-    commitThroughExisting();
+    return commitThroughExisting();
 }
 
 // The new bytes are written over the old ones before the file is cut to their length, so that
 // the space of the old bytes stays allocated to be written back into.
-void OutputFile::commitThroughExisting() {
-    const TerminationHeldOff heldOff;
-    const HANDLE file = handleOf(descriptor);
-    const auto replaceWith = [this, file](std::string_view bytes) {
-        return ::SetFilePointerEx(file, LARGE_INTEGER{}, nullptr, FILE_BEGIN) && writeAll(descriptor, bytes) &&
-               ::SetEndOfFile(file) && ::FlushFileBuffers(file);
+// The old bytes are journaled before the first new byte is written, as on Linux; a directory
+// where no journal can be made (or old bytes that cannot be read) leaves only the old bytes in
+// memory, put back after a failed write. Windows has no lock that another run would wait for.
+bool OutputFile::Replacement::commitThroughExisting() {
+    holdTermination();
+    const auto failed = [] {
+        releaseTermination();
+        return false;
     };
-    if (replaceWith(pending)) return;
-    if (originalKept) replaceWith(original);
-    throw OutputError(OutputError::WRITE, givenPath);
+    const HANDLE file = handleOf(descriptor);
+    const JournalStep leftover = restoreJournal(finalPath, file);
+    if (leftover == JournalStep::FAILED) return failed();
+    if (leftover == JournalStep::DONE) {  // the bytes read at the start were those of an interrupted write
+        original.clear();
+        originalKept = readAll(finalPath, original);
+    }
+    const JournalStep journal = originalKept ? writeJournal(finalPath, original) : JournalStep::REFUSED;
+    if (journal == JournalStep::FAILED) return failed();
+    const bool journaled = journal == JournalStep::DONE;
+    if (replaceContent(file, pending)) {
+        // A journal that stays makes the next run put the old bytes back: this one reports a failure.
+        return !journaled || ::DeleteFileW(widePath(journalPathOf(finalPath)).c_str()) || failed();
+    }
+    if (originalKept && replaceContent(file, original) && journaled)
+        ::DeleteFileW(widePath(journalPathOf(finalPath)).c_str());
+    return failed();
 }
 
 }  // namespace fileio

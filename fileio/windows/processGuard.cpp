@@ -36,3 +36,11 @@ void setMappedInput(const void*, std::size_t) {}
 void setTemporaryFile(const char* path) { temporaryFile.store(path); }
 
 }  // namespace fileio
+
+namespace fileio {
+
+void holdTermination() { ::SetConsoleCtrlHandler(nullptr, TRUE); }
+
+void releaseTermination() { ::SetConsoleCtrlHandler(nullptr, FALSE); }
+
+}  // namespace fileio

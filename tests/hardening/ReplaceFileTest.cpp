@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <sched.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -82,6 +83,9 @@ const Store& store() {
     return made;
 }
 
+// How the file replaced is reached, where writing through it is what a rename cannot do.
+enum class Reached { DIRECTLY, HARD_LINKED, BIND_MOUNTED };
+
 // One replacement: the tool, its arguments, and the file that it replaces with its old and new bytes.
 struct Replacement {
     std::string title;
@@ -92,10 +96,34 @@ struct Replacement {
     std::string path;         // the file replaced: the input, or out
     std::string oldBytes;
     std::string newBytes;
+    Reached reached = Reached::DIRECTLY;
 
+    // A second name "other" for the file, or the file bound from "mounted/file" over the path.
     void prepare(const TempDir& dir) const {
         writeFile(dir / input, inputBytes);
         if (path != input) writeFile(dir / path, oldBytes);
+        if (reached == Reached::HARD_LINKED) fs::create_hard_link(dir / path, dir / "other");
+#ifndef _WIN32
+        if (reached == Reached::BIND_MOUNTED) {
+            fs::create_directory(dir / "mounted");
+            writeFile(dir / "mounted" / "file", oldBytes);
+            if (::mount((dir / "mounted" / "file").c_str(), (dir / path).c_str(), nullptr, MS_BIND, nullptr) != 0)
+                throw std::runtime_error("cannot bind-mount the output");
+        }
+#endif
+    }
+    void release([[maybe_unused]] const TempDir& dir) const {
+#ifndef _WIN32
+        if (reached == Reached::BIND_MOUNTED) ::umount((dir / path).c_str());
+#endif
+    }
+    std::size_t filesBeside() const { return (path == input ? 1u : 2u) + (reached != Reached::DIRECTLY); }
+    // The other tool with a missing input and the file as its output: it puts back what a
+    // journal kept, then fails on its input.
+    void recover(const TempDir& dir) const {
+        const bool byPelorin = tool != testsupport::pelorinPath();
+        runTool(byPelorin ? testsupport::pelorinPath() : testsupport::vantrelPath(),
+                {byPelorin ? "missing.abx" : "missing.xml", path}, in(dir));
     }
 };
 
@@ -120,47 +148,90 @@ const std::vector<int> killingSignals = {SIGKILL};  // Windows sends a process n
 const std::vector<int> killingSignals = {SIGKILL, SIGTERM, SIGINT};
 #endif
 
-TEST(ReplaceFile, AKilledRunLeavesTheOldOrTheNewBytes) {
-    const int tries = testsupport::emulated() ? 8 : 24;
-    for (const Replacement& r : replacements()) {
-        TempDir timed;
-        r.prepare(timed);
-        const auto start = std::chrono::steady_clock::now();
-        ASSERT_EQ(runTool(r.tool, r.args, in(timed)).exitCode, 0) << r.title;
-        const auto length = std::chrono::steady_clock::now() - start;
+// Kills runs of `r` at moments spread over a whole run and counts what the file holds after the
+// next run has put back what a journal kept.
+void killRunsOf(const Replacement& r, int tries) {
+    TempDir timed;
+    r.prepare(timed);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(runTool(r.tool, r.args, in(timed)).exitCode, 0) << r.title;
+    const auto length = std::chrono::steady_clock::now() - start;
+    r.release(timed);
 
-        for (const int signal : killingSignals) {
-            const int count = signal == SIGKILL ? tries : tries / 4;
-            int oldIntact = 0;
-            int newIntact = 0;
-            int damaged = 0;
-            int leftBehind = 0;
-            for (int t = 0; t < count; ++t) {
-                SCOPED_TRACE(r.title + ", signal " + std::to_string(signal) + ", try " + std::to_string(t));
-                TempDir dir;
-                r.prepare(dir);
-                RunningTool running(r.tool, r.args, in(dir));
-                std::this_thread::sleep_for(length * (t + 0.5) / count);
-                running.kill(signal);
-                running.finish();
-                const std::string bytes = readFile(dir / r.path);
-                oldIntact += bytes == r.oldBytes;
-                newIntact += bytes == r.newBytes;
-                damaged += bytes != r.oldBytes && bytes != r.newBytes;
-                const std::size_t temporaries = temporaryFilesIn(dir.path());
-                leftBehind += temporaries > 0;
-                if (signal != SIGKILL) {
-                    EXPECT_EQ(temporaries, 0u);
-                }
-                EXPECT_EQ(testsupport::filesIn(dir.path()).size(), (r.path == r.input ? 1u : 2u) + temporaries)
-                    << testing::PrintToString(testsupport::filesIn(dir.path()));
+    for (const int signal : killingSignals) {
+        const int count = signal == SIGKILL ? tries : tries / 4;
+        int oldIntact = 0;
+        int newIntact = 0;
+        int damaged = 0;
+        int leftBehind = 0;
+        int restored = 0;
+        for (int t = 0; t < count; ++t) {
+            SCOPED_TRACE(r.title + ", signal " + std::to_string(signal) + ", try " + std::to_string(t));
+            TempDir dir;
+            r.prepare(dir);
+            RunningTool running(r.tool, r.args, in(dir));
+            std::this_thread::sleep_for(length * (t + 0.5) / count);
+            running.kill(signal);
+            const int status = running.finish().exitCode;
+            if (fs::exists(dir / ("." + r.path + ".abx-journal"))) {
+                r.recover(dir);
+                ++restored;
             }
-            std::cout << r.title << ", signal " << signal << ": " << count << " tries, old intact " << oldIntact
-                      << ", new intact " << newIntact << ", damaged " << damaged << ", temporary file left "
-                      << leftBehind << "\n";
-            EXPECT_EQ(damaged, 0) << r.title;
+            const std::string bytes = readFile(dir / r.path);
+            oldIntact += bytes == r.oldBytes;
+            newIntact += bytes == r.newBytes;
+            damaged += bytes != r.oldBytes && bytes != r.newBytes;
+            if (r.reached == Reached::HARD_LINKED) {
+                EXPECT_TRUE(readFile(dir / "other") == bytes);
+            }
+            const std::size_t temporaries = temporaryFilesIn(dir.path());
+            leftBehind += temporaries > 0;
+            if (signal != SIGKILL) {
+                EXPECT_EQ(temporaries, 0u);
+                // A signal that can be held ends no run whose file was replaced: that run succeeds.
+                EXPECT_EQ(status == 0, bytes == r.newBytes) << "exit status " << status;
+            }
+            EXPECT_EQ(testsupport::filesIn(dir.path()).size(), r.filesBeside() + temporaries)
+                << testing::PrintToString(testsupport::filesIn(dir.path()));
+            r.release(dir);
         }
+        std::cout << r.title << ", signal " << signal << ": " << count << " tries, old intact " << oldIntact
+                  << ", new intact " << newIntact << ", damaged " << damaged << ", temporary file left " << leftBehind
+                  << ", journal put back by the next run " << restored << "\n";
+        EXPECT_EQ(damaged, 0) << r.title;
     }
+}
+
+TEST(ReplaceFile, AKilledRunLeavesTheOldOrTheNewBytes) {
+    for (const Replacement& r : replacements()) killRunsOf(r, testsupport::emulated() ? 8 : 24);
+}
+
+// The same where the bytes are written through the file, journaled: a file with a second hard
+// link, and (as root, in a mount namespace of its own) a file bind-mounted over the path.
+TEST(ReplaceFile, AKilledWriteThroughTheFileLeavesTheOldOrTheNewBytes) {
+    std::vector<Replacement> cases;
+    for (Replacement r : replacements()) {
+        r.title += " (a second hard link)";
+        r.reached = Reached::HARD_LINKED;
+        cases.push_back(r);
+    }
+#ifdef _WIN32
+    std::cout << "skipped the bind-mounted output: Linux mounts\n";
+#else
+    const bool mountable = ::geteuid() == 0 && ::unshare(CLONE_NEWNS) == 0 &&
+                           ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0;
+    for (Replacement r : replacements()) {
+        if (!mountable) {
+            std::cout << "skipped as it needs root and a mount namespace: " << r.title << " (bind-mounted)\n";
+            continue;
+        }
+        if (r.path == r.input) continue;  // the input of -i is a plain file
+        r.title += " (bind-mounted)";
+        r.reached = Reached::BIND_MOUNTED;
+        cases.push_back(r);
+    }
+#endif
+    for (const Replacement& r : cases) killRunsOf(r, testsupport::emulated() ? 4 : 12);
 }
 
 #ifndef _WIN32
@@ -284,16 +355,6 @@ TEST(ReplaceFile, OwnerModeAndAttributesSurvive) {
 #endif
 }
 
-#ifndef _WIN32
-// Whether a user other than the owner may run the program: it and every directory above it let
-// others in (a build tree inside a private directory does not).
-bool othersCanRun(const std::string& program) {
-    for (fs::path step = fs::absolute(program); step != step.root_path(); step = step.parent_path())
-        if ((fs::status(step).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
-    return true;
-}
-#endif
-
 // Where a rename would change what the file is, the bytes go through the existing file.
 TEST(ReplaceFile, FallsBackToWritingThroughTheFile) {
     const Store& s = store();
@@ -363,7 +424,7 @@ TEST(ReplaceFile, FallsBackToWritingThroughTheFile) {
             std::cout << "skipped as it needs root: " << c.title << "\n";
             continue;
         }
-        if (root && !othersCanRun(pelorin)) {
+        if (root && !testsupport::othersCanRun(pelorin)) {
             std::cout << "skipped as user nobody cannot reach the built tool: " << c.title << "\n";
             continue;
         }
@@ -440,6 +501,12 @@ TEST(ReplaceFile, ANewOutputTakesTheInputsPermissions) {
         ASSERT_EQ(runTool(testsupport::pelorinPath(), {"in.abx", "new.xml"}, in(dir)).exitCode, 0);
         EXPECT_EQ(modeOf(dir / "new.abx"), mode);
         EXPECT_EQ(modeOf(dir / "new.xml"), mode);
+        // The new target of a link that leads nowhere yet is made like any new output.
+        fs::create_symlink("target.xml", dir / "link.xml");
+        ASSERT_EQ(runTool(testsupport::pelorinPath(), {"in.abx", "link.xml"}, in(dir)).exitCode, 0);
+        EXPECT_TRUE(fs::is_symlink(dir / "link.xml"));
+        EXPECT_EQ(readFile(dir / "target.xml"), s.text);
+        EXPECT_EQ(modeOf(dir / "target.xml"), mode);
     }
     TempDir dir;
     RunOptions options = in(dir);

@@ -164,6 +164,7 @@ RunningTool::RunningTool(const std::string& tool, const std::vector<std::string>
         if (options.user >= 0 && (setgid(static_cast<gid_t>(options.user)) != 0 ||
                                   setuid(static_cast<uid_t>(options.user)) != 0))
             _exit(127);
+        for (std::string& entry : options.environment) putenv(entry.data());
         execv(argv[0], argv.data());
         _exit(127);
     }
@@ -224,6 +225,18 @@ bool canLimitMemory() {
 #endif
 #endif
     return !emulated();
+}
+
+bool longTests() {
+    const char* setting = std::getenv("ABX_LONG_TESTS");
+    return setting != nullptr && std::string(setting) == "1";
+}
+
+bool othersCanRun(const std::string& program) {
+    namespace fs = std::filesystem;
+    for (fs::path step = fs::absolute(program); step != step.root_path(); step = step.parent_path())
+        if ((fs::status(step).permissions() & fs::perms::others_exec) == fs::perms::none) return false;
+    return true;
 }
 
 std::string roundTrip(const TempDir& dir, const std::string& xml) {

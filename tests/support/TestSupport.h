@@ -48,6 +48,7 @@ struct RunOptions {
     int user = -1;                   // when set (and run as root), the tool runs as this user and group
     std::size_t memoryLimit = 0;     // when set, the tool's address space is limited to it (RLIMIT_AS)
     bool pipeStdout = false;         // standard output is a pipe, read into `out`
+    std::vector<std::string> environment{};  // NAME=VALUE entries added to the tool's environment (POSIX)
 };
 
 // Whether a tool runs natively, without a sanitizer's shadow memory, so that memoryLimit applies.
@@ -84,6 +85,14 @@ inline constexpr bool onWindows = false;
 
 // Whether the tools run under an emulator, where they are many times slower.
 bool emulated();
+
+// Whether the long mode is asked for (ABX_LONG_TESTS=1): tests that repeat runs to catch a race
+// run many more of them.
+bool longTests();
+
+// Whether a user other than the owner may run the program: it and every directory above it let
+// others in (a build tree inside a private directory does not).
+bool othersCanRun(const std::string& program);
 
 // Converts `xml` to in.abx in `dir` with vantrel, then to out.xml with pelorin, expecting both to
 // succeed, and returns out.xml (empty when pelorin wrote none).

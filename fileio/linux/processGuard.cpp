@@ -71,4 +71,25 @@ void setMappedInput(const void* start, std::size_t size) {
 
 void setTemporaryFile(const char* path) { temporaryFile.store(path); }
 
+namespace {
+
+sigset_t terminationSignals() {
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&signals, signal);
+    return signals;
+}
+
+}  // namespace
+
+void holdTermination() {
+    const sigset_t signals = terminationSignals();
+    ::sigprocmask(SIG_BLOCK, &signals, nullptr);
+}
+
+void releaseTermination() {
+    const sigset_t signals = terminationSignals();
+    ::sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
 }  // namespace fileio

@@ -9,28 +9,10 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "Descriptor.h"
 #include "processGuard.h"
 
 namespace fileio {
-
-namespace {
-
-// Closes a descriptor when it goes out of scope.
-class Descriptor {
-public:
-    explicit Descriptor(int descriptor) : value(descriptor) {}
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    ~Descriptor() {
-        if (value >= 0) ::close(value);
-    }
-    int get() const { return value; }
-
-private:
-    int value;
-};
-
-}  // namespace
 
 InputFile::~InputFile() {
     if (mapping) {

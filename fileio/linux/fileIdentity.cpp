@@ -35,7 +35,8 @@ bool namesStandardError(const std::string& path) { return namesStandardStream(pa
 
 unsigned permissionsFor(const std::string& inputPath) {
     struct stat status {};
-    return ::stat(inputPath.c_str(), &status) == 0 && S_ISREG(status.st_mode) ? status.st_mode & 0777 : 0666;
+    if (::stat(inputPath.c_str(), &status) != 0) return 0600;  // unknown: the owner's alone
+    return S_ISREG(status.st_mode) ? status.st_mode & 0777 : 0666;
 }
 
 }  // namespace fileio
