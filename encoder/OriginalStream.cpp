@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
-#include "XMLByteClasses.h"
 #include "ByteSpanReader.h"
+#include "XMLByteClasses.h"
 #include "abxErrors.h"
 #include "groupByOwner.h"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "XMLByteClasses.h"
 #include "JoinedText.h"
+#include "XMLByteClasses.h"
 #include "groupByOwner.h"
 
 namespace vantrel {

@@ -4,9 +4,9 @@
 #include <exception>
 #include <vector>
 
-#include "XMLByteClasses.h"
 #include "ByteSpanReader.h"
 #include "JoinedText.h"
+#include "XMLByteClasses.h"
 #include "XMLParser.h"
 #include "renderValue.h"
 #include "writeWithTypes.h"
