@@ -16,20 +16,37 @@
 namespace {
 
 const driver::Tool VANTREL{"vantrel",
-                           "usage: vantrel [-i] input [output]\n"
+                           "usage: vantrel [-i] [--types-from ORIGINAL] input [output]\n"
                            "\n"
                            "Converts between human-readable XML and Android Binary XML.\n\n"
                            "When invoked with the '-i' argument, the output of a successful conversion\n"
                            "will overwrite the original input file\n"
                            "\n"
+                           "With '--types-from ORIGINAL', attributes keep the types that they have in\n"
+                           "ORIGINAL, the stream the text was converted from, where their values allow;\n"
+                           "an unedited text then converts back to the same bytes.\n"
+                           "\n"
                            "Use '-' as input to read from stdin. When reading from stdin,\n"
                            "output path must be specified.\n",
                            driver::ReportTo::STANDARD_OUTPUT, false};
 
+// The stream named by --types-from, read whole; nullopt without the option. Its errors name it.
+std::optional<fileio::InputFile> loadOriginal(const std::string& path) {
+    if (path.empty()) return std::nullopt;
+    try {
+        if (std::optional<fileio::InputFile> original = fileio::InputFile::load(path)) return original;
+    } catch (const std::runtime_error& error) {
+        throw std::runtime_error(std::string("Original stream: ") + error.what());
+    }
+    throw std::runtime_error("Original stream: Could not open file");
+}
+
 int run(int argc, char** argv) {
     driver::Paths paths;
     bool inPlace = false;
-    if (const std::optional<int> status = driver::readCommandLine(VANTREL, argc, argv, {driver::flag("-i", inPlace)}, paths))
+    std::string typesFrom;  // the original stream's path
+    if (const std::optional<int> status = driver::readCommandLine(
+            VANTREL, argc, argv, {driver::flag("-i", inPlace), driver::valued("--types-from", typesFrom)}, paths))
         return *status;
     const std::string& inputPath = paths.input;
     std::string outputPath = paths.output;
@@ -49,7 +66,10 @@ int run(int argc, char** argv) {
         if (!input) throw std::runtime_error("Could not open input file");
         // The output is opened only once the whole input has been converted, so that a parse
         // error leaves the output path untouched.
-        const vantrel::EncodedStream stream = vantrel::encodeDocument(input->bytes());
+        // The original is read whole too, so that it may be the output itself.
+        const std::optional<fileio::InputFile> original = loadOriginal(typesFrom);
+        const vantrel::EncodedStream stream = original ? vantrel::encodeDocument(input->bytes(), original->bytes())
+                                                       : vantrel::encodeDocument(input->bytes());
         driver::Output output(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
         output.write(stream);
         output.commit();

@@ -46,6 +46,13 @@ constexpr std::uint8_t tokenByte(TokenKind kind, DataType type) {
     return static_cast<std::uint8_t>(static_cast<unsigned>(kind) | static_cast<unsigned>(type) << 4);
 }
 
+// An ATTRIBUTE's value has one of the types 1 to 13; a token of kind 5 to 14 carries nothing, a
+// string or an int.
+constexpr bool isAttributeType(DataType type) { return type != DataType::NO_TYPE && type <= DataType::FALSE_VALUE; }
+constexpr bool isUnnamedKindType(DataType type) {
+    return type == DataType::NO_TYPE || type == DataType::STRING || type == DataType::INTERNED_STRING || type == DataType::INT;
+}
+
 // An interned-string index of 0xFFFF announces a new string instead of naming an entry.
 inline constexpr std::uint16_t NEW_STRING_MARKER = 0xFFFF;
 

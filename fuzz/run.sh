@@ -9,11 +9,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build-fuzz
-targets=(decode encode roundtrip)
+targets=(decode encode roundtrip typesfrom)
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DABX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_decode fuzz_encode fuzz_roundtrip vantrel
+cmake --build "$build" -j "$(nproc)" --target fuzz_decode fuzz_encode fuzz_roundtrip fuzz_typesfrom vantrel
 
 # Seeds: a few documents that between them use every construct of the text format, and their
 # binary streams, plus one stream with every typed attribute value and the passed-over tokens.
@@ -51,8 +51,8 @@ corpus=$build/fuzz-corpus
 findings=$build/fuzz-findings
 logs=$build/fuzz-logs
 mkdir -p "$findings" "$logs"
-declare -A seedsOf=([decode]=abx [encode]=xml [roundtrip]=xml)
-declare -A dictOf=([decode]=abx.dict [encode]=xml.dict [roundtrip]=xml.dict)
+declare -A seedsOf=([decode]=abx [encode]=xml [roundtrip]=xml [typesfrom]=abx)
+declare -A dictOf=([decode]=abx.dict [encode]=xml.dict [roundtrip]=xml.dict [typesfrom]=abx.dict)
 export UBSAN_OPTIONS=print_stacktrace=1
 
 run() {

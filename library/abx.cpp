@@ -31,8 +31,20 @@ std::string toXml(std::string_view stream, bool multiRoot) {
     return text;
 }
 
+namespace {
+
+vantrel::EncodedStream encoded(std::string_view text, const FromXmlOptions& options) {
+    return options.typesFrom ? vantrel::encodeDocument(text, *options.typesFrom) : vantrel::encodeDocument(text);
+}
+
+}  // namespace
+
 void fromXml(std::string_view text, const Writer& write) { write(vantrel::encodeDocument(text)); }
 
 std::string fromXml(std::string_view text) { return vantrel::encodeDocument(text); }
+
+void fromXml(std::string_view text, const FromXmlOptions& options, const Writer& write) { write(encoded(text, options)); }
+
+std::string fromXml(std::string_view text, const FromXmlOptions& options) { return encoded(text, options); }
 
 }  // namespace abx

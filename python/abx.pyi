@@ -24,13 +24,16 @@ def to_xml(data: Buffer, multi_root: bool = False) -> bytes:
     an element's children (joined in front of them). Several top-level elements need
     multi_root=True, which wraps them in one element named root. Raises DecodeError."""
 
-def from_xml(text: Union[str, Buffer]) -> bytes:
+def from_xml(text: Union[str, Buffer], *, types_from: Optional[Buffer] = None) -> bytes:
     """Converts XML text (a str, as UTF-8, or bytes-like) to an Android Binary XML stream, as
     vantrel writes it.
 
     Kept: every element, attribute name and value and text, byte for byte, CDATA as text.
     Dropped: the XML declaration, comments, whitespace around and whitespace-only text; every
-    value is written as a string. Raises ParseError."""
+    value is written as a string, unless types_from names the stream the text came from: then
+    attributes keep its types and payloads where their values allow, and an unedited text gives
+    back its very bytes (vantrel --types-from). Raises ParseError, and DecodeError ("Original
+    stream: ...") for an original that is not a valid stream."""
 
 def is_abx(data: Buffer) -> bool:
     """True when data begins with the magic of an Android Binary XML stream, b"ABX\\0"; nothing

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -68,17 +69,20 @@ py::bytes toXml(const py::object& data, bool multiRoot) {
     return converted(abx::expectedTextSize(view.bytes().size()), [&](const abx::Writer& write) { abx::toXml(view.bytes(), multiRoot, write); });
 }
 
-py::bytes fromXml(const py::object& text) {
+py::bytes fromXml(const py::object& text, const py::object& typesFrom) {
+    std::optional<BytesView> original;
+    abx::FromXmlOptions options;
+    if (!typesFrom.is_none()) options.typesFrom = original.emplace(typesFrom).bytes();
     if (PyUnicode_Check(text.ptr())) {
         // The str keeps its UTF-8 form, made once, for as long as it lives; the caller holds it.
         Py_ssize_t size = 0;
         const char* utf8 = PyUnicode_AsUTF8AndSize(text.ptr(), &size);
         if (utf8 == nullptr) throw py::error_already_set();
         const std::string_view bytes(utf8, static_cast<std::size_t>(size));
-        return converted(bytes.size(), [&](const abx::Writer& write) { abx::fromXml(bytes, write); });
+        return converted(bytes.size(), [&](const abx::Writer& write) { abx::fromXml(bytes, options, write); });
     }
     const BytesView view(text);
-    return converted(view.bytes().size(), [&](const abx::Writer& write) { abx::fromXml(view.bytes(), write); });
+    return converted(view.bytes().size(), [&](const abx::Writer& write) { abx::fromXml(view.bytes(), options, write); });
 }
 
 bool isAbx(const py::object& data) { return abx::isAbx(BytesView(data).bytes()); }
@@ -112,7 +116,16 @@ must not be changed while the conversion runs. Other threads run meanwhile.
 Kept, byte for byte: every element, attribute name and value and text (no entity or character
 reference is decoded, so &amp; stays &amp;), and CDATA sections, as text. Dropped: a leading
 <?xml ... ?> declaration, comments, whitespace at both ends of a text and whitespace-only text;
-every attribute value is written as a string.
+every attribute value is written as a string, unless types_from is given.
+
+types_from is the stream (bytes-like) that the text was converted from, for instance by to_xml:
+each attribute of an element that matches one of it (by its place among its siblings, like a
+diff) keeps the original's type and exact payload when its value is the text the original
+renders to, takes the original's type when its new value reads back exactly in that type's text
+form (an integer still an integer, "true" or "false" for a boolean), and is a string otherwise;
+interned values stay interned, and text and the tokens the text does not show keep their places.
+An unedited text gives back the original's very bytes. An original that is not a valid stream
+raises DecodeError, its message starting with "Original stream: ".
 
 Raises ParseError, with vantrel's message, for text that is malformed, holds a second top-level
 element, ends inside an element, or holds a name, value or text longer than 65535 bytes.)";
@@ -127,7 +140,7 @@ PYBIND11_MODULE(abx, module) {
     py::register_exception<abx::ParseError>(module, "ParseError", PyExc_ValueError)
         .doc() = "XML text that cannot be converted; the message is vantrel's.";
     module.def("to_xml", &toXml, py::arg("data"), py::arg("multi_root") = false, TO_XML_DOC);
-    module.def("from_xml", &fromXml, py::arg("text"), FROM_XML_DOC);
+    module.def("from_xml", &fromXml, py::arg("text"), py::kw_only(), py::arg("types_from") = py::none(), FROM_XML_DOC);
     module.def("is_abx", &isAbx, py::arg("data"), IS_ABX_DOC);
     defineTypedView(module);
 }

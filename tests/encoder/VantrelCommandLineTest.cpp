@@ -19,11 +19,15 @@ using testsupport::vantrelPath;
 using testsupport::writeFile;
 
 const std::string USAGE =
-    "usage: vantrel [-i] input [output]\n"
+    "usage: vantrel [-i] [--types-from ORIGINAL] input [output]\n"
     "\n"
     "Converts between human-readable XML and Android Binary XML.\n\n"
     "When invoked with the '-i' argument, the output of a successful conversion\n"
     "will overwrite the original input file\n"
+    "\n"
+    "With '--types-from ORIGINAL', attributes keep the types that they have in\n"
+    "ORIGINAL, the stream the text was converted from, where their values allow;\n"
+    "an unedited text then converts back to the same bytes.\n"
     "\n"
     "Use '-' as input to read from stdin. When reading from stdin,\n"
     "output path must be specified.\n";
@@ -163,6 +167,30 @@ TEST(VantrelCommandLine, LeavesTheOutputUntouchedWhenTheInputFails) {
         {"empty file", {{"e.xml", ""}}, {"e.xml", "e.abx"}, "", 1, "", "Error: Expected opening tag\n",
          {{"e.xml", ""}}},
         {"empty standard input", {}, {"-", "e.abx"}, "", 1, "", "Error: Expected opening tag\n", {}},
+    });
+}
+
+// The original stream holds an INT: with it the text converts back to its bytes, and an edited
+// integer stays an INT, also when the original is replaced by the result.
+TEST(VantrelCommandLine, TakesTypesFromTheOriginalStream) {
+    const std::string typed = hex("41 42 58 00 10 32 FF FF 00 01 61 6F FF FF 00 01 6E 00 00 00 07 33 00 00 11");
+    const std::string edited = hex("41 42 58 00 10 32 FF FF 00 01 61 6F FF FF 00 01 6E 00 00 00 08 33 00 00 11");
+    const std::string text = "<a n=\"7\"/>\n";
+    const std::string editedText = "<a n=\"8\"/>\n";
+    const Files files{{"t.abx", typed}, {"t.xml", text}};
+    check({
+        {"unedited", files, {"--types-from", "t.abx", "t.xml", "b.abx"}, "", 0, "Successfully converted t.xml to b.abx\n",
+         "", {{"t.abx", typed}, {"t.xml", text}, {"b.abx", typed}}},
+        {"after the paths", files, {"t.xml", "b.abx", "--types-from", "t.abx"}, "", 0,
+         "Successfully converted t.xml to b.abx\n", "", {{"t.abx", typed}, {"t.xml", text}, {"b.abx", typed}}},
+        {"edited, over the original", {{"t.abx", typed}, {"t.xml", editedText}}, {"t.xml", "t.abx", "--types-from", "t.abx"},
+         "", 0, "Successfully converted t.xml to t.abx\n", "", {{"t.abx", edited}, {"t.xml", editedText}}},
+        {"without a path", files, {"t.xml", "b.abx", "--types-from"}, "", 1, "",
+         "Error: Option --types-from needs a value\n" + USAGE, files},
+        {"missing original", files, {"--types-from", "none.abx", "t.xml", "t.abx"}, "", 1, "",
+         "Error: Original stream: Could not open file\n", files},
+        {"invalid original", {{"t.abx", "ABX"}, {"t.xml", text}}, {"--types-from", "t.abx", "t.xml", "t.abx"}, "", 1, "",
+         "Error: Original stream: Invalid magic number\n", {{"t.abx", "ABX"}, {"t.xml", text}}},
     });
 }
 

@@ -132,3 +132,31 @@ def test_four_threads_give_the_results_of_one():
     with ThreadPoolExecutor(max_workers=4) as pool:
         together = list(pool.map(lambda t: abx.to_xml(abx.from_xml(t)), texts))
     assert together == alone == texts
+
+
+# An element with an INT, a HEX_INT, a TRUE_VALUE, an INTERNED_STRING and a FLOAT of more digits
+# than the text shows: n=7 h=ff t=true s=x f=0.1 (the float 0.1).
+TYPED = bytes.fromhex(
+    "41425800 10 32ffff000161"
+    " 6fffff00016e 00000007  7fffff000168 000000ff  cfffff000174"
+    " 3fffff000173 ffff000178  afffff000166 3dcccccd"
+    " 330000 11")
+
+
+def test_types_from_gives_back_the_original_and_keeps_types_through_an_edit():
+    text = abx.to_xml(TYPED)
+    assert text == b'<a n="7" h="ff" t="true" s="x" f="0.100000"/>\n'
+    assert abx.from_xml(text, types_from=TYPED) == TYPED
+    assert abx.from_xml(text.decode(), types_from=memoryview(TYPED)) == TYPED
+    edited = abx.from_xml(text.replace(b'n="7"', b'n="8"').replace(b'h="ff"', b'h="zz"'), types_from=TYPED)
+    assert bytes.fromhex("6fffff00016e 00000008") in edited  # still an INT
+    assert bytes.fromhex("2fffff000168 00027a7a") in edited  # no longer hexadecimal: a string
+    assert bytes.fromhex("afffff000166 3dcccccd") in edited  # unchanged: the same bits
+    assert abx.to_xml(edited) == b'<a n="8" h="zz" t="true" s="x" f="0.100000"/>\n'
+    assert abx.from_xml(text) != TYPED                     # without the original: strings
+
+
+def test_types_from_an_invalid_stream_names_it():
+    with pytest.raises(abx.DecodeError) as error:
+        abx.from_xml("<a/>", types_from=b"ABX")
+    assert str(error.value) == "Original stream: Invalid magic number"

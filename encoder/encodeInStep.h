@@ -1,0 +1,18 @@
+// The conversion with the original stream for a text that is the original's own, in one pass.
+#pragma once
+
+#include <optional>
+#include <string_view>
+
+#include "AbxWriter.h"
+
+namespace vantrel {
+
+// The stream that encodeDocument(text, typesFrom) writes, made in one pass over the text and the
+// original side by side, for a text whose every element, attribute and text is the original's
+// (its unedited conversion): nullopt as soon as anything differs, or the original is not what
+// the decoder reads, or a string is too long, so that the general conversion takes over.
+// Throws abx::ParseError for malformed text.
+std::optional<EncodedStream> encodeInStep(std::string_view text, std::string_view typesFrom);
+
+}  // namespace vantrel

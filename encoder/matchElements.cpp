@@ -1,0 +1,279 @@
+#include "matchElements.h"
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+
+#include "parseValue.h"
+#include "renderValue.h"
+
+namespace vantrel {
+
+namespace {
+
+using TextElement = RecordedText::Element;
+using OriginalElement = OriginalStream::Element;
+
+constexpr std::uint32_t NONE = OriginalStream::NONE;
+// Pairs of siblings between two anchors that are scored one against the other; beyond that, the
+// siblings pair in order where they are related.
+constexpr std::size_t MOST_SCORED_PAIRS = 1 << 14;
+
+std::uint64_t mix(std::uint64_t hash, std::string_view bytes) {
+    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
+    return (hash ^ bytes.size()) * 0x100000001B3u;  // the length ends each field
+}
+
+// Matches the children of one matched pair of elements.
+class SiblingAligner {
+public:
+    SiblingAligner(const RecordedText& textDocument, const OriginalStream& originalStream, std::vector<ElementMatch>& found)
+        : text(textDocument), original(originalStream), matches(found) {}
+
+    // Matches the children of text element `t` with those of original element `o`, adding the
+    // pairs made to `made`, whose children the caller matches in turn.
+    void align(std::uint32_t t, std::uint32_t o, std::vector<std::pair<std::uint32_t, std::uint32_t>>& made) {
+        pairs = &made;
+        const TextElement& parent = text.elements[t];
+        const OriginalElement& originalParent = original.element(o);
+        textChildren.assign(text.children.begin() + parent.firstChild, text.children.begin() + parent.firstChild + parent.childCount);
+        originalChildren.resize(originalParent.childCount);
+        for (std::uint32_t i = 0; i < originalParent.childCount; ++i) originalChildren[i] = original.child(originalParent, i);
+
+        std::size_t begin = 0;
+        std::size_t textEnd = textChildren.size();
+        std::size_t originalEnd = originalChildren.size();
+        while (begin < textEnd && begin < originalEnd && unchanged(textChildren[begin], originalChildren[begin])) {
+            pair(begin, begin, true);
+            ++begin;
+        }
+        while (textEnd > begin && originalEnd > begin && unchanged(textChildren[textEnd - 1], originalChildren[originalEnd - 1])) {
+            pair(textEnd - 1, originalEnd - 1, true);
+            --textEnd;
+            --originalEnd;
+        }
+        if (begin < textEnd && begin < originalEnd) alignMiddle(begin, textEnd, begin, originalEnd);
+    }
+
+private:
+    bool unchanged(std::uint32_t t, std::uint32_t o) const {
+        const TextElement& element = text.elements[t];
+        const OriginalElement& other = original.element(o);
+        if (element.name != other.name || element.attributeCount != other.attributeCount || element.text != other.text) return false;
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
+            const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
+            const OriginalStream::Attribute& originalAttribute = original.attribute(other, i);
+            if (attribute.name != originalAttribute.name ||
+                !abx::rendersAs(originalAttribute.type, originalAttribute.payload, attribute.value))
+                return false;
+        }
+        return true;
+    }
+
+    // How alike two elements of one name are: first by the attributes of the text element whose
+    // value the original renders the same and its first few children that are unchanged, then by
+    // the attributes whose value reads back in the original's type and the same text (if any),
+    // then by the attribute names in common (or none on both sides); 0 for elements that have none
+    // of these; -1 for different names.
+    int score(std::uint32_t t, std::uint32_t o) {
+        const TextElement& element = text.elements[t];
+        const OriginalElement& other = original.element(o);
+        if (element.name != other.name) return -1;
+        int same = 0;
+        int fitting = !element.text.empty() && element.text == other.text ? 1 : 0;
+        int named = element.attributeCount == 0 && other.attributeCount == 0 ? 1 : 0;
+        std::uint32_t hint = 0;
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
+            const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
+            const std::uint32_t at = original.findAttribute(other, attribute.name, hint);
+            if (at == NONE) continue;
+            hint = at + 1;
+            ++named;
+            const OriginalStream::Attribute& originalAttribute = original.attribute(other, at);
+            if (abx::rendersAs(originalAttribute.type, originalAttribute.payload, attribute.value))
+                ++same;
+            else if (abx::parseValue(originalAttribute.type, attribute.value, payload))
+                ++fitting;
+        }
+        return (same + alikeChildren(element, other)) * 0x10000 + std::min(fitting, 0xFF) * 0x100 + std::min(named, 0xFF);
+    }
+
+    // How many of the text element's first children are unchanged against one of the original's first.
+    int alikeChildren(const TextElement& element, const OriginalElement& other) const {
+        constexpr std::uint32_t FIRST = 8;
+        int alike = 0;
+        for (std::uint32_t i = 0; i < std::min(element.childCount, FIRST); ++i)
+            for (std::uint32_t j = 0; j < std::min(other.childCount, FIRST); ++j)
+                if (unchanged(text.child(element, i), original.child(other, j))) {
+                    ++alike;
+                    break;
+                }
+        return alike;
+    }
+
+    // Elements of one name that have an attribute name in common, or one of them no attributes.
+    bool related(std::uint32_t t, std::uint32_t o) const {
+        const TextElement& element = text.elements[t];
+        const OriginalElement& other = original.element(o);
+        if (element.name != other.name) return false;
+        if (element.attributeCount == 0 || other.attributeCount == 0) return true;
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i)
+            if (original.findAttribute(other, text.attributes[element.firstAttribute + i].name, i) != NONE) return true;
+        return false;
+    }
+
+    // Equal for elements that are unchanged one against the other (see `unchanged`).
+    std::uint64_t textSignature(std::uint32_t t) const {
+        const TextElement& element = text.elements[t];
+        std::uint64_t hash = mix(0xCBF29CE484222325u, element.name);
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
+            const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
+            hash = mix(mix(hash, attribute.name), attribute.value);
+        }
+        return mix(hash, element.text);
+    }
+
+    std::uint64_t originalSignature(std::uint32_t o) {
+        const OriginalElement& element = original.element(o);
+        std::uint64_t hash = mix(0xCBF29CE484222325u, element.name);
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
+            const OriginalStream::Attribute& attribute = original.attribute(element, i);
+            rendered.resize(abx::renderedSize(attribute.type, attribute.payload));
+            rendered.resize(static_cast<std::size_t>(abx::renderValue(attribute.type, attribute.payload, rendered.data()) - rendered.data()));
+            hash = mix(mix(hash, attribute.name), rendered);
+        }
+        return mix(hash, element.text);
+    }
+
+    void pair(std::size_t textPosition, std::size_t originalPosition, bool same) {
+        const std::uint32_t t = textChildren[textPosition];
+        matches[t] = {originalChildren[originalPosition], same};
+        pairs->emplace_back(t, originalChildren[originalPosition]);
+    }
+
+    // Siblings unique on both sides and unchanged anchor the rest, as many as keep their order
+    // (the longest increasing run of their original positions); the siblings between anchors pair
+    // as alike as they are.
+    void alignMiddle(std::size_t textBegin, std::size_t textEnd, std::size_t originalBegin, std::size_t originalEnd) {
+        struct Seen {
+            std::size_t textCount = 0, originalCount = 0, textPosition = 0, originalPosition = 0;
+        };
+        std::unordered_map<std::uint64_t, Seen> seen;
+        for (std::size_t i = textBegin; i < textEnd; ++i) {
+            Seen& entry = seen[textSignature(textChildren[i])];
+            ++entry.textCount;
+            entry.textPosition = i;
+        }
+        for (std::size_t j = originalBegin; j < originalEnd; ++j) {
+            const auto entry = seen.find(originalSignature(originalChildren[j]));
+            if (entry == seen.end()) continue;
+            ++entry->second.originalCount;
+            entry->second.originalPosition = j;
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> candidates;  // in text order
+        for (std::size_t i = textBegin; i < textEnd; ++i) {
+            const Seen& entry = seen[textSignature(textChildren[i])];
+            if (entry.textCount == 1 && entry.originalCount == 1 && unchanged(textChildren[i], originalChildren[entry.originalPosition]))
+                candidates.emplace_back(i, entry.originalPosition);
+        }
+        // Patience sorting: tails[k] is the candidate ending the best increasing run of length k + 1.
+        std::vector<std::size_t> tails;
+        std::vector<std::size_t> previous(candidates.size(), SIZE_MAX);
+        for (std::size_t c = 0; c < candidates.size(); ++c) {
+            const auto at = std::lower_bound(tails.begin(), tails.end(), candidates[c].second,
+                                             [&](std::size_t k, std::size_t value) { return candidates[k].second < value; });
+            if (at != tails.begin()) previous[c] = *(at - 1);
+            if (at == tails.end())
+                tails.push_back(c);
+            else
+                *at = c;
+        }
+        std::vector<std::pair<std::size_t, std::size_t>> anchors;
+        for (std::size_t c = tails.empty() ? SIZE_MAX : tails.back(); c != SIZE_MAX; c = previous[c]) anchors.push_back(candidates[c]);
+        std::reverse(anchors.begin(), anchors.end());
+        anchors.emplace_back(textEnd, originalEnd);
+        std::size_t i = textBegin;
+        std::size_t j = originalBegin;
+        for (const auto& [anchorText, anchorOriginal] : anchors) {
+            pairBetween(i, anchorText, j, anchorOriginal);
+            if (anchorText < textEnd) pair(anchorText, anchorOriginal, true);
+            i = anchorText + 1;
+            j = anchorOriginal + 1;
+        }
+    }
+
+    // Pairs the siblings between two anchors: first the most alike pairs that keep the order, then
+    // the rest of each stretch between those in order, where related.
+    void pairBetween(std::size_t textBegin, std::size_t textEnd, std::size_t originalBegin, std::size_t originalEnd) {
+        if (textBegin >= textEnd || originalBegin >= originalEnd) return;
+        std::map<std::size_t, std::size_t> chosen;  // text position to original position
+        if ((textEnd - textBegin) * (originalEnd - originalBegin) <= MOST_SCORED_PAIRS) {
+            struct Scored {
+                int score;
+                std::size_t textPosition, originalPosition;
+            };
+            std::vector<Scored> scored;
+            for (std::size_t i = textBegin; i < textEnd; ++i)
+                for (std::size_t j = originalBegin; j < originalEnd; ++j)
+                    if (const int s = score(textChildren[i], originalChildren[j]); s > 0) scored.push_back({s, i, j});
+            std::stable_sort(scored.begin(), scored.end(), [](const Scored& a, const Scored& b) { return a.score > b.score; });
+            std::vector<bool> taken(originalEnd - originalBegin, false);
+            for (const Scored& s : scored) {
+                if (chosen.count(s.textPosition) != 0 || taken[s.originalPosition - originalBegin]) continue;
+                const auto after = chosen.lower_bound(s.textPosition);
+                if (after != chosen.end() && after->second < s.originalPosition) continue;
+                if (after != chosen.begin() && std::prev(after)->second > s.originalPosition) continue;
+                chosen.emplace(s.textPosition, s.originalPosition);
+                taken[s.originalPosition - originalBegin] = true;
+            }
+        }
+        chosen.emplace(textEnd, originalEnd);
+        std::size_t i = textBegin;
+        std::size_t j = originalBegin;
+        for (const auto& [chosenText, chosenOriginal] : chosen) {
+            // In order: each text element takes the next related original one.
+            for (std::size_t next = j; i < chosenText; ++i) {
+                std::size_t k = next;
+                while (k < chosenOriginal && !related(textChildren[i], originalChildren[k])) ++k;
+                if (k == chosenOriginal) continue;
+                pair(i, k, unchanged(textChildren[i], originalChildren[k]));
+                next = k + 1;
+            }
+            if (chosenText < textEnd) pair(chosenText, chosenOriginal, unchanged(textChildren[chosenText], originalChildren[chosenOriginal]));
+            i = chosenText + 1;
+            j = chosenOriginal + 1;
+        }
+    }
+
+    const RecordedText& text;
+    const OriginalStream& original;
+    std::vector<ElementMatch>& matches;
+    std::vector<std::pair<std::uint32_t, std::uint32_t>>* pairs = nullptr;
+    std::vector<std::uint32_t> textChildren;
+    std::vector<std::uint32_t> originalChildren;
+    std::string rendered;
+    std::string payload;  // of a value read back in a type
+};
+
+}  // namespace
+
+std::vector<ElementMatch> matchElements(const RecordedText& text, const OriginalStream& original) {
+    std::vector<ElementMatch> matches(text.elements.size());
+    matches[0] = {0, false};
+    SiblingAligner aligner(text, original, matches);
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> pending{{0, 0}};  // matched pairs whose children are to align
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> made;
+    while (!pending.empty()) {
+        const auto [t, o] = pending.back();
+        pending.pop_back();
+        made.clear();
+        aligner.align(t, o, made);
+        pending.insert(pending.end(), made.begin(), made.end());
+    }
+    return matches;
+}
+
+}  // namespace vantrel

@@ -1,0 +1,138 @@
+#include "writeWithTypes.h"
+
+#include <string>
+#include <string_view>
+
+#include "XMLByteClasses.h"
+#include "parseValue.h"
+#include "renderValue.h"
+
+namespace vantrel {
+
+namespace {
+
+using abx::DataType;
+using abx::TokenKind;
+
+// An element whose end tag is still to come.
+struct Frame {
+    std::uint32_t element;
+    std::uint32_t nameIndex;  // in the writer's table
+    std::uint32_t original;   // the matched original element, or NONE
+    std::uint32_t nextPiece = 0;
+    std::uint32_t childrenWritten = 0;
+    bool originalText = false;  // the original's TEXT pieces stand for the text's
+};
+
+class TypedWriter {
+public:
+    TypedWriter(const RecordedText& textDocument, const OriginalStream& originalStream, const std::vector<ElementMatch>& found,
+                AbxWriter& destination)
+        : text(textDocument), original(originalStream), matches(found), writer(destination) {}
+
+    void run() {
+        frames.push_back({0, AbxWriter::NOT_IN_TABLE, 0, 0, 0, true});
+        for (const RecordedText::Event& event : text.events) {
+            switch (event.kind) {
+            case RecordedText::EventKind::START: start(event.element); break;
+            case RecordedText::EventKind::TEXT:
+                if (frames.back().originalText) break;
+                writePieces(frames.back(), frames.back().childrenWritten);
+                writer.writeText(event.text);
+                break;
+            case RecordedText::EventKind::END:
+                writePieces(frames.back(), UINT32_MAX);
+                writer.writeEndTag(text.elements[event.element].name, frames.back().nameIndex);
+                frames.pop_back();
+                break;
+            }
+        }
+        writePieces(frames.back(), UINT32_MAX);
+    }
+
+private:
+    void start(std::uint32_t index) {
+        Frame& parent = frames.back();
+        writePieces(parent, parent.childrenWritten);
+        ++parent.childrenWritten;
+        const RecordedText::Element& element = text.elements[index];
+        const ElementMatch& match = matches[index];
+        const std::uint32_t nameIndex = writer.writeStartTag(element.name);
+        const bool matched = match.original != OriginalStream::NONE;
+        if (matched)
+            writeAttributes(element, original.element(match.original), match.unchanged);
+        else
+            for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
+                const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
+                writer.writeAttribute(attribute.name, attribute.value);
+            }
+        frames.push_back({index, nameIndex, match.original, 0, 0,
+                          matched && element.text == original.element(match.original).text});
+    }
+
+    void writeAttributes(const RecordedText::Element& element, const OriginalStream::Element& other, bool unchanged) {
+        std::uint32_t hint = 0;
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
+            const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
+            const std::uint32_t at = unchanged ? i : original.findAttribute(other, attribute.name, hint);
+            if (at == OriginalStream::NONE) {
+                writer.writeAttribute(attribute.name, attribute.value);
+                continue;
+            }
+            hint = at + 1;
+            const OriginalStream::Attribute& source = original.attribute(other, at);
+            if (unchanged || abx::rendersAs(source.type, source.payload, attribute.value)) {
+                writer.writeAttribute(attribute.name, source.type, source.payload);
+                continue;
+            }
+            const std::optional<DataType> type = abx::parseValue(source.type, attribute.value, payload);
+            if (!type)
+                writer.writeAttribute(attribute.name, attribute.value);
+            else if (*type == DataType::STRING || *type == DataType::INTERNED_STRING)
+                writer.writeAttribute(attribute.name, *type, attribute.value);  // the text's view: the table keeps it
+            else
+                writer.writeAttribute(attribute.name, *type, payload);
+        }
+    }
+
+    // Writes the original's pieces of the frame's element that stand before its child number
+    // `children` (all of them for UINT32_MAX); TEXT pieces that show only when the text is the original's.
+    void writePieces(Frame& frame, std::uint32_t children) {
+        if (frame.original == OriginalStream::NONE) return;
+        const OriginalStream::Element& element = original.element(frame.original);
+        for (; frame.nextPiece < element.pieceCount; ++frame.nextPiece) {
+            const OriginalStream::Piece& piece = original.piece(element, frame.nextPiece);
+            if (piece.childrenBefore > children) return;
+            const bool isText = abx::tokenKind(piece.token) == TokenKind::TEXT;
+            if (isText && !frame.originalText && !abx::isBlank(piece.payload)) continue;
+            writeToken(writer, piece.token, piece.payload);
+        }
+    }
+
+    const RecordedText& text;
+    const OriginalStream& original;
+    const std::vector<ElementMatch>& matches;
+    AbxWriter& writer;
+    std::vector<Frame> frames;  // the document, then the open elements, innermost last
+    std::string payload;        // of a value read back from its text
+};
+
+}  // namespace
+
+void writeToken(AbxWriter& writer, std::uint8_t token, std::string_view payload) {
+    writer.writeByte(token);
+    const DataType type = abx::dataType(token);
+    if (abx::tokenKind(token) == TokenKind::TEXT || type == DataType::STRING || type == DataType::INTERNED_STRING)
+        writer.writeString(payload);
+    else  // an int, or nothing
+        for (std::size_t at = 0; at < payload.size(); at += 2)
+            writer.writeShort(static_cast<std::uint16_t>(static_cast<unsigned char>(payload[at]) << 8 |
+                                                         static_cast<unsigned char>(payload[at + 1])));
+}
+
+void writeWithTypes(const RecordedText& text, const OriginalStream& original, const std::vector<ElementMatch>& matches,
+                    AbxWriter& writer) {
+    TypedWriter(text, original, matches, writer).run();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,26 @@
+// The text of a typed attribute value, rendered from its payload when the value is written.
+#pragma once
+
+#include <cstddef>
+#include <string_view>
+
+#include "AbxFormat.h"
+
+namespace abx {
+
+// Writes the text of an attribute value of this type at `out`, which has room for at least
+// renderedSize(type, payload) bytes; returns the end of the text. The payload is the value as it
+// stands in the stream: the bytes of a string or byte array without their count, the 4 or 8
+// big-endian bytes of a number, nothing for NULL_VALUE, TRUE_VALUE and FALSE_VALUE.
+char* renderValue(DataType type, std::string_view payload, char* out);
+// At least as many bytes as renderValue writes for this payload.
+std::size_t renderedSize(DataType type, std::string_view payload);
+// True when renderValue writes exactly `text` for this payload; renders nothing into memory of its own.
+bool rendersAs(DataType type, std::string_view payload, std::string_view text);
+
+}  // namespace abx
+
+namespace pelorin {
+using abx::renderedSize;
+using abx::renderValue;
+}  // namespace pelorin

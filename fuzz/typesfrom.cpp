@@ -1,0 +1,53 @@
+// The conversion back with the original's types, on whatever stream the decoder reads: the text
+// pelorin writes for it converts back with the stream as its original exactly when it converts
+// back without it, to a stream that decodes to the same text as the plain conversion's, and the
+// one-pass conversion of an unedited text gives what the matching of elements gives.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "abx/abx.h"
+#include "encodeDocument.h"
+
+namespace {
+
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "types kept: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view original(reinterpret_cast<const char*>(data), size);
+    std::string text;
+    try {
+        text = abx::toXml(original);
+    } catch (const abx::DecodeError&) {
+        return 0;
+    }
+    std::string plain;
+    try {
+        plain = abx::fromXml(text);
+    } catch (const abx::ParseError&) {
+        // A text vantrel refuses is refused with the original too, before the original is read.
+        try {
+            abx::fromXml(text, {original});
+        } catch (const abx::ParseError&) {
+            return 0;
+        }
+        fail("a text refused without the original was taken with it");
+    }
+    std::string typed;
+    try {
+        typed = abx::fromXml(text, {original});
+    } catch (const abx::DecodeError&) {
+        fail("a stream that the decoder reads was refused as the original");
+    }
+    if (abx::toXml(typed) != abx::toXml(plain)) fail("the stream decodes to another text than the plain conversion's");
+    if (vantrel::encodeMatched(text, original) != typed) fail("the matching gives other bytes than the one pass");
+    return 0;
+}

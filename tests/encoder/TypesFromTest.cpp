@@ -1,0 +1,73 @@
+// The conversion with the original stream: what it keeps of the original beyond the attributes'
+// types, and the original's errors.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "TestSupport.h"
+#include "abxErrors.h"
+#include "encodeDocument.h"
+
+namespace {
+
+using testsupport::hex;
+
+std::string encoded(const std::string& text, const std::string& original) {
+    return vantrel::encodeDocument(text, original);
+}
+
+// A comment token before the root, an interned value, whitespace-only text, text on both sides of
+// a child, a second START_DOCUMENT and whitespace after the root: none of it shows in the text.
+const std::string HIDDEN = hex(
+    "41 42 58 00 10 29 00 04 6E 6F 74 65 32 FF FF 00 01 61 3F FF FF 00 01 73 FF FF 00 01 76"
+    " 24 00 03 0A 20 20 24 00 02 68 69 32 FF FF 00 01 62 33 00 03 24 00 02 79 6F 10 33 00 00 24 00 01 0A 11");
+
+TEST(TypesFrom, KeepsWhatTheTextDoesNotShowWhereItStood) {
+    EXPECT_EQ(encoded("<a s=\"v\">hiyo\n  <b/>\n</a>\n", HIDDEN), HIDDEN);
+    EXPECT_EQ(vantrel::encodeMatched("<a s=\"v\">hiyo\n  <b/>\n</a>\n", HIDDEN), HIDDEN);
+    // The text changed: it is written where the text has it, and only the original's hidden tokens stay.
+    EXPECT_EQ(encoded("<a s=\"w\">hi!\n  <b/>\n</a>\n", HIDDEN),
+              hex("41 42 58 00 10 29 00 04 6E 6F 74 65 32 FF FF 00 01 61 3F FF FF 00 01 73 FF FF 00 01 77"
+                  " 24 00 03 0A 20 20 24 00 03 68 69 21 32 FF FF 00 01 62 33 00 03 10 33 00 00 24 00 01 0A 11"));
+}
+
+// An attribute after the element's children comes back in its start tag, with its type.
+TEST(TypesFrom, AnAttributeAfterTheChildrenKeepsItsType) {
+    const std::string original = hex(
+        "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 32 FF FF 00 01 62 33 00 02"
+        " 6F FF FF 00 01 79 00 00 00 02 33 00 00 11");
+    EXPECT_EQ(encoded("<a x=\"1\" y=\"2\">\n  <b/>\n</a>\n", original),
+              hex("41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 6F FF FF 00 01 79 00 00 00 02"
+                  " 32 FF FF 00 01 62 33 00 03 33 00 00 11"));
+}
+
+TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"41 42 58", "Invalid magic number"},
+        {"41 42 58 01 10 32 FF FF 00 01 61 33 00 00 11", "Invalid magic number"},
+        {"41 42 58 00 20 00 02 41 42", "Invalid START_DOCUMENT data type"},
+        {"41 42 58 00 10 11", "No root element found"},
+        {"41 42 58 00 10 32 FF FF 00 01 61 33 00 00", "Could not read byte"},
+        {"41 42 58 00 10 32 FF FF 00 01 61 32 FF FF 00 01 62 33 00 00", "Mismatched END_TAG"},
+        {"41 42 58 00 10 32 FF FF 00 01 61 33 00 00 32 FF FF 00 01 62 33 00 01 11", "Multiple root elements found"},
+        {"41 42 58 00 10 32 00 05", "Invalid interned string index"},
+        {"41 42 58 00 10 32 FF FF 00 01 61 0F 00 00", "Unexpected attribute data type"},
+        {"41 42 58 00 10 32 FF FF 00 01 61 6F 00 00 00 00 01", "Could not read int"},
+        {"41 42 58 00 10 32 FF FF 00 01 61 89", "Unexpected XML type"},
+        {"41 42 58 00 10 24 00 01 78", "Unexpected TEXT outside of element"},
+        {"41 42 58 00 10 32 FF FF 00 01 61 33 00 00 33 00 00", "Unexpected END_TAG"},
+        {"41 42 58 00 10 32 FF FF 00 01 61 11", "Unclosed elements at END_DOCUMENT"},
+    };
+    for (const auto& [original, message] : cases) {
+        try {
+            encoded("<a/>", hex(original));
+            ADD_FAILURE() << original << " was taken";
+        } catch (const abx::DecodeError& error) {
+            EXPECT_EQ(error.what(), "Original stream: " + std::string(message)) << original;
+        }
+    }
+    // The text's own errors come first.
+    EXPECT_THROW(encoded("<a>", "ABX"), abx::ParseError);
+}
+
+}  // namespace
