@@ -23,9 +23,10 @@ void printError(std::string_view message) {
 }
 
 void printUsage() {
-    std::fputs("usage: pelorin [-mr] [-i] input [output]\n\n", stderr);
+    std::fputs("usage: pelorin [-mr] [-i] [--xml] input [output]\n\n", stderr);
     std::fputs("Converts between human-readable XML and Android Binary XML.\n\n", stderr);
     std::fputs(" [-mr] : Enable Multi-Root Processing.\n\n", stderr);
+    std::fputs(" [--xml] : Write well-formed XML 1.0, escaped, for XML tools and editors.\n\n", stderr);
     std::fputs("When invoked with the '-i' argument, the output of a successful conversion\n", stderr);
     std::fputs("will overwrite the original input file. output can be '-' to use stdout\n\n", stderr);
 }
@@ -43,13 +44,15 @@ int run(int argc, char** argv) {
     std::string inputPath;
     std::string outputPath;
     bool inPlace = false;
-    bool multiRoot = false;
+    abx::ToXmlOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "-i") {
             inPlace = true;
         } else if (arg == "-mr") {
-            multiRoot = true;
+            options.multiRoot = true;
+        } else if (arg == "--xml") {
+            options.xml = true;
         } else if (inputPath.empty()) {
             inputPath = arg;  // an empty argument leaves the slot empty
         } else if (outputPath.empty()) {
@@ -81,7 +84,7 @@ int run(int argc, char** argv) {
         const bool outputIsStderr = !toStandardOutput && fileio::namesStandardError(outputPath);
         // The output is opened only once the whole input has been decoded.
         std::optional<fileio::OutputFile> output;
-        pelorin::decodeToText(reader, multiRoot, [&]() -> pelorin::TextOutput::Destination {
+        pelorin::decodeToText(reader, options, [&]() -> pelorin::TextOutput::Destination {
             if (toStandardOutput) {
                 output.emplace(fileio::OutputFile::standardOutput({"", "Could not write to standard output"}));
             } else {
@@ -95,7 +98,7 @@ int run(int argc, char** argv) {
         const bool reportToStdout = outputIsStderr || (!toStandardOutput && fileio::namesStandardError(outputPath));
         std::FILE* const reportStream = reportToStdout ? stdout : stderr;
         const std::string report = "Successfully converted " + inputPath + " to " + outputPath +
-                                   (multiRoot ? " (multi-root mode)" : "") + "\n";
+                                   (options.multiRoot ? " (multi-root mode)" : "") + "\n";
         std::fwrite(report.data(), 1, report.size(), reportStream);
         std::fflush(reportStream);
         return 0;

@@ -2,6 +2,8 @@
 #pragma once
 
 #include "AbxWriter.h"
+#include "TextPosition.h"
+#include "abx/abx.h"
 
 #include <cstdint>
 #include <exception>
@@ -19,38 +21,48 @@ public:
 
     void startElement(std::string_view name) {
         open.push_back({name, AbxWriter::NOT_IN_TABLE});
-        guard([&] { open.back().index = writer.writeStartTag(name); });
+        guard(name, [&] { open.back().index = writer.writeStartTag(name); });
     }
     void attribute(std::string_view name, std::string_view value) {
-        guard([&] { writer.writeAttribute(name, value); });
+        guard(value, [&] { writer.writeAttribute(name, value); });
     }
     void endElement() {
-        guard([&] { writer.writeEndTag(open.back().name, open.back().index); });
+        guard(open.back().name, [&] { writer.writeEndTag(open.back().name, open.back().index); });
         open.pop_back();
     }
     // Trimmed runs are never empty and never all whitespace.
     void text(std::string_view run) {
-        guard([&] { writer.writeText(run); });
+        guard(run, [&] { writer.writeText(run); });
     }
     // The section's bytes are character data, kept exactly; the format has no CDATA token.
     void cdata(std::string_view content) {
-        if (!content.empty()) guard([&] { writer.writeText(content); });
+        if (!content.empty()) guard(content, [&] { writer.writeText(content); });
     }
     void comment(std::string_view) {}
 
-    // Raises the first failure of the writer, if there was one.
-    void finish() {
-        if (failure) std::rethrow_exception(failure);
+    // Raises the first failure of the writer, if there was one; a parse error with the position
+    // in `text` of the string it failed on, named in the message too with `positionInMessage`.
+    void finish(std::string_view text, bool positionInMessage) {
+        if (!failure) return;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const abx::ParseError& error) {
+            const auto at = reinterpret_cast<std::uintptr_t>(failedOn);
+            const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
+            if (at < begin || at - begin > text.size()) throw;  // a decoded string, not in the text
+            throw parseErrorAt(text, at - begin, error.what(), positionInMessage);
+        }
     }
 
 private:
     template <typename Write>
-    void guard(Write write) {
+    void guard(std::string_view bytes, Write write) {
         if (failure) return;
         try {
             write();
         } catch (const std::exception&) {
             failure = std::current_exception();
+            failedOn = bytes.data();
         }
     }
 
@@ -61,6 +73,7 @@ private:
     };
     std::vector<OpenElement> open;  // the innermost last
     std::exception_ptr failure;
+    const char* failedOn = nullptr;  // the string being written when it failed
 };
 
 }  // namespace vantrel

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ByteClasses.h"
+#include "TextPosition.h"
 #include "abx/abx.h"
 
 #include <cstddef>
@@ -51,7 +52,8 @@ public:
 private:
     static constexpr std::size_t NOT_FOUND = std::string_view::npos;
 
-    [[noreturn]] static void fail(const char* message) { throw abx::ParseError(message); }
+    // The message stays as it is; the error carries the position as members.
+    [[noreturn]] void fail(const char* message) const { throw parseErrorAt(text, position, message, false); }
 
     bool startsWith(std::string_view delimiter) const {
         return text.size() - position >= delimiter.size() &&

@@ -1,19 +1,26 @@
 #include "encodeDocument.h"
 
 #include "AbxStreamWriter.h"
+#include "XMLModeParser.h"
 #include "XMLParser.h"
 
 namespace vantrel {
 
-EncodedStream encodeDocument(std::string_view text) {
+EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options) {
+    // Tokens are written as the text is read. The parser outlives the writer, whose table may
+    // view names in the parser's entities.
     XMLParser parser(text);
-    parser.skipDeclaration();
-    // Tokens are written as the text is read.
+    XMLModeParser xmlParser(text);
     AbxWriter writer;
     writer.startDocument(text.size());  // the stream is rarely larger than the text
     AbxStreamWriter tokens(writer);
-    parser.parseInto(tokens);
-    tokens.finish();
+    if (options.xml) {
+        xmlParser.parseInto(tokens);
+    } else {
+        parser.skipDeclaration();
+        parser.parseInto(tokens);
+    }
+    tokens.finish(text, options.xml);
     writer.endDocument();
     return writer.release();
 }

@@ -16,14 +16,17 @@ namespace vantrel {
 namespace {
 
 void printUsage() {
-    std::cerr << "usage: vantrel [-i] input [output]\n"
+    std::cerr << "usage: vantrel [-i] [--xml] input [output]\n"
               << "\n"
               << "Converts between human-readable XML and Android Binary XML.\n\n"
               << "When invoked with the '-i' argument, the output of a successful conversion\n"
               << "will overwrite the original input file\n"
               << "\n"
               << "Use '-' as input to read from stdin. When reading from stdin,\n"
-              << "output path must be specified.\n";
+              << "output path must be specified.\n"
+              << "\n"
+              << "With '--xml' the input is read as XML 1.0: references and entities are decoded,\n"
+              << "a DOCTYPE and processing instructions are passed over.\n";
 }
 
 int usageError(const char* message) {
@@ -40,10 +43,13 @@ int run(int argc, char** argv) {
     std::string inputPath;
     std::string outputPath;
     bool inPlace = false;
+    abx::FromXmlOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
         if (argument == "-i")
             inPlace = true;
+        else if (argument == "--xml")
+            options.xml = true;
         else if (inputPath.empty())
             inputPath = argument;  // an empty argument leaves the slot empty
         else if (outputPath.empty())
@@ -66,7 +72,7 @@ int run(int argc, char** argv) {
         if (!input) throw std::runtime_error("Could not open input file");
         // The output is opened only once the whole input has been converted, so that a parse
         // error leaves the output path untouched.
-        const EncodedStream stream = encodeDocument(input->bytes());
+        const EncodedStream stream = encodeDocument(input->bytes(), options);
         // When standard output is the output file, the report goes to standard error so that it
         // does not land in the stream; the file is compared before the write and after it (a
         // replaced file is a new one).
