@@ -157,7 +157,6 @@ std::size_t DocumentType::readEntityDeclaration(std::size_t at) {
                 appendUtf8(entity.replacement, code);
                 i = end;
             } else if (c == '&') {
-                std::string_view referenced;
                 const std::size_t nameEnd = i + 1 + nameLength(literal, i + 1);
                 if (nameEnd == i + 1 || nameEnd >= literal.size() || literal[nameEnd] != ';')
                     fail(literalAt + i, "Malformed entity reference");
