@@ -8,16 +8,6 @@
 
 namespace vantrel {
 
-using abx::appendUtf8;
-using abx::characterReference;
-using abx::decodeUtf8;
-using abx::DecodedCharacter;
-using abx::isName;
-using abx::isXmlChar;
-using abx::isXmlText;
-using abx::nameLength;
-using abx::predefinedEntity;
-
 namespace {
 
 // Entity expansion may give this many bytes: enough for any document that uses entities as

@@ -2,6 +2,8 @@
 // entities and the attributes' defaults and types of its internal subset. Nothing is fetched.
 #pragma once
 
+#include "XMLCharacters.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -9,6 +11,17 @@
 #include <vector>
 
 namespace vantrel {
+
+// The XML characters, for the XML mode's reading.
+using abx::appendUtf8;
+using abx::characterReference;
+using abx::decodeUtf8;
+using abx::DecodedCharacter;
+using abx::isName;
+using abx::isXmlChar;
+using abx::isXmlText;
+using abx::nameLength;
+using abx::predefinedEntity;
 
 struct EntityDeclaration {
     std::string name;

@@ -19,16 +19,6 @@
 
 namespace vantrel {
 
-using abx::appendUtf8;
-using abx::characterReference;
-using abx::decodeUtf8;
-using abx::DecodedCharacter;
-using abx::isName;
-using abx::isXmlChar;
-using abx::isXmlText;
-using abx::nameLength;
-using abx::predefinedEntity;
-
 // Character data of one run between two pieces of markup, decoded. Whitespace at either end of
 // the run is trimmed where it stands in the text itself; whitespace that a reference or an entity
 // gives is kept, so that a writer can protect it.
