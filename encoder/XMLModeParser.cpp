@@ -30,6 +30,24 @@ std::string conversionAdvice(std::string_view encoding) {
 
 }  // namespace
 
+bool XMLModeParser::plainValue(std::string_view raw) {
+    std::size_t i = 0;
+    for (; i + 8 <= raw.size(); i += 8)
+        if (abx::holdsAny(abx::loadWord(raw.data() + i), '<', '&', '<')) break;
+    while (i < raw.size()) {
+        const auto byte = static_cast<unsigned char>(raw[i]);
+        if (byte < 0x20 || byte == '<' || byte == '&') return false;
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        const DecodedCharacter c = decodeUtf8(raw, i);
+        if (c.length == 0 || !isXmlChar(c.codePoint)) return false;
+        i += c.length;
+    }
+    return true;
+}
+
 void TextRun::literal(std::string_view piece) {
     if (bytes.empty()) piece = std::string_view(piece).substr(std::min(piece.size(), piece.find_first_not_of(" \t\n\r")));
     if (piece.empty()) return;
@@ -61,6 +79,20 @@ void XMLModeParser::checkText(std::string_view bytes) const {
 }
 
 std::string_view XMLModeParser::readName(const char* malformed) {
+    // ASCII names without a call; any other byte is left to nameLength.
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const last = begin + text.size();
+    const unsigned char* p = begin + position;
+    if (p < last && *p < 0x80 && (abx::ASCII_NAME_BYTES[*p] & 1) != 0) {
+        ++p;
+        while (p < last && *p < 0x80 && (abx::ASCII_NAME_BYTES[*p] & 2) != 0) ++p;
+        if (p == last || *p < 0x80) {
+            const std::size_t end = static_cast<std::size_t>(p - begin);
+            const std::string_view name = text.substr(position, end - position);
+            position = end;
+            return name;
+        }
+    }
     const std::size_t length = nameLength(text, position);
     if (length == 0) fail(malformed);
     const std::string_view name = text.substr(position, length);
@@ -221,16 +253,16 @@ std::string_view XMLModeParser::readCData() {
 std::string_view XMLModeParser::readAttributeValue(bool cdata) {
     const char quote = peek();
     if (quote != '"' && quote != '\'') fail("Attribute value must be quoted");
-    const std::size_t start = ++position;
-    while (position < text.size() && !stops(text[position], VALUE_STOP)) ++position;
-    if (position < text.size() && text[position] == quote && cdata) return text.substr(start, position++ - start);
+    const std::size_t start = position + 1;
     const std::size_t end = text.find(quote, start);
-    if (end == std::string_view::npos) {
-        position = start - 1;
-        fail("Unclosed attribute value");
+    if (end == std::string_view::npos) fail("Unclosed attribute value");
+    const std::string_view raw = text.substr(start, end - start);
+    if (cdata && plainValue(raw)) {
+        position = end + 1;
+        return raw;
     }
     value.clear();
-    doctype.appendValue(text.substr(start, end - start), sources.empty() ? start : offset(), cdata, value);
+    doctype.appendValue(raw, sources.empty() ? start : offset(), cdata, value);
     position = end + 1;
     return value;
 }
@@ -281,7 +313,11 @@ void XMLModeParser::readCharacterData() {
     };
     std::size_t start = position;
     for (;;) {
-        while (position < text.size() && !stops(text[position], TEXT_STOP)) ++position;
+        while (position + 8 <= text.size() && !abx::holdsAny(abx::loadWord(text.data() + position), '<', '&', ']'))
+            position += 8;
+        const std::size_t limit = std::min(text.size(), position + 8);
+        while (position < limit && !stopsText(text[position])) ++position;
+        if (position == limit && position < text.size()) continue;  // a tab or line feed stopped the word scan
         if (position == text.size()) break;
         const char c = text[position];
         if (c == '<' || c == '&') break;
@@ -304,16 +340,26 @@ void XMLModeParser::readCharacterData() {
         add(piece);
 }
 
+bool XMLModeParser::seen(std::string_view name, const abx::NameKey& key) const {
+    if (!manyAttributeNames.empty()) return manyAttributeNames.contains(name);
+    for (const SeenName& other : attributeNames)
+        if (other.key.head == key.head && other.key.tail == key.tail && other.name.size() == name.size() &&
+            (name.size() <= 16 || other.name == name))
+            return true;
+    return false;
+}
+
 void XMLModeParser::checkUnique(std::string_view name) {
-    constexpr std::size_t FEW = 16;  // beyond this many, names are looked up in a hash set
-    if (manyAttributeNames.empty()) {
-        if (std::find(attributeNames.begin(), attributeNames.end(), name) != attributeNames.end())
-            fail("Duplicate attribute '" + std::string(name) + "'");
-        attributeNames.push_back(name);
-        if (attributeNames.size() == FEW) manyAttributeNames.insert(attributeNames.begin(), attributeNames.end());
-    } else if (!manyAttributeNames.insert(name).second) {
-        fail("Duplicate attribute '" + std::string(name) + "'");
+    constexpr std::size_t FEW = 16;  // beyond this many, names are looked up in the hash set
+    const abx::NameKey key = abx::keyOf(name);
+    if (seen(name, key)) fail("Duplicate attribute '" + std::string(name) + "'");
+    if (!manyAttributeNames.empty()) {
+        manyAttributeNames.insert(name);
+        return;
     }
+    attributeNames.push_back({key, name});
+    if (attributeNames.size() == FEW)
+        for (const SeenName& other : attributeNames) manyAttributeNames.insert(other.name);
 }
 
 }  // namespace vantrel

@@ -4,6 +4,7 @@
 
 #include "ByteClasses.h"
 #include "DocumentType.h"
+#include "NameHash.h"
 #include "TextPosition.h"
 #include "XMLCharacters.h"
 
@@ -59,22 +60,16 @@ public:
     std::size_t offset() const { return sources.empty() ? position : sources.front().position; }
 
 private:
-    // Bytes at which a fast scan stops: in character data, in an attribute value.
-    static constexpr std::uint8_t TEXT_STOP = 1;
-    static constexpr std::uint8_t VALUE_STOP = 2;
-    static constexpr std::array<std::uint8_t, 256> STOPS = [] {
-        std::array<std::uint8_t, 256> table{};
-        for (int c = 0; c < 0x20; ++c) table[c] = TEXT_STOP | VALUE_STOP;
-        for (int c = 0x80; c < 0x100; ++c) table[c] = TEXT_STOP | VALUE_STOP;
-        table['\t'] = VALUE_STOP;
-        table['\n'] = VALUE_STOP;
-        for (unsigned char c : {'<', '&'}) table[c] = TEXT_STOP | VALUE_STOP;
-        table[']'] = TEXT_STOP;
-        table['"'] = VALUE_STOP;
-        table['\''] = VALUE_STOP;
+    // Bytes at which the scan of character data stops: markup, references, "]]>", CR (a line
+    // end to normalise) and bytes to check (controls, non-ASCII).
+    static constexpr std::array<bool, 256> TEXT_STOPS = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 0x20; ++c) table[c] = c != '\t' && c != '\n';
+        for (int c = 0x80; c < 0x100; ++c) table[c] = true;
+        for (unsigned char c : {'<', '&', ']'}) table[c] = true;
         return table;
     }();
-    static bool stops(char c, std::uint8_t kind) { return (STOPS[static_cast<unsigned char>(c)] & kind) != 0; }
+    static bool stopsText(char c) { return TEXT_STOPS[static_cast<unsigned char>(c)]; }
 
     // An entity whose replacement text is being read in content, with where to go on after it.
     struct Source {
@@ -113,6 +108,8 @@ private:
     std::string_view readCData();
     // The value of the attribute at the position, normalised.
     std::string_view readAttributeValue(bool cdata);
+    // Whether a value reads as it stands: characters XML allows and no reference, '<', tab or line end.
+    static bool plainValue(std::string_view raw);
     // After '&' in content: adds a character reference to the run, or enters an entity.
     void readReference(std::size_t openElements);
     // Reads character data up to the next markup or the end of the current text, into the run.
@@ -120,6 +117,8 @@ private:
     void leaveEntity(std::size_t openElements);
     // Throws for a second attribute of the name in the tag being read.
     void checkUnique(std::string_view name);
+    // Whether the tag being read has an attribute of the name, whose key is `key`.
+    bool seen(std::string_view name, const abx::NameKey& key) const;
 
     template <typename Sink>
     std::string_view readStartTag(Sink& sink, bool& closed);
@@ -140,7 +139,13 @@ private:
     std::string_view literalRun;  // a run that stands whole and unchanged in the document
     std::string value;            // the decoded value of the attribute being read
     std::string section;          // a CDATA section whose line ends were normalised
-    std::vector<std::string_view> attributeNames;  // of the tag being read
+    // The names of the attributes of the tag being read, with their keys, which tell names of up
+    // to sixteen bytes apart; past a few, in a hash set too.
+    struct SeenName {
+        abx::NameKey key;
+        std::string_view name;
+    };
+    std::vector<SeenName> attributeNames;
     std::unordered_set<std::string_view> manyAttributeNames;
 };
 
@@ -180,9 +185,7 @@ std::string_view XMLModeParser::readStartTag(Sink& sink, bool& closed) {
     // Declared defaults of the attributes the tag leaves out.
     if (declared != nullptr)
         for (const AttributeDeclaration& d : *declared)
-            if (d.hasDefault && std::find(attributeNames.begin(), attributeNames.end(), d.name) == attributeNames.end() &&
-                !manyAttributeNames.contains(d.name))
-                sink.attribute(d.name, d.value);
+            if (d.hasDefault && !seen(d.name, abx::keyOf(d.name))) sink.attribute(d.name, d.value);
     return name;
 }
 

@@ -2,10 +2,13 @@
 // name, and the UTF-8 form of a code point; for vantrel's XML mode and what pelorin's writes.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "WordScan.h"
 
 namespace abx {
 
@@ -64,18 +67,25 @@ inline bool isNameChar(char32_t c) {
 }
 
 // The length of the Name (or, with `nmtoken`, the Nmtoken) at `at`: 0 when none starts there.
+// The ASCII bytes of names: 1 for those that may start one, 2 for those that may follow.
+inline constexpr std::array<std::uint8_t, 128> ASCII_NAME_BYTES = [] {
+    std::array<std::uint8_t, 128> table{};
+    for (int c = 0; c < 128; ++c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':') table[c] = 3;
+        if ((c >= '0' && c <= '9') || c == '-' || c == '.') table[c] = 2;
+    }
+    return table;
+}();
+
 inline std::size_t nameLength(std::string_view text, std::size_t at, bool nmtoken = false) {
     std::size_t end = at;
     while (end < text.size()) {
         const auto byte = static_cast<unsigned char>(text[end]);
         // The common case first: ASCII letters, digits and punctuation of names.
         if (byte < 0x80) {
-            const bool start = (byte | 0x20) >= 'a' && (byte | 0x20) <= 'z';
-            if (start || byte == '_' || byte == ':' || ((end > at || nmtoken) && ((byte >= '0' && byte <= '9') || byte == '-' || byte == '.'))) {
-                ++end;
-                continue;
-            }
-            break;
+            if ((ASCII_NAME_BYTES[byte] & (end > at || nmtoken ? 2 : 1)) == 0) break;
+            ++end;
+            continue;
         }
         const DecodedCharacter c = decodeUtf8(text, end);
         if (c.length == 0 || !(end > at || nmtoken ? isNameChar(c.codePoint) : isNameStartChar(c.codePoint))) break;
@@ -88,6 +98,10 @@ inline std::size_t nameLength(std::string_view text, std::size_t at, bool nmtoke
 // byte that is not, in `badAt`.
 inline bool isXmlText(std::string_view bytes, std::size_t& badAt) {
     for (std::size_t i = 0; i < bytes.size();) {
+        if (i + 8 <= bytes.size() && !holdsAny(loadWord(bytes.data() + i), ' ', ' ', ' ')) {
+            i += 8;  // printable ASCII
+            continue;
+        }
         const auto byte = static_cast<unsigned char>(bytes[i]);
         if (byte >= 0x20 && byte < 0x80) {
             ++i;
