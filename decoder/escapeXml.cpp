@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "WordScan.h"
 #include "XMLCharacters.h"
 #include "abx/abx.h"
 
@@ -56,9 +58,14 @@ constexpr std::array<const char*, 256> makeEscapes() {
 constexpr std::array<const char*, 256> VALUE_ESCAPES = makeEscapes<true>();
 constexpr std::array<const char*, 256> TEXT_ESCAPES = makeEscapes<false>();
 
-void appendEscaped(std::string_view bytes, const std::array<const char*, 256>& escapes, TextOutput& out) {
+// `plain`: three bytes besides the controls and non-ASCII bytes that may need an escape, so that
+// words without them are passed over whole.
+void appendEscaped(std::string_view bytes, const std::array<const char*, 256>& escapes, const char (&plain)[4],
+                   TextOutput& out) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        while (i + 8 <= bytes.size() && !abx::holdsAny(abx::loadWord(bytes.data() + i), plain[0], plain[1], plain[2])) i += 8;
+        if (i == bytes.size()) break;
         const char* escape = escapes[static_cast<unsigned char>(bytes[i])];
         if (escape == nullptr) continue;
         out.append(bytes.substr(start, i - start));
@@ -77,14 +84,23 @@ void appendSpaceReferences(std::string_view spaces, TextOutput& out) {
 }  // namespace
 
 void checkXmlCarries(const ElementTree& tree) {
+    // Names are checked once each, by their index in the table.
+    std::vector<bool> nameChecked;
+    const auto isCheckedName = [&](std::uint32_t index, std::string_view name) {
+        if (index == ElementTree::WRAPPER_NAME) return true;
+        if (index >= nameChecked.size()) nameChecked.resize(index + 1);
+        if (nameChecked[index]) return true;
+        nameChecked[index] = abx::isName(name);
+        return static_cast<bool>(nameChecked[index]);
+    };
     for (RecordIndex index = 0; index < tree.size(); ++index) {
         const XMLElement& element = tree.element(index);
         const std::string_view name = tree.elementName(element);
-        if (!abx::isName(name)) refuse("Element name '" + shown(name) + "' is not an XML name");
+        if (!isCheckedName(element.name, name)) refuse("Element name '" + shown(name) + "' is not an XML name");
         tree.forEachAttribute(element, index, [&](RecordIndex a) {
             const XMLAttribute& attribute = tree.attribute(a);
             const std::string_view attributeName = tree.attributeName(a);
-            if (!abx::isName(attributeName))
+            if (!isCheckedName(attribute.name, attributeName))
                 refuse("Attribute name '" + shown(attributeName) + "' of element '" + shown(name) + "' is not an XML name");
             const bool isString = attribute.type == abx::DataType::STRING || attribute.type == abx::DataType::INTERNED_STRING;
             if (isString && !carriesText(attribute.value()))
@@ -94,7 +110,7 @@ void checkXmlCarries(const ElementTree& tree) {
     }
 }
 
-void appendEscapedValue(std::string_view value, TextOutput& out) { appendEscaped(value, VALUE_ESCAPES, out); }
+void appendEscapedValue(std::string_view value, TextOutput& out) { appendEscaped(value, VALUE_ESCAPES, "&<\"", out); }
 
 void appendEscapedText(std::string_view text, TextOutput& out) {
     std::size_t begin = 0;
@@ -102,7 +118,7 @@ void appendEscapedText(std::string_view text, TextOutput& out) {
     while (begin < end && isXmlSpace(text[begin])) ++begin;
     while (end > begin && isXmlSpace(text[end - 1])) --end;
     appendSpaceReferences(text.substr(0, begin), out);
-    appendEscaped(text.substr(begin, end - begin), TEXT_ESCAPES, out);
+    appendEscaped(text.substr(begin, end - begin), TEXT_ESCAPES, "&<>", out);
     appendSpaceReferences(text.substr(end), out);
 }
 

@@ -34,6 +34,9 @@ bool XMLModeParser::plainValue(std::string_view raw) {
     std::size_t i = 0;
     for (; i + 8 <= raw.size(); i += 8)
         if (abx::holdsAny(abx::loadWord(raw.data() + i), '<', '&', '<')) break;
+    // The last bytes as one word too, overlapping the ones before.
+    if (i + 8 > raw.size() && raw.size() >= 8 && !abx::holdsAny(abx::loadWord(raw.data() + raw.size() - 8), '<', '&', '<'))
+        return true;
     while (i < raw.size()) {
         const auto byte = static_cast<unsigned char>(raw[i]);
         if (byte < 0x20 || byte == '<' || byte == '&') return false;
@@ -342,6 +345,7 @@ void XMLModeParser::readCharacterData() {
 
 bool XMLModeParser::seen(std::string_view name, const abx::NameKey& key) const {
     if (!manyAttributeNames.empty()) return manyAttributeNames.contains(name);
+    if ((attributeBits & bitOf(key)) == 0) return false;
     for (const SeenName& other : attributeNames)
         if (other.key.head == key.head && other.key.tail == key.tail && other.name.size() == name.size() &&
             (name.size() <= 16 || other.name == name))
@@ -358,6 +362,7 @@ void XMLModeParser::checkUnique(std::string_view name) {
         return;
     }
     attributeNames.push_back({key, name});
+    attributeBits |= bitOf(key);
     if (attributeNames.size() == FEW)
         for (const SeenName& other : attributeNames) manyAttributeNames.insert(other.name);
 }

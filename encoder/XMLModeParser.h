@@ -146,6 +146,11 @@ private:
         std::string_view name;
     };
     std::vector<SeenName> attributeNames;
+    // One bit for each of attributeNames, picked by its key: a name whose bit is clear is new.
+    std::uint64_t attributeBits = 0;
+    static std::uint64_t bitOf(const abx::NameKey& key) {
+        return std::uint64_t{1} << ((key.head ^ key.tail) * 0x9E3779B97F4A7C15u >> 58);
+    }
     std::unordered_set<std::string_view> manyAttributeNames;
 };
 
@@ -157,6 +162,7 @@ std::string_view XMLModeParser::readStartTag(Sink& sink, bool& closed) {
     sink.startElement(name);
     const std::vector<AttributeDeclaration>* declared = doctype.attributesOf(name);
     attributeNames.clear();
+    attributeBits = 0;
     manyAttributeNames.clear();
     for (;;) {
         const bool spaced = skipSpace();
