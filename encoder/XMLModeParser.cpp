@@ -356,7 +356,8 @@ bool XMLModeParser::seen(std::string_view name, const abx::NameKey& key) const {
 void XMLModeParser::checkUnique(std::string_view name) {
     constexpr std::size_t FEW = 16;  // beyond this many, names are looked up in the hash set
     const abx::NameKey key = abx::keyOf(name);
-    if (seen(name, key)) fail("Duplicate attribute '" + std::string(name) + "'");
+    const bool possiblySeen = !manyAttributeNames.empty() || (attributeBits & bitOf(key)) != 0;
+    if (possiblySeen && seen(name, key)) fail("Duplicate attribute '" + std::string(name) + "'");
     if (!manyAttributeNames.empty()) {
         manyAttributeNames.insert(name);
         return;
