@@ -2,7 +2,7 @@
 # The two modes of vantrel on real XML: the files that Debian's docbook-xsl, xkb-data,
 # shared-mime-info and libgirepository1.0-dev install and that expat reads. Counts how many each
 # mode converts to the tree expat reads (tests/xml/xmltrees.py), lists the refused ones with their
-# message, and times both modes on the benchmark's store (bench/gen.py), median of 11 runs.
+# message, and times both modes on the benchmark's store (bench/gen.py) with hyperfine.
 #   bash bench/xmlcorpus.sh [build-dir]      (default build; installs the packages with apt-get)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,15 +48,16 @@ for mode in converted:
 for f in refused["--xml"]:
     print(f"  --xml: {f}")
 PY
-median() {
-    for _ in $(seq 11); do
-        /usr/bin/time -f %e "$@" 2>&1 >/dev/null | tail -1
-    done | sort -n | sed -n 6p
+# Medians of 30 runs each, the two modes of a tool in turn (hyperfine, as bench/run.sh uses).
+compare() {
+    hyperfine -N -w 3 -r 30 --export-json "$scratch/times.json" "$1" "$2" >/dev/null 2>&1
+    python3 - "$scratch/times.json" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+default, xml = (r["median"] * 1000 for r in results)
+print(f"{results[0]['command']}: {default:.1f} ms; with --xml {xml:.1f} ms: {xml / default:.2f}x")
+PY
 }
-t_default=$(median "$build/encoder/vantrel" bench/data/store.xml /dev/shm/xmlcorpus.abx)
-t_xml=$(median "$build/encoder/vantrel" --xml bench/data/store.xml /dev/shm/xmlcorpus.abx)
-p_default=$(median "$build/decoder/pelorin" bench/data/store.abx /dev/shm/xmlcorpus.xml)
-p_xml=$(median "$build/decoder/pelorin" --xml bench/data/store.abx /dev/shm/xmlcorpus.xml)
+compare "$build/encoder/vantrel bench/data/store.xml /dev/shm/xmlcorpus.abx" "$build/encoder/vantrel --xml bench/data/store.xml /dev/shm/xmlcorpus.abx"
+compare "$build/decoder/pelorin bench/data/store.abx /dev/shm/xmlcorpus.xml" "$build/decoder/pelorin --xml bench/data/store.abx /dev/shm/xmlcorpus.xml"
 rm -f /dev/shm/xmlcorpus.abx /dev/shm/xmlcorpus.xml
-echo "store.xml: vantrel ${t_default}s, vantrel --xml ${t_xml}s ($(echo "$t_xml / $t_default" | bc -l | cut -c1-4)x)"
-echo "store.abx: pelorin ${p_default}s, pelorin --xml ${p_xml}s ($(echo "$p_xml / $p_default" | bc -l | cut -c1-4)x)"
