@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -40,6 +41,9 @@ public:
     }
     void comment(std::string_view) {}
 
+    // The parser's offset in the text, for a failure on a string that is not a view of the text.
+    std::function<std::size_t()> parserOffset;
+
     // Raises the first failure of the writer, if there was one; a parse error with the position
     // in `text` of the string it failed on, named in the message too with `positionInMessage`.
     void finish(std::string_view text, bool positionInMessage) {
@@ -49,8 +53,9 @@ public:
         } catch (const abx::ParseError& error) {
             const auto at = reinterpret_cast<std::uintptr_t>(failedOn);
             const auto begin = reinterpret_cast<std::uintptr_t>(text.data());
-            if (at < begin || at - begin > text.size()) throw;  // a decoded string, not in the text
-            throw parseErrorAt(text, at - begin, error.what(), positionInMessage);
+            // A decoded string is not in the text: then where the parser stood.
+            const bool inText = at >= begin && at - begin <= text.size();
+            throw parseErrorAt(text, inText ? at - begin : failedAt, error.what(), positionInMessage);
         }
     }
 
@@ -63,6 +68,7 @@ private:
         } catch (const std::exception&) {
             failure = std::current_exception();
             failedOn = bytes.data();
+            if (parserOffset) failedAt = parserOffset();
         }
     }
 
@@ -74,6 +80,7 @@ private:
     std::vector<OpenElement> open;  // the innermost last
     std::exception_ptr failure;
     const char* failedOn = nullptr;  // the string being written when it failed
+    std::size_t failedAt = 0;        // and the parser's offset then, from parserOffset
 };
 
 }  // namespace vantrel

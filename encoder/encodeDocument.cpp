@@ -15,6 +15,7 @@ EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& o
     writer.startDocument(text.size());  // the stream is rarely larger than the text
     AbxStreamWriter tokens(writer);
     if (options.xml) {
+        tokens.parserOffset = [&xmlParser] { return xmlParser.offset(); };
         xmlParser.parseInto(tokens);
     } else {
         parser.skipDeclaration();

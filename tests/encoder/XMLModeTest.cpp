@@ -161,6 +161,27 @@ TEST(XMLMode, RefusesAnEntityBomb) {
     EXPECT_TRUE(parse(bomb).starts_with("error: Entity expansion exceeds ")) << parse(bomb);
 }
 
+// A string too long for the format is found only once the whole text has been read; the error
+// then points at the string, or, for one that references made, where the parser read it.
+TEST(XMLMode, AStringTooLongSaysWhere) {
+    const std::string tooLong(70000, 'v');
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"<a>\n<b c='" + tooLong + "'/></a>", "String longer than 65535 bytes at line 2, column 7"},
+        {"<a>\n<b c='&amp;" + tooLong + "'/></a>", "String longer than 65535 bytes at line 2, column 70013"},
+    };
+    for (const auto& c : cases) {
+        try {
+            vantrel::encodeDocument(c.text, abx::FromXmlOptions{true});
+            ADD_FAILURE() << "no error";
+        } catch (const abx::ParseError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
 // Errors name the line and column in the message and carry them, with the offset, as members;
 // the default mode's messages stay as they are and carry the position too.
 TEST(XMLMode, ErrorsCarryTheirPosition) {
