@@ -279,13 +279,13 @@ void XMLModeParser::readReference(std::size_t openElements) {
         if (!isXmlChar(code)) fail("Character reference to a character that XML does not allow");
         value.clear();
         appendUtf8(value, code);
-        run_.kept(value);
+        decodedRun.kept(value);
         position = end + 1;
         return;
     }
     if (!isName(body)) fail("Malformed reference: '&' is written &amp;");
     if (const char character = predefinedEntity(body); character != 0) {
-        run_.kept(std::string_view(&character, 1));
+        decodedRun.kept(std::string_view(&character, 1));
         position = end + 1;
         return;
     }
@@ -310,9 +310,9 @@ void XMLModeParser::leaveEntity(std::size_t openElements) {
 void XMLModeParser::readCharacterData() {
     const auto add = [&](std::string_view piece) {
         if (sources.empty())
-            run_.literal(piece);
+            decodedRun.literal(piece);
         else
-            run_.kept(piece);
+            decodedRun.kept(piece);
     };
     std::size_t start = position;
     for (;;) {
@@ -337,8 +337,8 @@ void XMLModeParser::readCharacterData() {
         }
     }
     const std::string_view piece = text.substr(start, position - start);
-    if (position < text.size() && text[position] == '<' && sources.empty() && run_.empty())
-        literalRun = trimmedSpace(piece);
+    if (position < text.size() && text[position] == '<' && sources.empty() && decodedRun.empty())
+        plainRun = trimmedSpace(piece);
     else
         add(piece);
 }

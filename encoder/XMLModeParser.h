@@ -2,7 +2,6 @@
 // recursion, handing it to the same receiver of events as XMLParser.
 #pragma once
 
-#include "ByteClasses.h"
 #include "DocumentType.h"
 #include "NameHash.h"
 #include "TextPosition.h"
@@ -12,7 +11,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -124,10 +122,10 @@ private:
     std::string_view readStartTag(Sink& sink, bool& closed);
     template <typename Sink>
     void flushRun(Sink& sink) {
-        const std::string_view run = literalRun.empty() ? run_.trimmed() : literalRun;
+        const std::string_view run = plainRun.empty() ? decodedRun.trimmed() : plainRun;
         if (!run.empty()) sink.text(run);
-        literalRun = {};
-        run_.clear();
+        plainRun = {};
+        decodedRun.clear();
     }
 
     std::string_view document;
@@ -135,8 +133,8 @@ private:
     std::size_t position = 0;
     std::vector<Source> sources;  // entities being read in content, the innermost last
     DocumentType doctype;
-    TextRun run_;
-    std::string_view literalRun;  // a run that stands whole and unchanged in the document
+    TextRun decodedRun;           // the run being read, when it needs decoding
+    std::string_view plainRun;    // or the run, when it stands whole and unchanged in the document
     std::string value;            // the decoded value of the attribute being read
     std::string section;          // a CDATA section whose line ends were normalised
     // The names of the attributes of the tag being read, with their keys, which tell names of up
