@@ -237,8 +237,7 @@ void XMLModeParser::parseInto(Sink& sink) {
         } else if (startsWith("<!--")) {
             sink.comment(readComment());
         } else if (startsWith("<![CDATA[")) {
-            const std::string_view content = readCData();
-            sink.cdata(content);
+            sink.cdata(readCData());
         } else if (startsWith("<?")) {
             readProcessingInstruction();
         } else if (startsWith("<!")) {
