@@ -8,12 +8,12 @@
 namespace abx {
 
 inline constexpr std::uint8_t SPACE = 1;     // 0x20 and 0x09 to 0x0D; never a byte of 0x80 or above
-inline constexpr std::uint8_t NAME_END = 2;  // ends a tag name: space, '/' and '>' (not tab or line feed)
+inline constexpr std::uint8_t NAME_END = 2;  // ends a tag name: the whitespace bytes, '/' and '>'
 
 constexpr std::array<std::uint8_t, 256> makeByteClasses() {
     std::array<std::uint8_t, 256> table{};
     for (unsigned char c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20}) table[c] |= SPACE;
-    for (unsigned char c : {' ', '/', '>'}) table[c] |= NAME_END;
+    for (unsigned char c : {0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x20, 0x2F, 0x3E}) table[c] |= NAME_END;  // and '/', '>'
     return table;
 }
 

@@ -5,6 +5,7 @@
 
 #include "AbxReader.h"
 #include "TextOutput.h"
+#include "abxOptions.h"
 
 namespace pelorin {
 
@@ -13,6 +14,9 @@ namespace pelorin {
 // there as indented XML text (see writeElement). A stream that fails to decode throws before the
 // output is opened, so an output that replaces the input cannot lose it to a bad stream.
 // openOutput, and the destination it returns, may throw.
-void decodeToText(AbxReader& reader, bool multiRoot, const std::function<TextOutput::Destination()>& openOutput);
+// With options.xml the text is well-formed XML 1.0 (see escapeXml.h), checked before the output is
+// opened.
+void decodeToText(AbxReader& reader, const abx::ToXmlOptions& options,
+                  const std::function<TextOutput::Destination()>& openOutput);
 
 }  // namespace pelorin

@@ -18,9 +18,10 @@
 namespace {
 
 const driver::Tool PELORIN{"pelorin",
-                           "usage: pelorin [-mr] [-i] input [output]\n\n"
+                           "usage: pelorin [-mr] [-i] [--xml] input [output]\n\n"
                            "Converts between human-readable XML and Android Binary XML.\n\n"
                            " [-mr] : Enable Multi-Root Processing.\n\n"
+                           " [--xml] : Write well-formed XML 1.0, escaped, for XML tools and editors.\n\n"
                            "When invoked with the '-i' argument, the output of a successful conversion\n"
                            "will overwrite the original input file. output can be '-' to use stdout\n\n",
                            driver::ReportTo::STANDARD_ERROR, true};
@@ -31,9 +32,10 @@ std::string derivedOutputPath(const std::string& input) { return input.substr(0,
 int run(int argc, char** argv) {
     driver::Paths paths;
     bool inPlace = false;
-    bool multiRoot = false;
+    abx::ToXmlOptions options;
     if (const std::optional<int> status = driver::readCommandLine(
-            PELORIN, argc, argv, {driver::flag("-i", inPlace), driver::flag("-mr", multiRoot)}, paths))
+            PELORIN, argc, argv,
+            {driver::flag("-i", inPlace), driver::flag("-mr", options.multiRoot), driver::flag("--xml", options.xml)}, paths))
         return *status;
     const std::string& inputPath = paths.input;
     if (inputPath.empty()) return driver::usageError(PELORIN, "No input file specified");
@@ -51,7 +53,7 @@ int run(int argc, char** argv) {
         pelorin::AbxReader reader = mapped ? pelorin::AbxReader(mapped->bytes()) : pelorin::AbxReader::open(inputPath);
         // The output is opened only once the whole input has been decoded.
         std::optional<driver::Output> output;
-        pelorin::decodeToText(reader, multiRoot, [&]() -> pelorin::TextOutput::Destination {
+        pelorin::decodeToText(reader, options, [&]() -> pelorin::TextOutput::Destination {
             if (toStandardOutput)
                 output.emplace(PELORIN);
             else
@@ -59,7 +61,7 @@ int run(int argc, char** argv) {
             return [&output](std::string_view bytes) { output->write(bytes); };
         });
         output->commit();
-        output->report(inputPath, outputPath, multiRoot ? " (multi-root mode)" : "");
+        output->report(inputPath, outputPath, options.multiRoot ? " (multi-root mode)" : "");
     });
 }
 

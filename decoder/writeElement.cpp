@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "XMLByteClasses.h"
+#include "escapeXml.h"
 #include "renderValue.h"
 
 namespace pelorin {
@@ -49,7 +50,7 @@ void writeText(std::string_view text, TextOutput& out) {
 // Writes the start tag (and, for an element without children, the whole element); returns
 // whether the element's children and end tag are still to come.
 bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& element, std::size_t indentation,
-                TextOutput& out) {
+                bool xml, TextOutput& out) {
     out.appendSpaces(indentation);
     out.append("<");
     out.append(tree.elementName(element));
@@ -63,8 +64,14 @@ bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& el
         *p++ = '=';
         // Rendered values of the other types never hold a quote.
         const bool isString = attribute.type == abx::DataType::STRING || attribute.type == abx::DataType::INTERNED_STRING;
-        const char quote = isString ? quoteFor(attribute.value()) : '"';
+        const char quote = isString && !xml ? quoteFor(attribute.value()) : '"';
         *p++ = quote;
+        if (isString && xml) {
+            out.commit(p);
+            appendEscapedValue(attribute.value(), out);
+            out.append("\"");
+            return;
+        }
         p = isString ? put(p, attribute.value()) : renderValue(attribute.type, attribute.value(), p);
         *p++ = quote;
         out.commit(p);
@@ -75,7 +82,10 @@ bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& el
         return false;
     }
     out.append(">");
-    writeText(tree.text(element), out);
+    if (xml)
+        appendEscapedText(tree.text(element), out);
+    else
+        writeText(tree.text(element), out);
     if (element.firstChild == NONE) {
         out.append("</");
         out.append(tree.elementName(element));
@@ -95,10 +105,10 @@ void writeEnd(const ElementTree& tree, const XMLElement& element, std::size_t in
 
 }  // namespace
 
-void writeElement(const ElementTree& tree, TextOutput& out) {
+void writeElement(const ElementTree& tree, TextOutput& out, bool xml) {
     std::vector<Frame> frames;  // elements whose end tag is still to be written, innermost last
     const XMLElement& root = tree.element(ROOT);
-    if (writeStart(tree, ROOT, root, 0, out)) frames.push_back({ROOT, root.firstChild, 0});
+    if (writeStart(tree, ROOT, root, 0, xml, out)) frames.push_back({ROOT, root.firstChild, 0});
     while (!frames.empty()) {
         Frame& top = frames.back();  // invalid once a frame is pushed
         if (top.nextChild != NONE) {
@@ -106,7 +116,7 @@ void writeElement(const ElementTree& tree, TextOutput& out) {
             const XMLElement& record = tree.element(child);
             const std::size_t childIndentation = top.indentation + 2;
             top.nextChild = record.nextSibling;
-            if (writeStart(tree, child, record, childIndentation, out)) frames.push_back({child, record.firstChild, childIndentation});
+            if (writeStart(tree, child, record, childIndentation, xml, out)) frames.push_back({child, record.firstChild, childIndentation});
         } else {
             writeEnd(tree, tree.element(top.element), top.indentation, out);
             frames.pop_back();

@@ -2,31 +2,58 @@
 #pragma once
 
 #include "AbxWriter.h"
+#include "TextParser.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace vantrel {
 
 // Writes the tokens of a document as XMLParser::parseInto reads it. The mark of an open element
-// is its name's index in the writer's table, which its END_TAG repeats.
+// is its name's index in the writer's table, which its END_TAG repeats. The first string too long
+// for the format is noted with where it stood, for the error that follows the parse.
 class AbxStreamWriter {
 public:
-    explicit AbxStreamWriter(AbxWriter& destination) : writer(destination) {}
+    AbxStreamWriter(AbxWriter& destination, std::string_view parsedText, const TextParser& textParser)
+        : writer(destination), document(parsedText), parser(textParser) {}
 
-    std::uint32_t startElement(std::string_view name) { return writer.writeStartTag(name); }
-    void attribute(std::string_view name, std::string_view value) { writer.writeAttribute(name, value); }
+    std::uint32_t startElement(std::string_view name) {
+        const std::uint32_t index = writer.writeStartTag(name);
+        noteLimit(name);
+        return index;
+    }
+    void attribute(std::string_view name, std::string_view value) {
+        writer.writeAttribute(name, value);
+        noteLimit(name);
+        noteLimit(value);
+    }
     void endElement(std::string_view name, std::uint32_t index) { writer.writeEndTag(name, index); }
     // Trimmed runs are never empty and never all whitespace.
-    void text(std::string_view run) { writer.writeText(run); }
+    void text(std::string_view run) {
+        writer.writeText(run);
+        noteLimit(run);
+    }
     // The section's bytes are character data, kept exactly; the format has no CDATA token.
     void cdata(std::string_view content) {
-        if (!content.empty()) writer.writeText(content);
+        if (!content.empty()) text(content);
     }
     void comment(std::string_view) {}
 
+    // The offset of the first string too long for the format: where it stands in the text, or,
+    // for one decoded in the XML mode, where the parser stood then; nullopt when there is none.
+    std::optional<std::size_t> tooLongAt() const { return firstTooLong; }
+
 private:
+    void noteLimit(std::string_view bytes) {
+        if (bytes.size() <= abx::MAX_STRING_LENGTH || firstTooLong) return;
+        firstTooLong = viewsInto(document, bytes) ? static_cast<std::size_t>(bytes.data() - document.data()) : parser.offset();
+    }
+
     AbxWriter& writer;
+    std::string_view document;  // the text being parsed
+    const TextParser& parser;
+    std::optional<std::size_t> firstTooLong;
 };
 
 }  // namespace vantrel

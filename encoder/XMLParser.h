@@ -2,6 +2,7 @@
 // of the parser's events.
 #pragma once
 
+#include "TextPosition.h"
 #include "XMLByteClasses.h"
 #include "abxErrors.h"
 
@@ -60,7 +61,8 @@ private:
         std::uint32_t mark;
     };
 
-    [[noreturn]] static void fail(const char* message) { throw abx::ParseError(message); }
+    // The message stays as it is; the error carries the position as members.
+    [[noreturn]] void fail(const char* message) const { throw parseErrorAt(text, position, message, false); }
 
     bool startsWith(std::string_view delimiter) const {
         return text.size() - position >= delimiter.size() &&

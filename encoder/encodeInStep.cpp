@@ -7,7 +7,8 @@
 #include "ByteSpanReader.h"
 #include "JoinedText.h"
 #include "XMLByteClasses.h"
-#include "XMLParser.h"
+#include "StableViews.h"
+#include "TextParser.h"
 #include "renderValue.h"
 #include "writeWithTypes.h"
 
@@ -168,15 +169,15 @@ private:
 
 }  // namespace
 
-std::optional<EncodedStream> encodeInStep(std::string_view text, std::string_view typesFrom) {
-    XMLParser parser(text);
-    parser.skipDeclaration();
+std::optional<EncodedStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml) {
+    TextParser parser(text, xml);
     AbxWriter writer;
     writer.startDocument(typesFrom.size());
     InStepWriter inStep(typesFrom, writer);
+    StableViews<InStepWriter> events(text, inStep);
     try {
         inStep.start();
-        parser.parseInto(inStep);
+        parser.parseInto(events);
         inStep.finish();
     } catch (const Diverged&) {
         return std::nullopt;

@@ -12,7 +12,7 @@ namespace vantrel {
 // original side by side, for a text whose every element, attribute and text is the original's
 // (its unedited conversion): nullopt as soon as anything differs, or the original is not what
 // the decoder reads, or a string is too long, so that the general conversion takes over.
-// Throws abx::ParseError for malformed text.
-std::optional<EncodedStream> encodeInStep(std::string_view text, std::string_view typesFrom);
+// Throws abx::ParseError for malformed text. With `xml`, the text is read in the XML mode.
+std::optional<EncodedStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml = false);
 
 }  // namespace vantrel

@@ -16,7 +16,7 @@
 namespace {
 
 const driver::Tool VANTREL{"vantrel",
-                           "usage: vantrel [-i] [--types-from ORIGINAL] input [output]\n"
+                           "usage: vantrel [-i] [--xml] [--types-from ORIGINAL] input [output]\n"
                            "\n"
                            "Converts between human-readable XML and Android Binary XML.\n\n"
                            "When invoked with the '-i' argument, the output of a successful conversion\n"
@@ -27,7 +27,10 @@ const driver::Tool VANTREL{"vantrel",
                            "an unedited text then converts back to the same bytes.\n"
                            "\n"
                            "Use '-' as input to read from stdin. When reading from stdin,\n"
-                           "output path must be specified.\n",
+                           "output path must be specified.\n"
+                           "\n"
+                           "With '--xml' the input is read as XML 1.0: references and entities are decoded,\n"
+                           "a DOCTYPE and processing instructions are passed over.\n",
                            driver::ReportTo::STANDARD_OUTPUT, false};
 
 // The stream named by --types-from, read whole; nullopt without the option. Its errors name it.
@@ -44,9 +47,11 @@ std::optional<fileio::InputFile> loadOriginal(const std::string& path) {
 int run(int argc, char** argv) {
     driver::Paths paths;
     bool inPlace = false;
+    abx::FromXmlOptions options;
     std::string typesFrom;  // the original stream's path
     if (const std::optional<int> status = driver::readCommandLine(
-            VANTREL, argc, argv, {driver::flag("-i", inPlace), driver::valued("--types-from", typesFrom)}, paths))
+            VANTREL, argc, argv,
+            {driver::flag("-i", inPlace), driver::flag("--xml", options.xml), driver::valued("--types-from", typesFrom)}, paths))
         return *status;
     const std::string& inputPath = paths.input;
     std::string outputPath = paths.output;
@@ -68,8 +73,8 @@ int run(int argc, char** argv) {
         // error leaves the output path untouched.
         // The original is read whole too, so that it may be the output itself.
         const std::optional<fileio::InputFile> original = loadOriginal(typesFrom);
-        const vantrel::EncodedStream stream = original ? vantrel::encodeDocument(input->bytes(), original->bytes())
-                                                       : vantrel::encodeDocument(input->bytes());
+        if (original) options.typesFrom = original->bytes();
+        const vantrel::EncodedStream stream = vantrel::encodeDocument(input->bytes(), options);
         driver::Output output(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
         output.write(stream);
         output.commit();

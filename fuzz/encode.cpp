@@ -1,5 +1,5 @@
-// Any bytes as XML text through the library's fromXml: each input either gives a stream or raises
-// abx::ParseError; nothing else may happen.
+// Any bytes as XML text through the library's fromXml, in both modes: each input either gives a
+// stream or raises abx::ParseError; nothing else may happen.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -7,9 +7,11 @@
 #include "abx/abx.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    try {
-        abx::fromXml(std::string_view(reinterpret_cast<const char*>(data), size));
-    } catch (const abx::ParseError&) {
+    for (const bool xml : {false, true}) {
+        try {
+            abx::fromXml(std::string_view(reinterpret_cast<const char*>(data), size), abx::FromXmlOptions{.xml = xml, .typesFrom = {}});
+        } catch (const abx::ParseError&) {
+        }
     }
     return 0;
 }

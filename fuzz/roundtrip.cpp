@@ -130,7 +130,8 @@ bool writableExactly(const Model& model) {
     return true;
 }
 
-// pelorin's text is a fixed point of the pair: back through vantrel and pelorin it is the same.
+// pelorin's text is a fixed point of the pair: back through vantrel and pelorin it is the same, in
+// both modes.
 void checkFixedPoint(std::string_view stream) {
     std::string text;
     std::string again;
@@ -143,6 +144,19 @@ void checkFixedPoint(std::string_view stream) {
         fail("text read back", text, error.what());
     }
     if (again != text) fail("text after a second round", text, again);
+
+    // The same in the XML mode, for a stream that XML can carry.
+    try {
+        text = abx::toXml(stream, abx::ToXmlOptions{false, true});
+    } catch (const abx::DecodeError&) {
+        return;
+    }
+    try {
+        again = abx::toXml(abx::fromXml(text, abx::FromXmlOptions{.xml = true, .typesFrom = {}}), abx::ToXmlOptions{false, true});
+    } catch (const std::runtime_error& error) {
+        fail("text read back in the XML mode", text, error.what());
+    }
+    if (again != text) fail("text of the XML mode after a second round", text, again);
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ xml '<?xml version='"'"'1.0'"'"' encoding='"'"'utf-8'"'"' standalone='"'"'yes'"'
 xml '<!-- lead --><a x="1" y='"'"'two words'"'"' x="3" ="e"><b/>hi<![CDATA[ 1 < 2 ]]><!-- c -->  <c>t</c>
   tail &amp; caf'$'\xc3\xa9''</a>'
 xml '<r><a><b><c><d/></c></b></a><a><b/></a><e f="&lt;"/></r>'
-xml '<a b='"'"'x>y'"'"'c="1"><z	q/></a >'
+xml '<a b='"'"'x>y'"'"'c="1"><z	q="2"/></a >'
 xml '<packages><package name="com.example" codePath="/data/app/x" flags="0"><sigs count="1"><cert index="0" key="3082"/></sigs><perms/></package></packages>'
 for file in "$seeds"/xml/*.xml; do
     "$build/encoder/vantrel" "$file" "$seeds/abx/$(basename "$file" .xml).abx" >/dev/null

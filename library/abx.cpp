@@ -19,32 +19,30 @@ bool isAbx(std::string_view bytes) noexcept {
                       [](unsigned char magic, char byte) { return magic == static_cast<unsigned char>(byte); });
 }
 
-void toXml(std::string_view stream, bool multiRoot, const Writer& write) {
+void toXml(std::string_view stream, const ToXmlOptions& options, const Writer& write) {
     pelorin::AbxReader reader(stream);
-    pelorin::decodeToText(reader, multiRoot, [&write] { return write; });
+    pelorin::decodeToText(reader, options, [&write] { return write; });
 }
 
-std::string toXml(std::string_view stream, bool multiRoot) {
+std::string toXml(std::string_view stream, const ToXmlOptions& options) {
     std::string text;
     text.reserve(expectedTextSize(stream.size()));
-    toXml(stream, multiRoot, [&text](std::string_view bytes) { text.append(bytes); });
+    toXml(stream, options, [&text](std::string_view bytes) { text.append(bytes); });
     return text;
 }
 
-namespace {
+void toXml(std::string_view stream, bool multiRoot, const Writer& write) { toXml(stream, ToXmlOptions{multiRoot}, write); }
 
-vantrel::EncodedStream encoded(std::string_view text, const FromXmlOptions& options) {
-    return options.typesFrom ? vantrel::encodeDocument(text, *options.typesFrom) : vantrel::encodeDocument(text);
+std::string toXml(std::string_view stream, bool multiRoot) { return toXml(stream, ToXmlOptions{multiRoot}); }
+
+void fromXml(std::string_view text, const FromXmlOptions& options, const Writer& write) {
+    write(vantrel::encodeDocument(text, options));
 }
 
-}  // namespace
+std::string fromXml(std::string_view text, const FromXmlOptions& options) { return vantrel::encodeDocument(text, options); }
 
-void fromXml(std::string_view text, const Writer& write) { write(vantrel::encodeDocument(text)); }
+void fromXml(std::string_view text, const Writer& write) { fromXml(text, FromXmlOptions{}, write); }
 
-std::string fromXml(std::string_view text) { return vantrel::encodeDocument(text); }
-
-void fromXml(std::string_view text, const FromXmlOptions& options, const Writer& write) { write(encoded(text, options)); }
-
-std::string fromXml(std::string_view text, const FromXmlOptions& options) { return encoded(text, options); }
+std::string fromXml(std::string_view text) { return fromXml(text, FromXmlOptions{}); }
 
 }  // namespace abx

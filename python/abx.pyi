@@ -14,17 +14,22 @@ class DecodeError(ValueError):
     that does not begin with the magic); None from abx.to_xml."""
 
 class ParseError(ValueError):
-    """XML text that cannot be converted; the message is vantrel's."""
+    """XML text that cannot be converted; the message is vantrel's, line, column and offset say where."""
 
-def to_xml(data: Buffer, multi_root: bool = False) -> bytes:
+    line: int
+    column: int
+    offset: int
+
+def to_xml(data: Buffer, multi_root: bool = False, *, xml: bool = False) -> bytes:
     """Converts an Android Binary XML stream to indented XML text, as pelorin writes it.
 
     Kept: every element, attribute name and value and non-blank text, byte for byte. Dropped:
     attribute types (values come back as text), whitespace-only text, and the place of text among
     an element's children (joined in front of them). Several top-level elements need
-    multi_root=True, which wraps them in one element named root. Raises DecodeError."""
+    multi_root=True, which wraps them in one element named root. xml=True writes well-formed,
+    escaped XML 1.0 (pelorin --xml). Raises DecodeError."""
 
-def from_xml(text: Union[str, Buffer], *, types_from: Optional[Buffer] = None) -> bytes:
+def from_xml(text: Union[str, Buffer], *, xml: bool = False, types_from: Optional[Buffer] = None) -> bytes:
     """Converts XML text (a str, as UTF-8, or bytes-like) to an Android Binary XML stream, as
     vantrel writes it.
 
@@ -32,8 +37,9 @@ def from_xml(text: Union[str, Buffer], *, types_from: Optional[Buffer] = None) -
     Dropped: the XML declaration, comments, whitespace around and whitespace-only text; every
     value is written as a string, unless types_from names the stream the text came from: then
     attributes keep its types and payloads where their values allow, and an unedited text gives
-    back its very bytes (vantrel --types-from). Raises ParseError, and DecodeError ("Original
-    stream: ...") for an original that is not a valid stream."""
+    back its very bytes (vantrel --types-from). xml=True reads the text as an XML 1.0 parser does
+    (vantrel --xml). Raises ParseError, with its line, column and offset, and DecodeError
+    ("Original stream: ...") for an original that is not a valid stream."""
 
 def is_abx(data: Buffer) -> bool:
     """True when data begins with the magic of an Android Binary XML stream, b"ABX\\0"; nothing

@@ -63,15 +63,16 @@ py::bytes converted(std::size_t sizeHint, Convert convert) {
     return result.finish();
 }
 
-py::bytes toXml(const py::object& data, bool multiRoot) {
+py::bytes toXml(const py::object& data, bool multiRoot, bool xml) {
     const BytesView view(data);
+    const abx::ToXmlOptions options{multiRoot, xml};
     // The room not written is given back unused.
-    return converted(abx::expectedTextSize(view.bytes().size()), [&](const abx::Writer& write) { abx::toXml(view.bytes(), multiRoot, write); });
+    return converted(abx::expectedTextSize(view.bytes().size()), [&](const abx::Writer& write) { abx::toXml(view.bytes(), options, write); });
 }
 
-py::bytes fromXml(const py::object& text, const py::object& typesFrom) {
+py::bytes fromXml(const py::object& text, bool xml, const py::object& typesFrom) {
     std::optional<BytesView> original;
-    abx::FromXmlOptions options;
+    abx::FromXmlOptions options{.xml = xml, .typesFrom = {}};
     if (!typesFrom.is_none()) options.typesFrom = original.emplace(typesFrom).bytes();
     if (PyUnicode_Check(text.ptr())) {
         // The str keeps its UTF-8 form, made once, for as long as it lives; the caller holds it.
@@ -106,6 +107,11 @@ an element's children (it is joined in front of them).
 A stream with several top-level elements is refused unless multi_root is true, which wraps them
 all in one element named root.
 
+With xml=True (pelorin --xml) the text is well-formed XML 1.0 for XML tools: an XML declaration
+first, '&', '<', '>' and '"' escaped, tab, LF and CR in values and whitespace at either end of a
+text as character references; a stream that XML cannot carry (a control byte, bytes that are not
+UTF-8, a name that is not an XML name) raises DecodeError, naming the element.
+
 Raises DecodeError, with pelorin's message, for a stream that is not a valid document.)";
 
 constexpr const char* FROM_XML_DOC = R"(Converts XML text to an Android Binary XML stream, as vantrel writes it.
@@ -127,8 +133,14 @@ interned values stay interned, and text and the tokens the text does not show ke
 An unedited text gives back the original's very bytes. An original that is not a valid stream
 raises DecodeError, its message starting with "Original stream: ".
 
+With xml=True (vantrel --xml) the text is read as an XML 1.0 parser reads it: references and the
+internal subset's entities decoded, values normalised, attribute defaults added, a DOCTYPE and
+processing instructions passed over, nothing fetched; another encoding than UTF-8, an external
+entity and every form that is not well formed are refused.
+
 Raises ParseError, with vantrel's message, for text that is malformed, holds a second top-level
-element, ends inside an element, or holds a name, value or text longer than 65535 bytes.)";
+element, ends inside an element, or holds a name, value or text longer than 65535 bytes. Its
+line, column (both from 1) and offset (in bytes) say where; 0 when not known.)";
 
 }  // namespace
 
@@ -137,10 +149,24 @@ PYBIND11_MODULE(abx, module) {
     module.attr("__version__") = std::string(abx::version());
     py::register_exception<abx::DecodeError>(module, "DecodeError", PyExc_ValueError)
         .doc() = "A binary stream that is not a valid document; the message is pelorin's.";
-    py::register_exception<abx::ParseError>(module, "ParseError", PyExc_ValueError)
-        .doc() = "XML text that cannot be converted; the message is vantrel's.";
-    module.def("to_xml", &toXml, py::arg("data"), py::arg("multi_root") = false, TO_XML_DOC);
-    module.def("from_xml", &fromXml, py::arg("text"), py::kw_only(), py::arg("types_from") = py::none(), FROM_XML_DOC);
+    // ParseError carries where the fault lies as the attributes line, column and offset.
+    static py::exception<abx::ParseError> parseError(module, "ParseError", PyExc_ValueError);
+    parseError.doc() = "XML text that cannot be converted; the message is vantrel's, line, column and offset say where.";
+    py::register_exception_translator([](std::exception_ptr thrown) {
+        try {
+            if (thrown) std::rethrow_exception(thrown);
+        } catch (const abx::ParseError& error) {
+            py::object instance = py::reinterpret_borrow<py::object>(parseError.ptr())(error.what());
+            instance.attr("line") = error.line;
+            instance.attr("column") = error.column;
+            instance.attr("offset") = error.offset;
+            PyErr_SetObject(parseError.ptr(), instance.ptr());
+        }
+    });
+    module.def("to_xml", &toXml, py::arg("data"), py::arg("multi_root") = false, py::kw_only(), py::arg("xml") = false,
+               TO_XML_DOC);
+    module.def("from_xml", &fromXml, py::arg("text"), py::kw_only(), py::arg("xml") = false,
+               py::arg("types_from") = py::none(), FROM_XML_DOC);
     module.def("is_abx", &isAbx, py::arg("data"), IS_ABX_DOC);
     defineTypedView(module);
 }

@@ -5,11 +5,11 @@
 
 #include <cstddef>
 #include <functional>
-#include <optional>
 #include <string>
 #include <string_view>
 
-#include "abxErrors.h"  // DecodeError and ParseError
+#include "abxErrors.h"   // DecodeError and ParseError
+#include "abxOptions.h"  // ToXmlOptions and FromXmlOptions
 
 namespace abx {
 
@@ -25,23 +25,13 @@ ABX_API bool isAbx(std::string_view bytes) noexcept;
 // elements is refused unless multiRoot is set, which wraps them all in one element named "root".
 // Throws DecodeError.
 ABX_API std::string toXml(std::string_view stream, bool multiRoot = false);
+ABX_API std::string toXml(std::string_view stream, const ToXmlOptions& options);
 
 // vantrel's conversion: XML text to an Android Binary XML stream. A leading "<?xml ... ?>",
-// comments and whitespace-only text are dropped, every attribute value is written as a string,
-// and CDATA sections as text. Throws ParseError.
+// comments and whitespace-only text are dropped, every attribute value is written as a string
+// (unless options.typesFrom names the stream the text came from), and CDATA sections as text.
+// Throws ParseError.
 ABX_API std::string fromXml(std::string_view text);
-
-// What fromXml keeps of the stream that the text was converted from.
-struct FromXmlOptions {
-    // That stream's bytes (what vantrel's --types-from reads). Each attribute of an element that
-    // matches one of it (by its place among its siblings, like a diff) keeps the original's type
-    // and payload when its value is the one the original renders to, takes the original's type
-    // when its new value reads back exactly in that type's text form, and is a string otherwise;
-    // the tokens the text does not show keep their places. An unedited text gives back the
-    // stream's very bytes, for any stream the text can carry. A stream that is not valid throws
-    // DecodeError with "Original stream: " in front of the decoder's message.
-    std::optional<std::string_view> typesFrom;
-};
 ABX_API std::string fromXml(std::string_view text, const FromXmlOptions& options);
 
 // The same conversions, handing the result to `write` in blocks, in order, instead of returning
@@ -49,6 +39,7 @@ ABX_API std::string fromXml(std::string_view text, const FromXmlOptions& options
 // without error: a failed conversion writes nothing.
 using Writer = std::function<void(std::string_view)>;
 ABX_API void toXml(std::string_view stream, bool multiRoot, const Writer& write);
+ABX_API void toXml(std::string_view stream, const ToXmlOptions& options, const Writer& write);
 ABX_API void fromXml(std::string_view text, const Writer& write);
 ABX_API void fromXml(std::string_view text, const FromXmlOptions& options, const Writer& write);
 

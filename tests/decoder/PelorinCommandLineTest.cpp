@@ -19,9 +19,10 @@ using testsupport::writeFile;
 namespace {
 
 const std::string USAGE =
-    "usage: pelorin [-mr] [-i] input [output]\n\n"
+    "usage: pelorin [-mr] [-i] [--xml] input [output]\n\n"
     "Converts between human-readable XML and Android Binary XML.\n\n"
     " [-mr] : Enable Multi-Root Processing.\n\n"
+    " [--xml] : Write well-formed XML 1.0, escaped, for XML tools and editors.\n\n"
     "When invoked with the '-i' argument, the output of a successful conversion\n"
     "will overwrite the original input file. output can be '-' to use stdout\n\n";
 

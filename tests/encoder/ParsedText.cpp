@@ -84,4 +84,10 @@ std::string parsedText(vantrel::XMLParser& parser) {
     return sink.out;
 }
 
+std::string parsedText(vantrel::XMLModeParser& parser) {
+    TextSink sink;
+    parser.parseInto(sink);
+    return sink.out;
+}
+
 }  // namespace vantreltest

@@ -1,6 +1,7 @@
 // A one-line text form of what the parser reads, so that tests can state whole documents as strings.
 #pragma once
 
+#include "XMLModeParser.h"
 #include "XMLParser.h"
 
 #include <string>
@@ -12,5 +13,6 @@ namespace vantreltest {
 // Text: T"...", CDATA: C"...", comment: #"...". Bytes outside 0x20-0x7E, '"' and '\' are escaped
 // (\n, \t, \r, \\, \", \xHH). The parser's errors pass through.
 std::string parsedText(vantrel::XMLParser& parser);
+std::string parsedText(vantrel::XMLModeParser& parser);
 
 }  // namespace vantreltest

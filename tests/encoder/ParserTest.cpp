@@ -65,9 +65,12 @@ TEST(XMLParser, ReadsTheDocumentAsItsQuirksSay) {
         {"<a b='1'", "error: Expected '>' to close tag"},
         {"<a b='1' /", "error: Expected '>' to close tag"},
 
-        // Only space, '/' and '>' end a name; it may be empty.
-        {"<a\n/>", R"("a\n")"},
-        {"<a\tb='1'/>", R"("a\tb='1'")"},
+        // Whitespace, '/' and '>' end a name; it may be empty.
+        {"<a\n/>", R"("a")"},
+        {"<a\tb='1'/>", R"("a"["b"="1"])"},
+        {"<a\r\n  b='1'\v\fc='2'/>", R"("a"["b"="1" "c"="2"])"},
+        {"<a\n>x</a\n>", R"("a"{T"x"})"},
+        {"<a\t><b\r\n/></a\r\n\t>", R"("a"{"b"})"},
         {"<a\0b/>"sv, R"("a\x00b")"},
         {"<>", "error: Unclosed element"},
         {"<></>", R"("")"},
@@ -96,7 +99,7 @@ TEST(XMLParser, ReadsTheDocumentAsItsQuirksSay) {
         {"<a ='1'/>", R"("a"[""="1"])"},
         {"<a b='1'c='2'/>", R"("a"["b"="1" "c"="2"])"},
         {"<a b = ' x ' />", R"("a"["b"=" x "])"},
-        {"<a\n b\t=\r\n\"1\"\n/>", R"("a\n"["b"="1"])"},
+        {"<a\n b\t=\r\n\"1\"\n/>", R"("a"["b"="1"])"},
         {"<a b='1' b='2'/>", R"("a"["b"="1" "b"="2"])"},
         {"<a b=''/>", R"("a"["b"=""])"},
         {"<a b><c d='1'/></a>", R"("a"["b><c d"="1"])"},
@@ -129,7 +132,7 @@ TEST(XMLParser, ReadsTheDocumentAsItsQuirksSay) {
         {"<a></A>", "error: Mismatched closing tag"},
         {"<a></a >", R"("a")"},
         {"<a></ a>", R"("a")"},
-        {"<a\n></a>", "error: Mismatched closing tag"},
+        {"<a\n></a>", R"("a")"},
         {"<a></a", "error: Unclosed element"},
         {"<a><b></a>", "error: Mismatched closing tag"},
         {"<a><b/><c></c>t</a>", R"("a"{"b" "c" T"t"})"},

@@ -120,7 +120,7 @@ public:
                     out.append(spacing(true)).append(name()).append(spacing(false)).append("=").append(spacing(false));
                     out.append(1, quote).append(value(quote)).append(1, quote);
                 }
-                if (chance(50)) out += spacing(true);  // a tab or line end right after the name would extend it
+                if (chance(50)) out += spacing(true);
                 if (chance(30)) {
                     out += "/>";
                 } else {
@@ -147,7 +147,7 @@ public:
     }
 
 private:
-    // Whitespace between the parts of a tag; the one after a tag name must begin with a space.
+    // Whitespace between the parts of a tag; `required` where it separates two of them.
     std::string spacing(bool required) {
         if (!required && chance(50)) return "";
         std::string result = required ? " " : "";

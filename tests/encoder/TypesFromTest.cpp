@@ -13,7 +13,7 @@ namespace {
 using testsupport::hex;
 
 std::string encoded(const std::string& text, const std::string& original) {
-    return vantrel::encodeDocument(text, original);
+    return vantrel::encodeDocument(text, abx::FromXmlOptions{.xml = false, .typesFrom = original});
 }
 
 // A comment token before the root, an interned value, whitespace-only text, text on both sides of

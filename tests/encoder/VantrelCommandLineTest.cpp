@@ -19,7 +19,7 @@ using testsupport::vantrelPath;
 using testsupport::writeFile;
 
 const std::string USAGE =
-    "usage: vantrel [-i] [--types-from ORIGINAL] input [output]\n"
+    "usage: vantrel [-i] [--xml] [--types-from ORIGINAL] input [output]\n"
     "\n"
     "Converts between human-readable XML and Android Binary XML.\n\n"
     "When invoked with the '-i' argument, the output of a successful conversion\n"
@@ -30,7 +30,10 @@ const std::string USAGE =
     "an unedited text then converts back to the same bytes.\n"
     "\n"
     "Use '-' as input to read from stdin. When reading from stdin,\n"
-    "output path must be specified.\n";
+    "output path must be specified.\n"
+    "\n"
+    "With '--xml' the input is read as XML 1.0: references and entities are decoded,\n"
+    "a DOCTYPE and processing instructions are passed over.\n";
 
 const std::string XML = "<a x=\"1\"><b/>hi</a>";
 const std::string ABX = hex(

@@ -78,3 +78,31 @@ TEST(Library, ParseFailuresAreParseErrors) {
 }
 
 }  // namespace
+
+namespace {
+
+// The XML mode through the library: the tools' --xml in both directions, and the position of a
+// parse error as members in both modes.
+TEST(Library, OptionsChooseTheXmlMode) {
+    const std::string stream = abx::fromXml("<a v='x&amp;y'>1 &lt; 2</a>", abx::FromXmlOptions{.xml = true, .typesFrom = {}});
+    EXPECT_EQ(stream, abx::fromXml("<a v='x&y'><![CDATA[1 < 2]]></a>"));
+    const std::string text = abx::toXml(stream, abx::ToXmlOptions{false, true});
+    EXPECT_EQ(text, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a v=\"x&amp;y\">1 &lt; 2</a>\n");
+    std::string written;
+    abx::toXml(stream, abx::ToXmlOptions{false, true}, [&written](std::string_view bytes) { written += bytes; });
+    EXPECT_EQ(written, text);
+    EXPECT_EQ(abx::toXml(stream), "<a v=\"x&y\"><![CDATA[1 < 2]]></a>\n");
+    EXPECT_THROW(abx::toXml(abx::fromXml("<a>\x01</a>"), abx::ToXmlOptions{false, true}), abx::DecodeError);
+    for (const bool xml : {false, true}) {
+        try {
+            abx::fromXml("<a>\n<b></a>", abx::FromXmlOptions{.xml = xml, .typesFrom = {}});
+            ADD_FAILURE() << "no error";
+        } catch (const abx::ParseError& error) {
+            EXPECT_EQ(error.line, 2u);
+            EXPECT_EQ(error.column, xml ? 4u : 6u);
+            EXPECT_EQ(error.offset, xml ? 7u : 9u);
+        }
+    }
+}
+
+}  // namespace

@@ -312,14 +312,13 @@ TEST(TypesFromProperty, UneditedTextsGiveBackTheStreamAndEditsFollowTheRules) {
         const Document original = random.document();
         const std::string stream = builder.build(original);
         const std::string text = abx::toXml(stream);
-        ASSERT_EQ(abx::fromXml(text, {stream}), stream) << "seed " << seed << "\n" << text;
+        ASSERT_EQ(abx::fromXml(text, {.xml = false, .typesFrom = stream}), stream) << "seed " << seed << "\n" << text;
         // The same through the matching of elements, which an edited text takes.
         ASSERT_EQ(vantrel::encodeMatched(text, stream), stream) << "seed " << seed;
 
         const Document edited = edit(original, random);
         const std::string editedText = abx::toXml(builder.build(edited));
-        const std::string result = abx::fromXml(editedText, {stream});
-        if (seed == 5) std::cerr << text << "-----\n" << editedText;
+        const std::string result = abx::fromXml(editedText, {.xml = false, .typesFrom = stream});
         ASSERT_EQ(abx::toXml(result), editedText) << "seed " << seed;
         const std::vector<std::vector<ReadAttribute>> written = attributesOf(result);
         const std::vector<std::size_t> order = inDocumentOrder(edited);

@@ -11,11 +11,11 @@
 #include "decodeToText.h"
 #include "renderValue.h"
 
-// The text that pelorin writes for a stream; decoding errors are thrown.
-inline std::string decodeToXml(const std::string& stream, bool multiRoot = false) {
+// The text that pelorin writes for a stream (with --xml for `xml`); decoding errors are thrown.
+inline std::string decodeToXml(const std::string& stream, bool multiRoot = false, bool xml = false) {
     pelorin::AbxReader reader(stream);
     std::string text;
-    pelorin::decodeToText(reader, multiRoot, [&text]() -> pelorin::TextOutput::Destination {
+    pelorin::decodeToText(reader, abx::ToXmlOptions{multiRoot, xml}, [&text]() -> pelorin::TextOutput::Destination {
         return [&text](std::string_view bytes) { text.append(bytes); };
     });
     return text;

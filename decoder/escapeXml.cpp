@@ -1,0 +1,125 @@
+#include "escapeXml.h"
+
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "WordScan.h"
+#include "XMLCharacters.h"
+#include "abxErrors.h"
+
+namespace pelorin {
+
+namespace {
+
+// The name as a message shows it: bytes outside printable ASCII as \xHH.
+std::string shown(std::string_view name) {
+    std::string result;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x20 && byte < 0x7F) {
+            result += c;
+        } else {
+            char hex[5];
+            std::snprintf(hex, sizeof hex, "\\x%02X", byte);
+            result += hex;
+        }
+    }
+    return result;
+}
+
+[[noreturn]] void refuse(const std::string& what) {
+    throw abx::DecodeError(what + ", which XML 1.0 cannot carry (convert without --xml)");
+}
+
+bool carriesText(std::string_view bytes) {
+    std::size_t bad = 0;
+    return abx::isXmlText(bytes, bad);
+}
+
+// What a byte is written as, or nullptr for a byte written as it is.
+template <bool VALUE>
+constexpr std::array<const char*, 256> makeEscapes() {
+    std::array<const char*, 256> escapes{};
+    escapes['&'] = "&amp;";
+    escapes['<'] = "&lt;";
+    escapes['\r'] = "&#xD;";
+    if (VALUE) {
+        escapes['"'] = "&quot;";
+        escapes['\t'] = "&#x9;";
+        escapes['\n'] = "&#xA;";
+    } else {
+        escapes['>'] = "&gt;";
+    }
+    return escapes;
+}
+constexpr std::array<const char*, 256> VALUE_ESCAPES = makeEscapes<true>();
+constexpr std::array<const char*, 256> TEXT_ESCAPES = makeEscapes<false>();
+
+// `plain`: three bytes besides the controls and non-ASCII bytes that may need an escape, so that
+// words without them are passed over whole.
+void appendEscaped(std::string_view bytes, const std::array<const char*, 256>& escapes, const char (&plain)[4],
+                   TextOutput& out) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        while (i + 8 <= bytes.size() && !abx::holdsAny(abx::loadWord(bytes.data() + i), plain[0], plain[1], plain[2])) i += 8;
+        if (i == bytes.size()) break;
+        const char* escape = escapes[static_cast<unsigned char>(bytes[i])];
+        if (escape == nullptr) continue;
+        out.append(bytes.substr(start, i - start));
+        out.append(escape);
+        start = i + 1;
+    }
+    out.append(bytes.substr(start));
+}
+
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+void appendSpaceReferences(std::string_view spaces, TextOutput& out) {
+    for (const char c : spaces) out.append(c == ' ' ? "&#x20;" : c == '\t' ? "&#x9;" : c == '\n' ? "&#xA;" : "&#xD;");
+}
+
+}  // namespace
+
+void checkXmlCarries(const ElementTree& tree) {
+    // Names are checked once each, by their index in the table.
+    std::vector<bool> nameChecked;
+    const auto isCheckedName = [&](std::uint32_t index, std::string_view name) {
+        if (index == ElementTree::WRAPPER_NAME) return true;
+        if (index >= nameChecked.size()) nameChecked.resize(index + 1);
+        if (nameChecked[index]) return true;
+        nameChecked[index] = abx::isName(name);
+        return static_cast<bool>(nameChecked[index]);
+    };
+    for (RecordIndex index = 0; index < tree.size(); ++index) {
+        const XMLElement& element = tree.element(index);
+        const std::string_view name = tree.elementName(element);
+        if (!isCheckedName(element.name, name)) refuse("Element name '" + shown(name) + "' is not an XML name");
+        tree.forEachAttribute(element, index, [&](RecordIndex a) {
+            const XMLAttribute& attribute = tree.attribute(a);
+            const std::string_view attributeName = tree.attributeName(a);
+            if (!isCheckedName(attribute.name, attributeName))
+                refuse("Attribute name '" + shown(attributeName) + "' of element '" + shown(name) + "' is not an XML name");
+            const bool isString = attribute.type == abx::DataType::STRING || attribute.type == abx::DataType::INTERNED_STRING;
+            if (isString && !carriesText(attribute.value()))
+                refuse("Attribute '" + shown(attributeName) + "' of element '" + shown(name) + "' holds a byte");
+        });
+        if (!carriesText(tree.text(element))) refuse("The text of element '" + shown(name) + "' holds a byte");
+    }
+}
+
+void appendEscapedValue(std::string_view value, TextOutput& out) { appendEscaped(value, VALUE_ESCAPES, "&<\"", out); }
+
+void appendEscapedText(std::string_view text, TextOutput& out) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && isXmlSpace(text[begin])) ++begin;
+    while (end > begin && isXmlSpace(text[end - 1])) --end;
+    appendSpaceReferences(text.substr(0, begin), out);
+    appendEscaped(text.substr(begin, end - begin), TEXT_ESCAPES, "&<>", out);
+    appendSpaceReferences(text.substr(end), out);
+}
+
+}  // namespace pelorin

@@ -1,0 +1,26 @@
+// pelorin's XML mode: what a tree must hold to be written as well-formed XML 1.0, and the escaping
+// of its values and text.
+#pragma once
+
+#include <string_view>
+
+#include "ElementTree.h"
+#include "TextOutput.h"
+
+namespace pelorin {
+
+// Throws abx::DecodeError, naming the element, when a name of the tree is not an XML name or a
+// string value or text holds what XML 1.0 cannot carry: a control byte other than tab, LF and CR,
+// or bytes that are not UTF-8. Nothing is written then.
+void checkXmlCarries(const ElementTree& tree);
+
+// Writes a value for double quotes: '&', '<' and '"' as entity references; tab, LF and CR as
+// character references, which attribute-value normalisation leaves as they are.
+void appendEscapedValue(std::string_view value, TextOutput& out);
+
+// Writes character data: '&', '<' and '>' as entity references, CR as a character reference (a
+// parser reads a CR written as it is as LF), and whitespace at either end as character references,
+// which vantrel --xml keeps when it trims the text.
+void appendEscapedText(std::string_view text, TextOutput& out);
+
+}  // namespace pelorin

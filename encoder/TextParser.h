@@ -1,0 +1,46 @@
+// The parser of one text in the mode asked for: the default reading, or XML 1.0's with --xml.
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string_view>
+
+#include "XMLModeParser.h"
+#include "XMLParser.h"
+
+namespace vantrel {
+
+// Whether `bytes` is a view into `text` (and not, say, a value that the XML mode decoded).
+inline bool viewsInto(std::string_view text, std::string_view bytes) {
+    const std::less_equal<const char*> notAfter;
+    return notAfter(text.data(), bytes.data()) && notAfter(bytes.data() + bytes.size(), text.data() + text.size());
+}
+
+// Hands the document in the text to a sink as XMLParser::parseInto does, read by XMLParser (after
+// a leading declaration) or, in XML mode, by XMLModeParser. Names may view the parser's entities,
+// so the parser must outlive whatever keeps them (the writer's table, a recorded text).
+class TextParser {
+public:
+    TextParser(std::string_view text, bool xml) : defaultMode(text), xmlMode(text), xmlModeChosen(xml) {}
+
+    template <typename Sink>
+    void parseInto(Sink& sink) {
+        if (xmlModeChosen) {
+            xmlMode.parseInto(sink);
+        } else {
+            defaultMode.skipDeclaration();
+            defaultMode.parseInto(sink);
+        }
+    }
+
+    // The offset of the next byte the parser reads.
+    std::size_t offset() const { return xmlModeChosen ? xmlMode.offset() : defaultMode.position; }
+    bool xml() const { return xmlModeChosen; }
+
+private:
+    XMLParser defaultMode;
+    XMLModeParser xmlMode;
+    bool xmlModeChosen;
+};
+
+}  // namespace vantrel

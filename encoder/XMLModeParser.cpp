@@ -1,0 +1,371 @@
+#include "XMLModeParser.h"
+
+#include <cstdio>
+
+namespace vantrel {
+
+using namespace std::string_view_literals;
+
+namespace {
+
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string_view trimmedSpace(std::string_view bytes) {
+    while (!bytes.empty() && isXmlSpace(bytes.front())) bytes.remove_prefix(1);
+    while (!bytes.empty() && isXmlSpace(bytes.back())) bytes.remove_suffix(1);
+    return bytes;
+}
+
+std::string lowercase(std::string_view bytes) {
+    std::string result(bytes);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}
+
+std::string conversionAdvice(std::string_view encoding) {
+    return "Encoding " + std::string(encoding) + " is not read: convert the document to UTF-8 first (iconv -f " +
+           std::string(encoding) + " -t UTF-8)";
+}
+
+}  // namespace
+
+bool XMLModeParser::plainValue(std::string_view raw) {
+    std::size_t i = 0;
+    for (; i + 8 <= raw.size(); i += 8)
+        if (abx::holdsAny(abx::loadWord(raw.data() + i), '<', '&', '<')) break;
+    // The last bytes as one word too, overlapping the ones before.
+    if (i + 8 > raw.size() && raw.size() >= 8 && !abx::holdsAny(abx::loadWord(raw.data() + raw.size() - 8), '<', '&', '<'))
+        return true;
+    while (i < raw.size()) {
+        const auto byte = static_cast<unsigned char>(raw[i]);
+        if (byte < 0x20 || byte == '<' || byte == '&') return false;
+        if (byte < 0x80) {
+            ++i;
+            continue;
+        }
+        const DecodedCharacter c = decodeUtf8(raw, i);
+        if (c.length == 0 || !isXmlChar(c.codePoint)) return false;
+        i += c.length;
+    }
+    return true;
+}
+
+void TextRun::literal(std::string_view piece) {
+    if (bytes.empty()) piece = std::string_view(piece).substr(std::min(piece.size(), piece.find_first_not_of(" \t\n\r")));
+    if (piece.empty()) return;
+    bytes.append(piece);
+    const std::size_t last = piece.find_last_not_of(" \t\n\r");
+    if (last != std::string_view::npos) keep = bytes.size() - (piece.size() - 1 - last);
+}
+
+std::size_t XMLModeParser::checkedCharacter() const {
+    const auto byte = static_cast<unsigned char>(text[position]);
+    if (byte < 0x80) {
+        if (byte >= 0x20 || byte == '\t' || byte == '\n' || byte == '\r') return 1;
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "0x%02X", byte);
+        fail(std::string("Character that XML does not allow (byte ") + hex + ")");
+    }
+    const DecodedCharacter c = decodeUtf8(text, position);
+    if (c.length == 0) fail("Bytes that are not UTF-8");
+    if (!isXmlChar(c.codePoint)) fail("Character that XML does not allow");
+    return c.length;
+}
+
+void XMLModeParser::checkText(std::string_view bytes) const {
+    std::size_t bad = 0;
+    if (isXmlText(bytes, bad)) return;
+    const std::size_t at = static_cast<std::size_t>(bytes.data() - text.data()) + bad;
+    if (sources.empty()) failAt(at, "Character that XML does not allow, or bytes that are not UTF-8");
+    fail("Character that XML does not allow, or bytes that are not UTF-8");
+}
+
+std::string_view XMLModeParser::readName(const char* malformed) {
+    // ASCII names without a call; any other byte is left to nameLength.
+    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
+    const unsigned char* const last = begin + text.size();
+    const unsigned char* p = begin + position;
+    if (p < last && *p < 0x80 && (abx::ASCII_NAME_BYTES[*p] & 1) != 0) {
+        ++p;
+        while (p < last && *p < 0x80 && (abx::ASCII_NAME_BYTES[*p] & 2) != 0) ++p;
+        if (p == last || *p < 0x80) {
+            const std::size_t end = static_cast<std::size_t>(p - begin);
+            const std::string_view name = text.substr(position, end - position);
+            position = end;
+            return name;
+        }
+    }
+    const std::size_t length = nameLength(text, position);
+    if (length == 0) fail(malformed);
+    const std::string_view name = text.substr(position, length);
+    position += length;
+    return name;
+}
+
+void XMLModeParser::readProlog() {
+    const auto begins = [&](std::string_view bytes) { return document.starts_with(bytes); };
+    if (begins("\xEF\xBB\xBF")) {
+        position = 3;  // a UTF-8 byte-order mark
+    } else if (begins("\x00\x00\xFE\xFF"sv) || begins("\xFF\xFE\x00\x00"sv) || begins("\x00\x00\x00<"sv) ||
+               begins("<\x00\x00\x00"sv)) {
+        failAt(0, "The document is UTF-32. " + conversionAdvice("UTF-32"));
+    } else if (begins("\xFE\xFF") || begins("\xFF\xFE") || begins("\x00<\x00?"sv) || begins("<\x00?\x00"sv)) {
+        failAt(0, "The document is UTF-16. " + conversionAdvice("UTF-16"));
+    }
+    if (startsWith("<?xml") && position + 5 < text.size() && (isXmlSpace(text[position + 5]) || text[position + 5] == '?'))
+        readDeclaration();
+    bool typeRead = false;
+    for (;;) {
+        skipSpace();
+        if (position == text.size()) fail("No root element");
+        if (startsWith("<!--")) {
+            readComment();
+        } else if (startsWith("<?")) {
+            readProcessingInstruction();
+        } else if (startsWith("<!DOCTYPE")) {
+            if (typeRead) fail("Second DOCTYPE");
+            typeRead = true;
+            position = doctype.read(position);
+        } else if (startsWith("<![CDATA[")) {
+            fail("CDATA section before the root element");
+        } else if (startsWith("</")) {
+            fail("End tag before the root element");
+        } else if (startsWith("<!")) {
+            fail("Malformed markup before the root element");
+        } else if (peek() == '<') {
+            return;
+        } else {
+            fail("Text before the root element");
+        }
+    }
+}
+
+void XMLModeParser::readDeclaration() {
+    position += 5;
+    // One pseudo-attribute: name, '=', a quoted value; false when the name does not follow.
+    const auto pseudoAttribute = [&](std::string_view name, std::string_view& content) {
+        const std::size_t start = position;
+        if (!skipSpace() || !startsWith(name)) {
+            position = start;
+            return false;
+        }
+        position += name.size();
+        skipSpace();
+        if (peek() != '=') fail("Malformed XML declaration");
+        ++position;
+        skipSpace();
+        const char quote = peek();
+        const std::size_t end = quote == '"' || quote == '\'' ? text.find(quote, position + 1) : std::string_view::npos;
+        if (end == std::string_view::npos) fail("Malformed XML declaration");
+        content = text.substr(position + 1, end - position - 1);
+        position = end + 1;
+        return true;
+    };
+    std::string_view version;
+    if (!pseudoAttribute("version", version) || version.size() < 3 || !version.starts_with("1.") ||
+        version.substr(2).find_first_not_of("0123456789") != std::string_view::npos)
+        fail("Malformed XML declaration: version");
+    std::string_view encoding;
+    if (pseudoAttribute("encoding", encoding)) {
+        const std::string name = lowercase(encoding);
+        if (name != "utf-8" && name != "us-ascii" && name != "ascii") fail(conversionAdvice(encoding));
+    }
+    std::string_view standalone;
+    if (pseudoAttribute("standalone", standalone)) {
+        if (standalone != "yes" && standalone != "no") fail("Malformed XML declaration: standalone");
+        doctype.standalone = standalone == "yes";
+    }
+    skipSpace();
+    if (!startsWith("?>")) fail("Malformed XML declaration");
+    position += 2;
+}
+
+std::string_view XMLModeParser::readComment() {
+    const std::size_t start = position + 4;
+    const std::size_t end = text.find("--", start);
+    if (end == std::string_view::npos) fail("Unclosed comment");
+    if (end + 2 >= text.size() || text[end + 2] != '>') {
+        position = end;
+        fail("'--' inside a comment");
+    }
+    const std::string_view content = text.substr(start, end - start);
+    checkText(content);
+    position = end + 3;
+    return content;
+}
+
+void XMLModeParser::readProcessingInstruction() {
+    position += 2;
+    const std::string_view target = readName("Malformed processing instruction target");
+    if (lowercase(target) == "xml") fail("XML declaration not at the start of the document");
+    if (startsWith("?>")) {
+        position += 2;
+        return;
+    }
+    if (!skipSpace()) fail("Malformed processing instruction");
+    const std::size_t end = text.find("?>", position);
+    if (end == std::string_view::npos) fail("Unclosed processing instruction");
+    checkText(text.substr(position, end - position));
+    position = end + 2;
+}
+
+void XMLModeParser::readEpilog() {
+    for (;;) {
+        skipSpace();
+        if (position == text.size()) return;
+        if (startsWith("<!--"))
+            readComment();
+        else if (startsWith("<?"))
+            readProcessingInstruction();
+        else if (startsWith("<!DOCTYPE"))
+            fail("DOCTYPE after the root element");
+        else if (startsWith("<![CDATA["))
+            fail("CDATA section after the root element");
+        else if (startsWith("</"))
+            fail("End tag after the root element");
+        else if (peek() == '<')
+            fail("Multiple root elements found");
+        else if (peek() == '&')
+            fail("Reference after the root element");
+        else
+            fail("Text after the root element");
+    }
+}
+
+std::string_view XMLModeParser::readCData() {
+    const std::size_t start = position + 9;
+    const std::size_t end = text.find("]]>", start);
+    if (end == std::string_view::npos) fail("Unclosed CDATA section");
+    const std::string_view content = text.substr(start, end - start);
+    checkText(content);
+    position = end + 3;
+    if (content.find('\r') == std::string_view::npos) return content;
+    section.clear();
+    for (std::size_t i = 0; i < content.size(); ++i) {
+        if (content[i] != '\r') {
+            section += content[i];
+            continue;
+        }
+        section += '\n';
+        if (i + 1 < content.size() && content[i + 1] == '\n') ++i;
+    }
+    return section;
+}
+
+std::string_view XMLModeParser::readAttributeValue(bool cdata) {
+    const char quote = peek();
+    if (quote != '"' && quote != '\'') fail("Attribute value must be quoted");
+    const std::size_t start = position + 1;
+    const std::size_t end = text.find(quote, start);
+    if (end == std::string_view::npos) fail("Unclosed attribute value");
+    const std::string_view raw = text.substr(start, end - start);
+    if (cdata && plainValue(raw)) {
+        position = end + 1;
+        return raw;
+    }
+    value.clear();
+    doctype.appendValue(raw, sources.empty() ? start : offset(), cdata, value);
+    position = end + 1;
+    return value;
+}
+
+void XMLModeParser::readReference(std::size_t openElements) {
+    const std::size_t end = text.find(';', position);
+    const std::string_view body = end == std::string_view::npos ? std::string_view() : text.substr(position + 1, end - position - 1);
+    if (body.starts_with('#')) {
+        const char32_t code = characterReference(body);
+        if (code == 0) fail("Malformed character reference");
+        if (!isXmlChar(code)) fail("Character reference to a character that XML does not allow");
+        value.clear();
+        appendUtf8(value, code);
+        decodedRun.kept(value);
+        position = end + 1;
+        return;
+    }
+    if (!isName(body)) fail("Malformed reference: '&' is written &amp;");
+    if (const char character = predefinedEntity(body); character != 0) {
+        decodedRun.kept(std::string_view(&character, 1));
+        position = end + 1;
+        return;
+    }
+    const EntityDeclaration& entity = doctype.entity(body, offset());
+    for (const Source& source : sources)
+        if (source.entity == &entity) fail("Recursive entity '" + entity.name + "'");
+    doctype.expand(entity.replacement.size(), offset());
+    position = end + 1;
+    sources.push_back({text, position, &entity, openElements});
+    text = entity.replacement;
+    position = 0;
+}
+
+void XMLModeParser::leaveEntity(std::size_t openElements) {
+    const Source& source = sources.back();
+    if (openElements != source.openElements) fail("Entity '" + source.entity->name + "' ends inside an element it opened");
+    text = source.text;
+    position = source.position;
+    sources.pop_back();
+}
+
+void XMLModeParser::readCharacterData() {
+    const auto add = [&](std::string_view piece) {
+        if (sources.empty())
+            decodedRun.literal(piece);
+        else
+            decodedRun.kept(piece);
+    };
+    std::size_t start = position;
+    for (;;) {
+        while (position + 8 <= text.size() && !abx::holdsAny(abx::loadWord(text.data() + position), '<', '&', ']'))
+            position += 8;
+        const std::size_t limit = std::min(text.size(), position + 8);
+        while (position < limit && !stopsText(text[position])) ++position;
+        if (position == limit && position < text.size()) continue;  // a tab or line feed stopped the word scan
+        if (position == text.size()) break;
+        const char c = text[position];
+        if (c == '<' || c == '&') break;
+        if (c == ']') {
+            if (startsWith("]]>")) fail("']]>' in text");
+            ++position;
+        } else if (c == '\r') {
+            add(text.substr(start, position - start));
+            add("\n");
+            position += position + 1 < text.size() && text[position + 1] == '\n' ? 2 : 1;
+            start = position;
+        } else {
+            position += checkedCharacter();
+        }
+    }
+    const std::string_view piece = text.substr(start, position - start);
+    if (position < text.size() && text[position] == '<' && sources.empty() && decodedRun.empty())
+        plainRun = trimmedSpace(piece);
+    else
+        add(piece);
+}
+
+bool XMLModeParser::seen(std::string_view name, const abx::NameKey& key) const {
+    if (!manyAttributeNames.empty()) return manyAttributeNames.contains(name);
+    if ((attributeBits & bitOf(key)) == 0) return false;
+    for (const SeenName& other : attributeNames)
+        if (other.key.head == key.head && other.key.tail == key.tail && other.name.size() == name.size() &&
+            (name.size() <= 16 || other.name == name))
+            return true;
+    return false;
+}
+
+void XMLModeParser::checkUnique(std::string_view name) {
+    constexpr std::size_t FEW = 16;  // beyond this many, names are looked up in the hash set
+    const abx::NameKey key = abx::keyOf(name);
+    const bool possiblySeen = !manyAttributeNames.empty() || (attributeBits & bitOf(key)) != 0;
+    if (possiblySeen && seen(name, key)) fail("Duplicate attribute '" + std::string(name) + "'");
+    if (!manyAttributeNames.empty()) {
+        manyAttributeNames.insert(name);
+        return;
+    }
+    attributeNames.push_back({key, name});
+    attributeBits |= bitOf(key);
+    if (attributeNames.size() == FEW)
+        for (const SeenName& other : attributeNames) manyAttributeNames.insert(other.name);
+}
+
+}  // namespace vantrel

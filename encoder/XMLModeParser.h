@@ -1,0 +1,263 @@
+// Reads XML text as a conforming non-validating XML 1.0 parser does (vantrel's XML mode), without
+// recursion, handing it to the same receiver of events as XMLParser.
+#pragma once
+
+#include "DocumentType.h"
+#include "NameHash.h"
+#include "TextPosition.h"
+#include "XMLCharacters.h"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+namespace vantrel {
+
+// Character data of one run between two pieces of markup, decoded. Whitespace at either end of
+// the run is trimmed where it stands in the text itself; whitespace that a reference or an entity
+// gives is kept, so that a writer can protect it.
+class TextRun {
+public:
+    void literal(std::string_view piece);
+    void kept(std::string_view piece) {
+        bytes.append(piece);
+        keep = bytes.size();
+    }
+    std::string_view trimmed() const { return std::string_view(bytes).substr(0, keep); }
+    bool empty() const { return bytes.empty(); }
+    void clear() {
+        bytes.clear();
+        keep = 0;
+    }
+
+private:
+    std::string bytes;
+    std::size_t keep = 0;  // the length of the run up to its last byte that stays
+};
+
+class XMLModeParser {
+public:
+    explicit XMLModeParser(std::string_view input) : document(input), text(input), doctype(input) {}
+
+    // Reads the whole document and hands it to `sink` as XMLParser::parseInto does, with every
+    // reference decoded, entities expanded, values normalised and attribute defaults added. Views
+    // point into the text, into the entities' replacement texts (which live as long as the parser)
+    // or, for decoded values and text, into a buffer that the next event reuses. Throws
+    // abx::ParseError, naming the line and column, for a document that is not well formed and for
+    // what the parser does not read: another encoding than UTF-8, an external entity.
+    template <typename Sink>
+    void parseInto(Sink& sink);
+
+    // The offset in the document of the next byte to read (of the outermost entity reference
+    // while an entity's text is read).
+    std::size_t offset() const { return sources.empty() ? position : sources.front().position; }
+
+private:
+    // An element whose end tag is still ahead, with the sink's mark for it.
+    struct OpenElement {
+        std::string_view name;
+        std::uint32_t mark;
+    };
+
+    // Bytes at which the scan of character data stops: markup, references, "]]>", CR (a line
+    // end to normalise) and bytes to check (controls, non-ASCII).
+    static constexpr std::array<bool, 256> TEXT_STOPS = [] {
+        std::array<bool, 256> table{};
+        for (int c = 0; c < 0x20; ++c) table[c] = c != '\t' && c != '\n';
+        for (int c = 0x80; c < 0x100; ++c) table[c] = true;
+        for (unsigned char c : {'<', '&', ']'}) table[c] = true;
+        return table;
+    }();
+    static bool stopsText(char c) { return TEXT_STOPS[static_cast<unsigned char>(c)]; }
+
+    // An entity whose replacement text is being read in content, with where to go on after it.
+    struct Source {
+        std::string_view text;
+        std::size_t position;
+        const EntityDeclaration* entity;
+        std::size_t openElements;  // elements open when it began; it must end with as many
+    };
+
+    [[noreturn]] void fail(const std::string& message) const { failAt(offset(), message); }
+    [[noreturn]] void failAt(std::size_t at, const std::string& message) const {
+        throw parseErrorAt(document, at, message, true);
+    }
+
+    bool startsWith(std::string_view s) const { return text.substr(position).starts_with(s); }
+    char peek() const { return position < text.size() ? text[position] : '\0'; }
+    bool skipSpace() {
+        const std::size_t start = position;
+        while (position < text.size() && (text[position] == ' ' || text[position] == '\n' || text[position] == '\t' || text[position] == '\r'))
+            ++position;
+        return position > start;
+    }
+    // Checks the non-ASCII or control byte at the position; returns its character's length.
+    std::size_t checkedCharacter() const;
+    // Fails unless all of `bytes`, a view of the current text, are characters XML allows.
+    void checkText(std::string_view bytes) const;
+
+    std::string_view readName(const char* malformed);
+    void readProlog();
+    void readDeclaration();
+    // The content of the comment at the position.
+    std::string_view readComment();
+    void readProcessingInstruction();
+    void readEpilog();
+    // The bytes of a CDATA section, line ends normalised.
+    std::string_view readCData();
+    // The value of the attribute at the position, normalised.
+    std::string_view readAttributeValue(bool cdata);
+    // Whether a value reads as it stands: characters XML allows and no reference, '<', tab or line end.
+    static bool plainValue(std::string_view raw);
+    // After '&' in content: adds a character reference to the run, or enters an entity.
+    void readReference(std::size_t openElements);
+    // Reads character data up to the next markup or the end of the current text, into the run.
+    void readCharacterData();
+    void leaveEntity(std::size_t openElements);
+    // Throws for a second attribute of the name in the tag being read.
+    void checkUnique(std::string_view name);
+    // Whether the tag being read has an attribute of the name, whose key is `key`.
+    bool seen(std::string_view name, const abx::NameKey& key) const;
+
+    template <typename Sink>
+    OpenElement readStartTag(Sink& sink, bool& closed);
+    template <typename Sink>
+    void flushRun(Sink& sink) {
+        const std::string_view run = plainRun.empty() ? decodedRun.trimmed() : plainRun;
+        if (!run.empty()) sink.text(run);
+        plainRun = {};
+        decodedRun.clear();
+    }
+
+    std::string_view document;
+    std::string_view text;  // the document, or the replacement text of the entity being read
+    std::size_t position = 0;
+    std::vector<Source> sources;  // entities being read in content, the innermost last
+    DocumentType doctype;
+    TextRun decodedRun;           // the run being read, when it needs decoding
+    std::string_view plainRun;    // or the run, when it stands whole and unchanged in the document
+    std::string value;            // the decoded value of the attribute being read
+    std::string section;          // a CDATA section whose line ends were normalised
+    // The names of the attributes of the tag being read, with their keys, which tell names of up
+    // to sixteen bytes apart; past a few, in a hash set too.
+    struct SeenName {
+        abx::NameKey key;
+        std::string_view name;
+    };
+    std::vector<SeenName> attributeNames;
+    // One bit for each of attributeNames, picked by its key: a name whose bit is clear is new.
+    std::uint64_t attributeBits = 0;
+    static std::uint64_t bitOf(const abx::NameKey& key) {
+        return std::uint64_t{1} << ((key.head ^ key.tail) * 0x9E3779B97F4A7C15u >> 58);
+    }
+    std::unordered_set<std::string_view> manyAttributeNames;
+};
+
+template <typename Sink>
+XMLModeParser::OpenElement XMLModeParser::readStartTag(Sink& sink, bool& closed) {
+    const std::size_t tagAt = position;
+    ++position;
+    const std::string_view name = readName("Malformed element name");
+    const OpenElement element{name, sink.startElement(name)};
+    const std::vector<AttributeDeclaration>* declared = doctype.attributesOf(name);
+    attributeNames.clear();
+    attributeBits = 0;
+    manyAttributeNames.clear();
+    for (;;) {
+        const bool spaced = skipSpace();
+        const char c = peek();
+        if (c == '>' || c == '/') {
+            ++position;
+            if (c == '/' && peek() != '>') fail("Expected '>' after '/' in a tag");
+            if (c == '/') ++position;
+            closed = c == '/';
+            break;
+        }
+        if (position == text.size()) failAt(sources.empty() ? tagAt : offset(), "Unclosed start tag");
+        if (!spaced) fail("Missing whitespace before an attribute");
+        const std::string_view attributeName = readName("Malformed attribute name");
+        checkUnique(attributeName);
+        skipSpace();
+        if (peek() != '=') fail("Expected '=' after the attribute name");
+        ++position;
+        skipSpace();
+        bool cdata = true;
+        if (declared != nullptr)
+            for (const AttributeDeclaration& d : *declared)
+                if (d.name == attributeName) cdata = d.cdata;
+        sink.attribute(attributeName, readAttributeValue(cdata));
+    }
+    // Declared defaults of the attributes the tag leaves out.
+    if (declared != nullptr)
+        for (const AttributeDeclaration& d : *declared)
+            if (d.hasDefault && !seen(d.name, abx::keyOf(d.name))) sink.attribute(d.name, d.value);
+    return element;
+}
+
+template <typename Sink>
+void XMLModeParser::parseInto(Sink& sink) {
+    readProlog();
+    bool closed = false;
+    // The elements whose end tag is still ahead, the innermost last.
+    std::vector<OpenElement> open{readStartTag(sink, closed)};
+    if (closed) {
+        sink.endElement(open.back().name, open.back().mark);
+        readEpilog();
+        return;
+    }
+    for (;;) {
+        if (position == text.size()) {
+            if (sources.empty()) fail("Unclosed element '" + std::string(open.back().name) + "'");
+            leaveEntity(open.size());
+            continue;
+        }
+        if (text[position] != '<') {
+            if (text[position] == '&')
+                readReference(open.size());
+            else
+                readCharacterData();
+            continue;
+        }
+        flushRun(sink);
+        if (startsWith("</")) {
+            const std::size_t tagAt = position;
+            position += 2;
+            const std::string_view name = readName("Malformed element name");
+            skipSpace();
+            if (peek() != '>') fail("Expected '>' to close the end tag");
+            if (name != open.back().name)
+                failAt(sources.empty() ? tagAt : offset(),
+                       "Mismatched closing tag: '" + std::string(name) + "' closes '" + std::string(open.back().name) + "'");
+            if (!sources.empty() && open.size() == sources.back().openElements)
+                fail("End tag in entity '" + sources.back().entity->name + "' closes an element opened outside it");
+            ++position;
+            sink.endElement(open.back().name, open.back().mark);
+            open.pop_back();
+            if (open.empty()) {
+                readEpilog();
+                return;
+            }
+        } else if (startsWith("<!--")) {
+            sink.comment(readComment());
+        } else if (startsWith("<![CDATA[")) {
+            sink.cdata(readCData());
+        } else if (startsWith("<?")) {
+            readProcessingInstruction();
+        } else if (startsWith("<!")) {
+            fail("Markup declaration inside an element");
+        } else {
+            const OpenElement element = readStartTag(sink, closed);
+            if (closed)
+                sink.endElement(element.name, element.mark);
+            else
+                open.push_back(element);
+        }
+    }
+}
+
+}  // namespace vantrel

@@ -1,0 +1,203 @@
+// vantrel's XML mode on small documents: what it decodes and each form it refuses, with the line
+// and column of the fault.
+#include "ParsedText.h"
+#include "XMLModeParser.h"
+#include "encodeDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using namespace std::string_view_literals;
+
+// The text form of what the XML mode reads, or "error: " and the message.
+std::string parse(std::string_view input) {
+    vantrel::XMLModeParser parser(input);
+    try {
+        return vantreltest::parsedText(parser);
+    } catch (const abx::ParseError& error) {
+        return std::string("error: ") + error.what();
+    }
+}
+
+struct Case {
+    std::string_view input;
+    std::string_view expected;
+};
+
+TEST(XMLMode, ReadsWhatAnXmlParserReads) {
+    const Case cases[] = {
+        // Declaration, byte-order mark, processing instructions, comments, DOCTYPE: passed over.
+        {"<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n<a/>", R"("a")"},
+        {"\xEF\xBB\xBF<?xml version=\"1.0\"?><a/>", R"("a")"},
+        {"<?xml version='1.0' encoding='us-ascii'?><a/>", R"("a")"},
+        {"<?pi x?><!-- c --><!DOCTYPE a SYSTEM 'a.dtd'><?pi?><a><?pi <b/> ?></a><!-- e --><?pi?>\n", R"("a")"},
+        {"<!DOCTYPE a PUBLIC '-//x//EN' 'http://example.com/a.dtd' [<!ELEMENT a (#PCDATA)><!NOTATION n SYSTEM 'n'>]><a/>", R"("a")"},
+        // Names end at any whitespace; attribute values are normalised.
+        {"<a\n  b='1'\r\n  c=\"2\"\n/>", R"("a"["b"="1" "c"="2"])"},
+        {"<a b=' x\ty\nz\r\nw\rv '/>", R"("a"["b"=" x y z w v "])"},
+        {"<a b='&#9;&#10;&#13;&#x20;'/>", R"("a"["b"="\t\n\r "])"},
+        {"<a b='&lt;&gt;&amp;&apos;&quot;' c=\"'\" d='\"'/>", R"("a"["b"="<>&'\"" "c"="'" "d"="\""])"},
+        {"<a b='&#233;&#xE9;&#x1F600;'/>", R"("a"["b"="\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80"])"},
+        {"<\xC3\xA9 \xE2\x82\xAC:x='1'/>", R"("\xC3\xA9"["\xE2\x82\xAC:x"="1"])"},
+        // Text: references decoded, CR LF as LF, literal whitespace at the ends trimmed, whitespace
+        // from references kept; CDATA sections exact, line ends normalised.
+        {"<a> x &amp; y&lt;z&gt; </a>", R"("a"{T"x & y<z>"})"},
+        {"<a>&#32;x&#x9;\r\n</a>", R"("a"{T" x\t"})"},
+        {"<a>x\r\ny\rz</a>", R"("a"{T"x\ny\nz"})"},
+        {"<a> \n </a>", R"("a")"},
+        {"<a>x<!-- c -->y<?pi?>z<![CDATA[ <c>\r\n ]]></a>", R"("a"{T"x" #" c " T"y" T"z" C" <c>\n "})"},
+        {"<a>]] ]></a>", R"("a"{T"]] ]>"})"},
+        // Internal entities, also with markup and nested; attribute defaults and types.
+        {"<!DOCTYPE a [<!ENTITY e 'v&#233;'>]><a b='[&e;]'>&e;</a>", R"("a"["b"="[v\xC3\xA9]"]{T"v\xC3\xA9"})"},
+        {"<!DOCTYPE a [<!ENTITY n '&#10;'><!ENTITY t ' x '>]><a b='&n;' c='&t;'>&n;</a>", R"("a"["b"=" " "c"=" x "]{T"\n"})"},
+        {"<!DOCTYPE a [<!ENTITY i '<b c=\"1\">&j;</b>'><!ENTITY j 'J'>]><a>x&i;y</a>", R"("a"{T"x" "b"["c"="1"]{T"J"} T"y"})"},
+        {"<!DOCTYPE a [<!ENTITY e 'first'><!ENTITY e 'second'>]><a>&e;</a>", R"("a"{T"first"})"},
+        {"<!DOCTYPE a [<!ATTLIST a x CDATA 'd' y CDATA #FIXED 'f' z CDATA #IMPLIED t NMTOKENS ' p  q '>]><a x='given' t=' 1   2 '/>",
+         R"("a"["x"="given" "t"="1 2" "y"="f"])"},
+        {"<!DOCTYPE a [<!ATTLIST a x (p|q) 'p'><!ATTLIST a x CDATA 'other'>]><a><a x='q'/></a>", R"("a"["x"="p"]{"a"["x"="q"]})"},
+        {"<!DOCTYPE a [<!ENTITY % p SYSTEM 'p.ent'>%p;<!ENTITY late 'x'>]><a/>", R"("a")"},
+        {"<!DOCTYPE a [<!ENTITY u SYSTEM 'u.bin' NDATA n>]><a/>", R"("a")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input));
+        EXPECT_EQ(parse(c.input), c.expected);
+    }
+}
+
+TEST(XMLMode, RefusesEachFormThatIsNotWellFormedWithItsOwnMessage) {
+    const Case cases[] = {
+        // Encodings.
+        {"\xFF\xFE<\0a\0/\0>\0"sv, "error: The document is UTF-16. Encoding UTF-16 is not read: convert the document to UTF-8 first (iconv -f UTF-16 -t UTF-8) at line 1, column 1"},
+        {"\0<\0?\0x\0m\0l"sv, "error: The document is UTF-16. Encoding UTF-16 is not read: convert the document to UTF-8 first (iconv -f UTF-16 -t UTF-8) at line 1, column 1"},
+        {"<?xml version='1.0' encoding='UTF-16'?><a/>", "error: Encoding UTF-16 is not read: convert the document to UTF-8 first (iconv -f UTF-16 -t UTF-8) at line 1, column 38"},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><a/>", "error: Encoding ISO-8859-1 is not read: convert the document to UTF-8 first (iconv -f ISO-8859-1 -t UTF-8) at line 1, column 42"},
+        {"<?xml encoding='UTF-8'?><a/>", "error: Malformed XML declaration: version at line 1, column 6"},
+        {"<a/>\n<?xml version='1.0'?>", "error: XML declaration not at the start of the document at line 2, column 6"},
+        {" <?xml version='1.0'?><a/>", "error: XML declaration not at the start of the document at line 1, column 7"},
+        // Around the root element.
+        {"", "error: No root element at line 1, column 1"},
+        {"<!-- c -->\n", "error: No root element at line 2, column 1"},
+        {"x<a/>", "error: Text before the root element at line 1, column 1"},
+        {"<a/>x", "error: Text after the root element at line 1, column 5"},
+        {"<a/>\n<b/>", "error: Multiple root elements found at line 2, column 1"},
+        {"<a/>&amp;", "error: Reference after the root element at line 1, column 5"},
+        {"<a/><!DOCTYPE a>", "error: DOCTYPE after the root element at line 1, column 5"},
+        {"<a/><![CDATA[x]]>", "error: CDATA section after the root element at line 1, column 5"},
+        {"<a/></a>", "error: End tag after the root element at line 1, column 5"},
+        {"<![CDATA[x]]><a/>", "error: CDATA section before the root element at line 1, column 1"},
+        {"</a>", "error: End tag before the root element at line 1, column 1"},
+        {"<!DOCTYPE a><!DOCTYPE a><a/>", "error: Second DOCTYPE at line 1, column 13"},
+        // Tags and names.
+        {"<1a/>", "error: Malformed element name at line 1, column 2"},
+        {"< a/>", "error: Malformed element name at line 1, column 2"},
+        {"<a 1b='x'/>", "error: Malformed attribute name at line 1, column 4"},
+        {"<a b='1'c='2'/>", "error: Missing whitespace before an attribute at line 1, column 9"},
+        {"<a b/>", "error: Expected '=' after the attribute name at line 1, column 5"},
+        {"<a b=1/>", "error: Attribute value must be quoted at line 1, column 6"},
+        {"<a b='1/>", "error: Unclosed attribute value at line 1, column 6"},
+        {"<a b='<'/>", "error: '<' in an attribute value at line 1, column 7"},
+        {"<a b='1' b='2'/>", "error: Duplicate attribute 'b' at line 1, column 11"},
+        {"<a / >", "error: Expected '>' after '/' in a tag at line 1, column 5"},
+        {"<a", "error: Unclosed start tag at line 1, column 1"},
+        {"<a>\n<b>\n</a>", "error: Mismatched closing tag: 'a' closes 'b' at line 3, column 1"},
+        {"<a></a x>", "error: Expected '>' to close the end tag at line 1, column 8"},
+        {"<a>\n  <b>", "error: Unclosed element 'b' at line 2, column 6"},
+        {"<a><!DOCTYPE a></a>", "error: Markup declaration inside an element at line 1, column 4"},
+        // Character data, comments, sections, instructions.
+        {"<a>x]]>y</a>", "error: ']]>' in text at line 1, column 5"},
+        {"<a>\x01</a>", "error: Character that XML does not allow (byte 0x01) at line 1, column 4"},
+        {"<a>\xC3(</a>", "error: Bytes that are not UTF-8 at line 1, column 4"},
+        {"<a b='\xEF\xBF\xBE'/>", "error: Character that XML does not allow at line 1, column 7"},
+        {"<a><!-- x -- y --></a>", "error: '--' inside a comment at line 1, column 11"},
+        {"<a><!-- x", "error: Unclosed comment at line 1, column 4"},
+        {"<a><![CDATA[x", "error: Unclosed CDATA section at line 1, column 4"},
+        {"<a><?pi x", "error: Unclosed processing instruction at line 1, column 9"},
+        {"<a><?1pi?></a>", "error: Malformed processing instruction target at line 1, column 6"},
+        // References and entities.
+        {"<a>&b;</a>", "error: Entity 'b' is not defined at line 1, column 4"},
+        {"<a>&amp</a>", "error: Malformed reference: '&' is written &amp; at line 1, column 4"},
+        {"<a>a & b</a>", "error: Malformed reference: '&' is written &amp; at line 1, column 6"},
+        {"<a>&#xZ;</a>", "error: Malformed character reference at line 1, column 4"},
+        {"<a>&#1;</a>", "error: Character reference to a character that XML does not allow at line 1, column 4"},
+        {"<a b='&c;'/>", "error: Entity 'c' is not defined at line 1, column 7"},
+        {"<!DOCTYPE a SYSTEM 'a.dtd'><a>&nbsp;</a>",
+         "error: Entity 'nbsp' is not declared in the document: its declaration would be in an external DTD or parameter entity, which is not read at line 1, column 31"},
+        {"<!DOCTYPE a [<!ENTITY % p SYSTEM 'p.ent'>%p;<!ENTITY late 'x'>]><a>&late;</a>",
+         "error: Entity 'late' is not declared in the document: its declaration would be in an external DTD or parameter entity, which is not read at line 1, column 68"},
+        {"<!DOCTYPE a [<!ENTITY x SYSTEM 'file:///etc/passwd'>]><a>&x;</a>", "error: External entity 'x' is not read at line 1, column 58"},
+        {"<!DOCTYPE a [<!ENTITY u SYSTEM 'u.bin' NDATA n>]><a>&u;</a>", "error: Unparsed entity 'u' referenced at line 1, column 53"},
+        {"<!DOCTYPE a [<!ENTITY e '&e;'>]><a>&e;</a>", "error: Recursive entity 'e' at line 1, column 39"},
+        {"<!DOCTYPE a [<!ENTITY e 'x<b>'>]><a>&e;</a>", "error: Entity 'e' ends inside an element it opened at line 1, column 40"},
+        {"<!DOCTYPE a [<!ENTITY e '</a>'>]><a>&e;", "error: End tag in entity 'e' closes an element opened outside it at line 1, column 40"},
+        {"<!DOCTYPE a [<!ENTITY e '<b/>'>]><a b='&e;'/>", "error: '<' in an attribute value at line 1, column 43"},
+        {"<!DOCTYPE a [<!ENTITY % p 'x'>%p;]><a/>", "error: Parameter entity '%p;' is not supported at line 1, column 31"},
+        {"<!DOCTYPE a [<!ENTITY e '%p;'>]><a/>", "error: Parameter entity reference inside an entity value at line 1, column 26"},
+        {"<!DOCTYPE a [<!ELEMENT a ANY>", "error: Unclosed DOCTYPE at line 1, column 30"},
+        {"<!DOCTYPE a [junk]><a/>", "error: Malformed markup declaration in the DOCTYPE at line 1, column 14"},
+        {"<!DOCTYPE a [<!ATTLIST a b WORD #IMPLIED>]><a/>", "error: Unknown attribute type 'WORD' at line 1, column 28"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input));
+        EXPECT_EQ(parse(c.input), c.expected);
+    }
+}
+
+// Entities that expand to gigabytes are refused once the bound is passed, long before that.
+TEST(XMLMode, RefusesAnEntityBomb) {
+    std::string bomb = "<!DOCTYPE a [<!ENTITY l0 'lollollollollollollollollollol'>";
+    for (int i = 1; i <= 9; ++i) {
+        bomb += "<!ENTITY l" + std::to_string(i) + " '";
+        for (int j = 0; j < 10; ++j) bomb += "&l" + std::to_string(i - 1) + ";";
+        bomb += "'>";
+    }
+    bomb += "]><a b='&l9;'>&l9;</a>";
+    EXPECT_TRUE(parse(bomb).starts_with("error: Entity expansion exceeds ")) << parse(bomb);
+    bomb.replace(bomb.find(" b='&l9;'"), 9, "");
+    EXPECT_TRUE(parse(bomb).starts_with("error: Entity expansion exceeds ")) << parse(bomb);
+}
+
+// A string too long for the format is found only once the whole text has been read; the error
+// then points at the string, or, for one that references made, where the parser read it.
+TEST(XMLMode, AStringTooLongSaysWhere) {
+    const std::string tooLong(70000, 'v');
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {"<a>\n<b c='" + tooLong + "'/></a>", "String longer than 65535 bytes at line 2, column 7"},
+        {"<a>\n<b c='&amp;" + tooLong + "'/></a>", "String longer than 65535 bytes at line 2, column 70013"},
+    };
+    for (const auto& c : cases) {
+        try {
+            vantrel::encodeDocument(c.text, abx::FromXmlOptions{.xml = true, .typesFrom = {}});
+            ADD_FAILURE() << "no error";
+        } catch (const abx::ParseError& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+// Errors name the line and column in the message and carry them, with the offset, as members;
+// the default mode's messages stay as they are and carry the position too.
+TEST(XMLMode, ErrorsCarryTheirPosition) {
+    const std::string text = "<a>\r\n  <b>\xC3\xA9\xC3\xA9</c>";
+    for (const bool xml : {false, true}) {
+        SCOPED_TRACE(xml);
+        try {
+            vantrel::encodeDocument(text, abx::FromXmlOptions{.xml = xml, .typesFrom = {}});
+            ADD_FAILURE() << "no error";
+        } catch (const abx::ParseError& error) {
+            EXPECT_EQ(error.what(), std::string(xml ? "Mismatched closing tag: 'c' closes 'b' at line 2, column 8" : "Mismatched closing tag"));
+            EXPECT_EQ(error.line, 2u);
+            EXPECT_EQ(error.offset, xml ? 14u : 16u);
+            EXPECT_EQ(error.column, xml ? 8u : 10u);
+        }
+    }
+}
+
+}  // namespace
