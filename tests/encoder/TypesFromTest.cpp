@@ -41,6 +41,23 @@ TEST(TypesFrom, AnAttributeAfterTheChildrenKeepsItsType) {
                   " 32 FF FF 00 01 62 33 00 03 33 00 00 11"));
 }
 
+// The XML mode decodes values and text into a buffer that each event reuses; with an original the
+// text is kept whole before it is written, so every decoded value and text must outlive its event.
+TEST(TypesFrom, TheXmlModeKeepsTheTypesOfDecodedValues) {
+    // a with x="1&2" (STRING), n=5 (INT), the text "t < u", and b with f=0.5 (FLOAT).
+    const std::string original = hex(
+        "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 03 31 26 32 6F FF FF 00 01 6E 00 00 00 05"
+        " 24 00 05 74 20 3C 20 75 32 FF FF 00 01 62 AF FF FF 00 01 66 3F 00 00 00 33 00 03 33 00 00 11");
+    const auto xmlMode = [&](const std::string& text) {
+        return vantrel::encodeDocument(text, abx::FromXmlOptions{.xml = true, .typesFrom = original});
+    };
+    const std::string text = "<?xml version=\"1.0\"?>\n<a x=\"1&amp;2\" n=\"5\">t &lt; u\n  <b f=\"0.500000\"/>\n</a>\n";
+    EXPECT_EQ(xmlMode(text), original);
+    std::string edited = original;
+    edited[31] = 6;  // n="6" is still an INT
+    EXPECT_EQ(xmlMode("<a x='1&#38;2' n='6'>t &lt; u<b f='0.500000'/></a>"), edited);
+}
+
 TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {
     const std::pair<const char*, const char*> cases[] = {
         {"41 42 58", "Invalid magic number"},
