@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const abx::ParseError&) {
         // A text vantrel refuses is refused with the original too, before the original is read.
         try {
-            abx::fromXml(text, {original});
+            abx::fromXml(text, {.xml = false, .typesFrom = original});
         } catch (const abx::ParseError&) {
             return 0;
         }
@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::string typed;
     try {
-        typed = abx::fromXml(text, {original});
+        typed = abx::fromXml(text, {.xml = false, .typesFrom = original});
     } catch (const abx::DecodeError&) {
         fail("a stream that the decoder reads was refused as the original");
     }
