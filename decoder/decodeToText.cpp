@@ -1,17 +1,20 @@
 #include "decodeToText.h"
 
-#include "ElementTree.h"
-#include "TextOutput.h"
-#include "decodeDocument.h"
+#include "walkDocument.h"
 #include "writeElement.h"
 
 namespace pelorin {
 
-void decodeToText(AbxReader& reader, bool multiRoot, const std::function<TextOutput::Destination()>& openOutput) {
-    const ElementTree tree = decodeDocument(reader, multiRoot);
-    TextOutput out(openOutput());
-    writeElement(tree, out);
+void writeDocument(CheckedDocument& document, const TextOutput::Destination& destination) {
+    TextOutput out(destination);
+    ElementWriter writer(document, out);
+    walkDocument(document, writer);
     out.flush();
+}
+
+void decodeToText(AbxReader& reader, bool multiRoot, const TextOutput::Destination& destination) {
+    CheckedDocument document(reader, multiRoot);
+    writeDocument(document, destination);
 }
 
 }  // namespace pelorin

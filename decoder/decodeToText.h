@@ -1,18 +1,19 @@
-// pelorin's conversion: an Android Binary XML stream to indented XML text.
+// pelorin's conversion: an Android Binary XML stream to indented XML text, in two steps.
 #pragma once
 
-#include <functional>
-
 #include "AbxReader.h"
+#include "CheckedDocument.h"
 #include "TextOutput.h"
 
 namespace pelorin {
 
-// Decodes the whole stream that `reader` reads (see decodeDocument) and only then, once it has
-// decoded without error, calls openOutput for the destination of the text and writes the document
-// there as indented XML text (see writeElement). A stream that fails to decode throws before the
-// output is opened, so an output that replaces the input cannot lose it to a bad stream.
-// openOutput, and the destination it returns, may throw.
-void decodeToText(AbxReader& reader, bool multiRoot, const std::function<TextOutput::Destination()>& openOutput);
+// The second step, after the stream has been checked whole (CheckedDocument): writes the
+// document to `destination` as indented XML text. Only the destination may throw here, so a
+// stream that fails to decode never reaches the output, and a caller opens the output in between.
+void writeDocument(CheckedDocument& document, const TextOutput::Destination& destination);
+
+// Both steps, for a caller with nothing to do between them: `destination` is called only once the
+// whole stream has been checked.
+void decodeToText(AbxReader& reader, bool multiRoot, const TextOutput::Destination& destination);
 
 }  // namespace pelorin

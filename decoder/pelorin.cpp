@@ -3,13 +3,13 @@
 #include <exception>
 #include <new>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "AbxReader.h"
 #include "InputFile.h"
 #include "OutputFile.h"
-#include "TextOutput.h"
 #include "decodeToText.h"
 #include "fileIdentity.h"
 #include "toolMain.h"
@@ -71,26 +71,29 @@ int run(int argc, char** argv) {
 
     try {
         if (!toStandardOutput) fileio::requireReplaceableInput(inputPath, outputPath);
-        // A regular file is mapped; a pipe or a device is read by the reader itself, which stops
-        // at END_DOCUMENT.
-        const std::optional<fileio::InputFile> mapped = fileio::InputFile::map(inputPath);
-        pelorin::AbxReader reader = mapped ? pelorin::AbxReader(mapped->bytes()) : pelorin::AbxReader::open(inputPath);
+        // A regular file is mapped; a pipe or a device is read as the stream is checked, which stops
+        // at END_DOCUMENT (and fails early on an endless device).
+        std::optional<fileio::InputFile> input = fileio::InputFile::open(inputPath);
+        if (!input) throw std::runtime_error("Could not open file");
+        pelorin::AbxReader reader(input->bytes(), [&input](std::size_t total) {
+            input->readMore(total);
+            return input->bytes();
+        });
         // When standard error is the output file, the report goes to standard output so that it
         // does not land in the XML; the file is compared before the write and after it (a
         // replaced file is a new one).
         const bool outputIsStderr = !toStandardOutput && fileio::namesStandardError(outputPath);
-        // The output is opened only once the whole input has been decoded.
+        // The output is opened only once the whole input has been checked.
+        pelorin::CheckedDocument document(reader, multiRoot);
         std::optional<fileio::OutputFile> output;
-        pelorin::decodeToText(reader, multiRoot, [&]() -> pelorin::TextOutput::Destination {
-            if (toStandardOutput) {
-                output.emplace(fileio::OutputFile::standardOutput({"", "Could not write to standard output"}));
-            } else {
-                output.emplace(outputPath, "pelorin", fileio::permissionsFor(inputPath),
-                               fileio::OutputFile::Messages{"Could not open output file '" + outputPath + "'",
-                                                            "Could not write output file '" + outputPath + "'"});
-            }
-            return [&output](std::string_view bytes) { output->write(bytes); };
-        });
+        if (toStandardOutput) {
+            output.emplace(fileio::OutputFile::standardOutput({"", "Could not write to standard output"}));
+        } else {
+            output.emplace(outputPath, "pelorin", fileio::permissionsFor(inputPath),
+                           fileio::OutputFile::Messages{"Could not open output file '" + outputPath + "'",
+                                                        "Could not write output file '" + outputPath + "'"});
+        }
+        pelorin::writeDocument(document, [&output](std::string_view bytes) { output->write(bytes); });
         output->commit();
         const bool reportToStdout = outputIsStderr || (!toStandardOutput && fileio::namesStandardError(outputPath));
         std::FILE* const reportStream = reportToStdout ? stdout : stderr;

@@ -11,7 +11,7 @@ std::string_view version() noexcept { return ABX_VERSION; }
 
 void toXml(std::string_view stream, bool multiRoot, const Writer& write) {
     pelorin::AbxReader reader(stream);
-    pelorin::decodeToText(reader, multiRoot, [&write] { return write; });
+    pelorin::decodeToText(reader, multiRoot, write);
 }
 
 std::string toXml(std::string_view stream, bool multiRoot) {

@@ -167,10 +167,15 @@ TEST(KeptExactly, RunningOutOfMemoryIsReportedAndReplacesNothing) {
     std::string xml = "<r>";
     for (std::size_t i = 0; i < ELEMENTS; ++i) xml += "<a/>";
     xml += "</r>";
+    // pelorin holds little of a document but what comes after an element's first child: here
+    // ELEMENTS attributes of distinct names.
+    std::vector<std::string> names(ELEMENTS);
+    for (std::size_t i = 0; i < ELEMENTS; ++i) names[i] = std::string("n").append(std::to_string(i));
     vantrel::AbxWriter writer;
-    writer.startDocument(6 * ELEMENTS + 32);
+    writer.startDocument(12 * ELEMENTS + 32);
     const std::uint32_t r = writer.writeStartTag("r");
-    for (std::size_t i = 0; i < ELEMENTS; ++i) writer.writeEndTag("a", writer.writeStartTag("a"));
+    writer.writeEndTag("a", writer.writeStartTag("a"));
+    for (const std::string& name : names) writer.writeAttribute(name, "");
     writer.writeEndTag("r", r);
     writer.endDocument();
     const std::string abx(writer.view());
