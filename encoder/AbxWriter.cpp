@@ -1,13 +1,11 @@
 #include "AbxWriter.h"
 
 #include "AbxFormat.h"
-#include "NameHash.h"
 #include "abx/abx.h"
 
 #include <algorithm>
 #include <cstring>
-#include <limits>
-#include <new>
+#include <utility>
 
 namespace vantrel {
 
@@ -25,35 +23,71 @@ constexpr std::uint8_t ATTRIBUTE = abx::tokenByte(TokenKind::ATTRIBUTE, DataType
 
 }  // namespace
 
-void AbxWriter::startDocument(std::size_t sizeHint) {
-    room(abx::MAGIC.size() + 2 + sizeHint);
+AbxWriter::AbxWriter() : AbxWriter(Destination()) {}
+
+AbxWriter::AbxWriter(Destination blocksTo) : destination(std::move(blocksTo)) {}
+
+void AbxWriter::startDocument() {
+    room(abx::MAGIC.size() + 1);
     next = std::copy(abx::MAGIC.begin(), abx::MAGIC.end(), next);
     writeByte(START_DOCUMENT);
 }
 
-void AbxWriter::endDocument() { writeByte(END_DOCUMENT); }
+void AbxWriter::endDocument() {
+    writeByte(END_DOCUMENT);
+    if (destination) nextBlock();
+}
 
-void AbxWriter::grow(std::size_t count) {
-    const std::size_t used = static_cast<std::size_t>(next - buffer.get());
-    const std::size_t capacity = static_cast<std::size_t>(limit - buffer.get());
-    const std::size_t most = std::numeric_limits<std::size_t>::max();
-    if (count > most / 2 - used) throw std::bad_alloc();
-    const std::size_t larger = std::max({capacity * 2, used + count, std::size_t{256}});
-    std::unique_ptr<char[]> moved(new char[larger]);
-    if (used > 0) std::memcpy(moved.get(), buffer.get(), used);
-    buffer = std::move(moved);
-    next = buffer.get() + used;
-    limit = buffer.get() + larger;
+// The first block is made at the first write.
+void AbxWriter::nextBlock() {
+    if (next != nullptr) {
+        block.added(static_cast<std::size_t>(next - block.reserve(0)));
+        if (destination) {
+            if (block.size() > 0) destination(block.view());
+            block.clear();
+        } else {
+            kept.blocks.push_back(std::move(block));
+            block = abx::ByteBuffer();
+        }
+    }
+    next = block.reserve(BLOCK_SIZE);
+    limit = next + BLOCK_SIZE;
+}
+
+EncodedStream AbxWriter::release() {
+    if (next != nullptr) block.added(static_cast<std::size_t>(next - block.reserve(0)));
+    kept.blocks.push_back(std::move(block));
+    block = abx::ByteBuffer();
+    next = limit = nullptr;
+    return std::exchange(kept, {});
+}
+
+std::uint32_t& AbxWriter::guessFor(std::uint32_t element, std::size_t kind) {
+    constexpr std::size_t KINDS = 9;  // the next start tag, and attributes in places 0 to 7
+    if (element == NOT_IN_TABLE || kind >= KINDS) return unguessed = NOT_IN_TABLE;
+    const std::size_t at = element * KINDS + kind;
+    if (at >= guesses.size()) guesses.resize(std::max(at + 1, guesses.size() * 2), NOT_IN_TABLE);
+    return guesses[at];
+}
+
+std::uint32_t AbxWriter::writeGuessedName(std::string_view name, std::uint32_t& guess) {
+    if (guess < internedStrings.size() && internedStrings[guess] == name) {
+        writeShort(static_cast<std::uint16_t>(guess));
+        return guess;
+    }
+    return guess = writeInternedString(name);
 }
 
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     writeByte(START_TAG);
-    return writeInternedString(name);
+    lastElement = writeGuessedName(name, guessFor(lastElement, 0));
+    attributePlace = 0;
+    return lastElement;
 }
 
 void AbxWriter::writeAttribute(std::string_view name, std::string_view value) {
     writeByte(ATTRIBUTE);
-    writeInternedString(name);
+    writeGuessedName(name, guessFor(lastElement, 1 + attributePlace++));
     writeString(value);
 }
 
@@ -86,13 +120,10 @@ void AbxWriter::writeString(std::string_view bytes) {
 }
 
 std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
-    const abx::NameKey key = abx::keyOf(bytes);
-    const std::uint64_t hash = abx::hashOf(bytes, key);
-    std::size_t slot = slots.empty() ? 0 : findSlot(bytes, key.head, key.tail, hash);
-    if (!slots.empty() && slots[slot].entry != 0) {
-        const std::uint32_t index = slots[slot].entry - 1;
-        writeShort(static_cast<std::uint16_t>(index));
-        return index;
+    const abx::InternedStrings::Probe probe = internedStrings.find(bytes);
+    if (probe.index != abx::InternedStrings::NOT_FOUND) {
+        writeShort(static_cast<std::uint16_t>(probe.index));
+        return probe.index;
     }
     // Checked before anything is written, so a failure leaves no half token behind.
     if (bytes.size() > abx::MAX_STRING_LENGTH) throw abx::ParseError("String longer than 65535 bytes");
@@ -100,42 +131,7 @@ std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
     writeString(bytes);
     // Indices 0 to 0xFFFE are usable; a full table takes no more entries.
     if (internedStrings.size() == abx::MAX_INTERNED_STRINGS) return NOT_IN_TABLE;
-    if ((internedStrings.size() + 1) * 2 > slots.size()) {
-        growIndex();
-        slot = findSlot(bytes, key.head, key.tail, hash);
-    }
-    internedStrings.push_back(bytes);
-    slots[slot] = {key.head, key.tail, static_cast<std::uint32_t>(bytes.size()),
-                   static_cast<std::uint32_t>(internedStrings.size())};
-    return static_cast<std::uint32_t>(internedStrings.size() - 1);
-}
-
-// The slot holding `bytes`, or the free slot where it belongs. The index is never full.
-std::size_t AbxWriter::findSlot(std::string_view bytes, std::uint64_t head, std::uint64_t tail,
-                                std::uint64_t hash) const {
-    const std::size_t mask = slots.size() - 1;
-    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-        const Slot& slot = slots[i];
-        if (slot.entry == 0) return i;
-        // Equal keys and lengths settle names of up to sixteen bytes; longer ones compare the rest.
-        if (slot.head == head && slot.tail == tail && slot.length == bytes.size() &&
-            (bytes.size() <= 16 ||
-             std::memcmp(internedStrings[slot.entry - 1].data() + 8, bytes.data() + 8, bytes.size() - 16) == 0))
-            return i;
-    }
-}
-
-void AbxWriter::growIndex() {
-    std::vector<Slot> old = std::move(slots);
-    slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
-    const std::size_t mask = slots.size() - 1;
-    for (const Slot& slot : old) {
-        if (slot.entry == 0) continue;
-        const std::string_view name = internedStrings[slot.entry - 1];
-        std::size_t i = abx::hashOf(name, {slot.head, slot.tail}) & mask;
-        while (slots[i].entry != 0) i = (i + 1) & mask;
-        slots[i] = slot;
-    }
+    return internedStrings.add(bytes, probe);
 }
 
 }  // namespace vantrel

@@ -1,32 +1,38 @@
-// Writes the tokens of an Android Binary XML stream into memory.
+// Writes the tokens of an Android Binary XML stream in fixed blocks.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "ByteBuffer.h"
+#include "EncodedStream.h"
+#include "InternedStrings.h"
 
 namespace vantrel {
 
-// The bytes of a whole stream, handed over by the writer.
-struct EncodedStream {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-
-    std::string_view view() const { return {bytes.get(), size}; }
-};
-
-// Owns the bytes written and the stream's interned-string table. The table holds views of the
-// names it was given, so the text they view must outlive the writer.
+// Owns the stream's interned-string table, which holds views of the names it was given, so the
+// text they view must outlive the writer. The bytes go out in blocks of BLOCK_SIZE: to a
+// destination as each fills, or kept until release().
 // No index of 0xFFFF or more is ever written: once the table is full, further new names are
 // written as definitions at every occurrence and not added.
 class AbxWriter {
 public:
-    // The stream's frame, for the tokens written in between: the magic and START_DOCUMENT, with
-    // room reserved for about `sizeHint` bytes; END_DOCUMENT.
-    void startDocument(std::size_t sizeHint);
+    using Destination = std::function<void(std::string_view)>;
+    // Large enough for the longest token: a string of 65535 bytes with its count.
+    static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 18;
+
+    // Keeps every block until release().
+    AbxWriter();
+    // Hands each full block to `destination`, and the last one at endDocument(); the block's
+    // memory is written again afterwards.
+    explicit AbxWriter(Destination destination);
+
+    // The stream's frame, for the tokens written in between: the magic and START_DOCUMENT;
+    // END_DOCUMENT, after which a destination has been given every byte.
+    void startDocument();
     void endDocument();
 
     // The tokens of one element, piece by piece: START_TAG, each ATTRIBUTE, later END_TAG.
@@ -53,38 +59,34 @@ public:
     }
     void writeShort(std::uint16_t value);
 
-    // The bytes written so far; the view lasts until the next write.
-    std::string_view view() const { return {buffer.get(), static_cast<std::size_t>(next - buffer.get())}; }
-    // Hands the bytes written over; the writer holds none afterwards.
-    EncodedStream release() {
-        const std::size_t size = view().size();
-        next = limit = nullptr;
-        return {std::move(buffer), size};
-    }
+    // Hands the kept blocks over (with the one being written); the writer starts a new stream.
+    EncodedStream release();
 
-    std::vector<std::string_view> internedStrings;  // entry i has index i
+    abx::InternedStrings internedStrings;
 
 private:
-    struct Slot {
-        std::uint64_t head = 0;    // the name's key (see abx::keyOf)
-        std::uint64_t tail = 0;
-        std::uint32_t length = 0;  // the name's length
-        std::uint32_t entry = 0;   // index + 1; 0 marks a free slot
-    };
-
-    std::size_t findSlot(std::string_view bytes, std::uint64_t head, std::uint64_t tail, std::uint64_t hash) const;
-    void growIndex();
+    // A name whose index is guessed first: the guess holds when its entry is the name (one
+    // compare, no hash); otherwise the name goes through the table and becomes the next guess.
+    std::uint32_t writeGuessedName(std::string_view name, std::uint32_t& guess);
+    // Where the guess for a name is kept: per table index of the element before (a start tag's
+    // name) or of the element that holds it and the attribute's place (an attribute's name).
+    std::uint32_t& guessFor(std::uint32_t element, std::size_t kind);
 
     // Makes room for count more bytes at next.
     void room(std::size_t count) {
-        if (static_cast<std::size_t>(limit - next) < count) grow(count);
+        if (static_cast<std::size_t>(limit - next) < count) nextBlock();
     }
-    void grow(std::size_t count);
+    void nextBlock();
 
-    std::unique_ptr<char[]> buffer;  // the stream so far, up to next; room up to limit
+    Destination destination;  // empty when the blocks are kept
+    EncodedStream kept;       // the full blocks, when kept
+    abx::ByteBuffer block;    // the block being written, up to next
     char* next = nullptr;
     char* limit = nullptr;
-    std::vector<Slot> slots;  // open-addressing hash index over internedStrings; size is a power of two
+    std::vector<std::uint32_t> guesses;
+    std::uint32_t unguessed = NOT_IN_TABLE;  // the guess of a name that has no place among them
+    std::uint32_t lastElement = NOT_IN_TABLE;  // the table index of the last start tag's name
+    std::size_t attributePlace = 0;            // of the next attribute in the current start tag
 };
 
 }  // namespace vantrel

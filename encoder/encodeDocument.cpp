@@ -5,16 +5,29 @@
 
 namespace vantrel {
 
-EncodedStream encodeDocument(std::string_view text) {
+namespace {
+
+// Tokens are written as the text is read.
+void encodeWith(std::string_view text, AbxWriter& writer) {
     XMLParser parser(text);
     parser.skipDeclaration();
-    // Tokens are written as the text is read.
-    AbxWriter writer;
-    writer.startDocument(text.size());  // the stream is rarely larger than the text
+    writer.startDocument();
     AbxStreamWriter tokens(writer);
     parser.parseInto(tokens);
     tokens.finish();
     writer.endDocument();
+}
+
+}  // namespace
+
+void encodeDocument(std::string_view text, const AbxWriter::Destination& destination) {
+    AbxWriter writer(destination);
+    encodeWith(text, writer);
+}
+
+EncodedStream encodeDocument(std::string_view text) {
+    AbxWriter writer;
+    encodeWith(text, writer);
     return writer.release();
 }
 

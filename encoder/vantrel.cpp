@@ -64,18 +64,28 @@ int run(int argc, char** argv) {
         std::optional<fileio::InputFile> input =
             fromStandardInput ? fileio::InputFile::standardInput() : fileio::InputFile::load(inputPath);
         if (!input) throw std::runtime_error("Could not open input file");
-        // The output is opened only once the whole input has been converted, so that a parse
-        // error leaves the output path untouched.
-        const EncodedStream stream = encodeDocument(input->bytes());
         // When standard output is the output file, the report goes to standard error so that it
         // does not land in the stream; the file is compared before the write and after it (a
         // replaced file is a new one).
         const bool outputIsStdout = fileio::namesStandardOutput(outputPath);
-        fileio::OutputFile output(outputPath, "vantrel",
-                                  fromStandardInput ? 0666 : fileio::permissionsFor(inputPath),
-                                  {"Could not open output file", "Could not write output file"});
-        output.write(stream.view());
-        output.commit();
+        // The stream leaves in blocks as it is written, and the output is opened with the first
+        // (a small document is converted whole before). A file's bytes reach its path only at
+        // commit(), so a parse error further on leaves the path untouched; an output that takes
+        // the bytes as they come (a device, a FIFO, standard output) is given them only once the
+        // whole input has converted.
+        std::optional<fileio::OutputFile> output;
+        EncodedStream held;
+        encodeDocument(input->bytes(), [&](std::string_view block) {
+            if (!output)
+                output.emplace(outputPath, "vantrel", fromStandardInput ? 0666 : fileio::permissionsFor(inputPath),
+                               fileio::OutputFile::Messages{"Could not open output file", "Could not write output file"});
+            if (output->holdsUntilCommit())
+                output->write(block);
+            else
+                held.blocks.emplace_back().append(block);
+        });
+        held.forEachBlock([&output](std::string_view block) { output->write(block); });
+        output->commit();
         std::ostream& report =
             outputIsStdout || fileio::namesStandardOutput(outputPath) ? std::cerr : std::cout;
         report << "Successfully converted " << (fromStandardInput ? "stdin" : inputPath) << " to " << outputPath

@@ -22,8 +22,9 @@ std::string toXml(std::string_view stream, bool multiRoot) {
     return text;
 }
 
-void fromXml(std::string_view text, const Writer& write) { write(vantrel::encodeDocument(text).view()); }
+// The whole stream is kept until the text has converted: `write` promises to see only a success.
+void fromXml(std::string_view text, const Writer& write) { vantrel::encodeDocument(text).forEachBlock(write); }
 
-std::string fromXml(std::string_view text) { return std::string(vantrel::encodeDocument(text).view()); }
+std::string fromXml(std::string_view text) { return vantrel::encodeDocument(text).joined(); }
 
 }  // namespace abx
