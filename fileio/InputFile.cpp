@@ -21,26 +21,25 @@ InputFile::InputFile(InputFile&& other) noexcept
 // read straight into their final place.
 void InputFile::readDescriptor(int descriptor, std::size_t sizeHint) {
     if (sizeHint > 0) buffer.reserve(sizeHint + 1);  // one more byte tells that the file has not grown
-    unread = descriptor;
-    readMore(SIZE_MAX);
-    unread = -1;
+    readFrom(descriptor, SIZE_MAX);
 }
 
-bool InputFile::readMore(std::size_t total) {
+bool InputFile::readMore(std::size_t total) { return unread < 0 ? size >= total : readFrom(unread, total); }
+
+bool InputFile::readFrom(int descriptor, std::size_t total) {
     constexpr std::size_t BLOCK = std::size_t{1} << 20;
-    if (unread < 0) return size >= total;  // mapped, read whole, or at its end
     const std::size_t largest = largestInput();
     while (buffer.size() < total) {
         std::size_t room = buffer.capacity() - buffer.size();
         if (room == 0) {
             if (buffer.size() == largest) {
                 char more = 0;
-                if (readSome(unread, &more, 1) > 0) throw std::runtime_error("Input file too large");
+                if (readSome(descriptor, &more, 1) > 0) throw std::runtime_error("Input file too large");
                 break;
             }
             room = std::min(largest - buffer.size(), std::max(buffer.size(), BLOCK));
         }
-        const std::size_t got = readSome(unread, buffer.reserve(room), room);
+        const std::size_t got = readSome(descriptor, buffer.reserve(room), room);
         if (got == 0) break;
         buffer.added(got);
     }

@@ -42,6 +42,8 @@ private:
     InputFile() = default;
     bool mapDescriptor(int descriptor, std::size_t length);
     void readDescriptor(int descriptor, std::size_t sizeHint);
+    // Reads from the descriptor in large blocks until `total` bytes are held or it ends.
+    bool readFrom(int descriptor, std::size_t total);
     // Reads up to room bytes; 0 at the end of input. Throws "Could not read input file".
     static std::size_t readSome(int descriptor, char* into, std::size_t room);
     // The largest input that a string (and so the codecs) can hold.
