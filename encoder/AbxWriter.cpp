@@ -62,16 +62,8 @@ EncodedStream AbxWriter::release() {
     return std::exchange(kept, {});
 }
 
-std::uint32_t& AbxWriter::guessFor(std::uint32_t element, std::size_t kind) {
-    constexpr std::size_t KINDS = 9;  // the next start tag, and attributes in places 0 to 7
-    if (element == NOT_IN_TABLE || kind >= KINDS) return unguessed = NOT_IN_TABLE;
-    const std::size_t at = element * KINDS + kind;
-    if (at >= guesses.size()) guesses.resize(std::max(at + 1, guesses.size() * 2), NOT_IN_TABLE);
-    return guesses[at];
-}
-
 std::uint32_t AbxWriter::writeGuessedName(std::string_view name, std::uint32_t& guess) {
-    if (guess < internedStrings.size() && internedStrings[guess] == name) {
+    if (internedStrings.holds(guess, name)) {
         writeShort(static_cast<std::uint16_t>(guess));
         return guess;
     }
@@ -114,7 +106,9 @@ void AbxWriter::writeShort(std::uint16_t value) {
 void AbxWriter::writeString(std::string_view bytes) {
     if (bytes.size() > abx::MAX_STRING_LENGTH) throw abx::ParseError("String longer than 65535 bytes");
     room(2 + bytes.size());
-    writeShort(static_cast<std::uint16_t>(bytes.size()));
+    next[0] = static_cast<char>(bytes.size() >> 8);
+    next[1] = static_cast<char>(bytes.size() & 0xFF);
+    next += 2;
     if (!bytes.empty()) std::memcpy(next, bytes.data(), bytes.size());  // an empty view may hold a null pointer
     next += bytes.size();
 }

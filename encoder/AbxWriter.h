@@ -1,6 +1,7 @@
 // Writes the tokens of an Android Binary XML stream in fixed blocks.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -70,7 +71,13 @@ private:
     std::uint32_t writeGuessedName(std::string_view name, std::uint32_t& guess);
     // Where the guess for a name is kept: per table index of the element before (a start tag's
     // name) or of the element that holds it and the attribute's place (an attribute's name).
-    std::uint32_t& guessFor(std::uint32_t element, std::size_t kind);
+    std::uint32_t& guessFor(std::uint32_t element, std::size_t kind) {
+        constexpr std::size_t KINDS = 9;  // the next start tag, and attributes in places 0 to 7
+        if (element == NOT_IN_TABLE || kind >= KINDS) return unguessed = NOT_IN_TABLE;
+        const std::size_t at = element * KINDS + kind;
+        if (at >= guesses.size()) guesses.resize(std::max(at + 1, guesses.size() * 2), NOT_IN_TABLE);
+        return guesses[at];
+    }
 
     // Makes room for count more bytes at next.
     void room(std::size_t count) {

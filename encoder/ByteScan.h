@@ -1,7 +1,8 @@
-// Scans of XML text eight bytes at a time: each word is tested for the bytes a scan stops at with
-// exact per-byte arithmetic (no carry crosses a byte), so the first hit is the lowest flagged
-// byte of the word read in little-endian order, on every byte order and word size. Words are read
-// only where eight bytes remain; the rest goes byte by byte, so nothing past `end` is ever read.
+// Scans of XML text eight bytes at a time: each word, read with its first byte lowest on every byte
+// order, is tested for the bytes a scan stops at, and the first hit is the lowest flagged byte.
+// The tests flag every byte that matches and none below the first match (a borrow or carry only
+// runs towards higher bytes), on every word size. Words are read only where eight bytes remain;
+// the rest goes byte by byte, so nothing past `end` is ever read.
 #pragma once
 
 #include <bit>
@@ -30,13 +31,20 @@ inline Word load(const char* p) {
     return word;
 }
 
-// The top bit set in each byte equal to c.
+// The top bit set in the lowest byte equal to c, and perhaps in higher ones (the borrow of a zero
+// byte runs into the next), never below it: enough to find the first.
+inline Word firstEqualTo(Word word, unsigned char c) {
+    const Word x = word ^ (ONES * c);
+    return (x - ONES) & ~x & HIGH;
+}
+
+// The top bit set in each byte equal to c, and in no other.
 inline Word equalTo(Word word, unsigned char c) {
     const Word x = word ^ (ONES * c);
     return ~(((x & LOW) + LOW) | x) & HIGH;
 }
 
-// The top bit set in each byte above n (n below 0x80).
+// The top bit set in each byte above n (n below 0x80), and in no other.
 inline Word above(Word word, unsigned char n) { return (((word & LOW) + ONES * (0x7F - n)) | word) & HIGH; }
 
 // Whitespace: 0x20 and 0x09 to 0x0D.
@@ -60,13 +68,14 @@ inline const char* skipSpaces(const char* p, const char* end) {
 
 // The first byte from p that ends a tag name (a space, '/' or '>'), or end.
 inline const char* nameEnd(const char* p, const char* end) {
-    return first(p, end, [](Word w) { return equalTo(w, ' ') | equalTo(w, '/') | equalTo(w, '>'); }, abx::isNameEnd);
+    return first(p, end, [](Word w) { return firstEqualTo(w, ' ') | firstEqualTo(w, '/') | firstEqualTo(w, '>'); },
+                 abx::isNameEnd);
 }
 
 // The first byte c from p, or end.
 inline const char* find(const char* p, const char* end, char c) {
     const auto byte = static_cast<unsigned char>(c);
-    return first(p, end, [byte](Word w) { return equalTo(w, byte); }, [c](char b) { return b == c; });
+    return first(p, end, [byte](Word w) { return firstEqualTo(w, byte); }, [c](char b) { return b == c; });
 }
 
 }  // namespace vantrel::scan

@@ -40,7 +40,9 @@ public:
 
     // Advances over bytes 0x20 and 0x09 to 0x0D.
     void skipWhitespace() {
-        if (position < text.size() && !isSpace(text[position])) return;  // mostly so: no scan
+        // Mostly none or a single space: looked at before a scan a word at a time.
+        if (position == text.size() || !isSpace(text[position])) return;
+        if (++position == text.size() || !isSpace(text[position])) return;
         position = offsetOf(scan::skipSpaces(text.data() + position, text.data() + text.size()));
     }
 
