@@ -62,24 +62,27 @@ EncodedStream AbxWriter::release() {
     return std::exchange(kept, {});
 }
 
-std::uint32_t AbxWriter::writeGuessedName(std::string_view name, std::uint32_t& guess) {
-    if (internedStrings.holds(guess, name)) {
-        writeShort(static_cast<std::uint16_t>(guess));
-        return guess;
+std::uint32_t AbxWriter::writeGuessedName(std::string_view name, Guess& guess) {
+    std::uint32_t ending = static_cast<std::uint32_t>(name.size());  // shorter names: their length
+    if (name.size() >= 4) std::memcpy(&ending, name.data() + name.size() - 4, 4);
+    if (guess.ending == ending && internedStrings.holds(guess.index, name)) {
+        writeShort(static_cast<std::uint16_t>(guess.index));
+        return guess.index;
     }
-    return guess = writeInternedString(name);
+    guess = {writeInternedString(name), ending};
+    return guess.index;
 }
 
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     writeByte(START_TAG);
-    lastElement = writeGuessedName(name, guessFor(lastElement, 0));
+    lastElement = writeGuessedName(name, guessAt(startTagGuesses, lastElement, 1, 0));
     attributePlace = 0;
     return lastElement;
 }
 
 void AbxWriter::writeAttribute(std::string_view name, std::string_view value) {
     writeByte(ATTRIBUTE);
-    writeGuessedName(name, guessFor(lastElement, 1 + attributePlace++));
+    writeGuessedName(name, guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace++));
     writeString(value);
 }
 

@@ -66,18 +66,25 @@ public:
     abx::InternedStrings internedStrings;
 
 private:
+    // A table index that a name is expected to have, with the name's last four bytes (a shorter
+    // name's length), so that most wrong guesses are told without reading the entry.
+    struct Guess {
+        std::uint32_t index = NOT_IN_TABLE;
+        std::uint32_t ending = 0;
+    };
     // A name whose index is guessed first: the guess holds when its entry is the name (one
     // compare, no hash); otherwise the name goes through the table and becomes the next guess.
-    std::uint32_t writeGuessedName(std::string_view name, std::uint32_t& guess);
+    std::uint32_t writeGuessedName(std::string_view name, Guess& guess);
     // Where the guess for a name is kept: per table index of the element before (a start tag's
-    // name) or of the element that holds it and the attribute's place (an attribute's name).
-    std::uint32_t& guessFor(std::uint32_t element, std::size_t kind) {
-        constexpr std::size_t KINDS = 9;  // the next start tag, and attributes in places 0 to 7
-        if (element == NOT_IN_TABLE || kind >= KINDS) return unguessed = NOT_IN_TABLE;
-        const std::size_t at = element * KINDS + kind;
-        if (at >= guesses.size()) guesses.resize(std::max(at + 1, guesses.size() * 2), NOT_IN_TABLE);
+    // name), or of the element that holds it, and per place (an attribute's name). Kept apart so
+    // that a document of many names and few attributes touches little memory.
+    Guess& guessAt(std::vector<Guess>& guesses, std::uint32_t element, std::size_t places, std::size_t place) {
+        if (element == NOT_IN_TABLE || place >= places) return unguessed = Guess();
+        const std::size_t at = element * places + place;
+        if (at >= guesses.size()) guesses.resize(std::max(at + 1, guesses.size() * 2));
         return guesses[at];
     }
+    static constexpr std::size_t ATTRIBUTE_PLACES = 8;  // guessed; later attributes go to the table
 
     // Makes room for count more bytes at next.
     void room(std::size_t count) {
@@ -90,8 +97,9 @@ private:
     abx::ByteBuffer block;    // the block being written, up to next
     char* next = nullptr;
     char* limit = nullptr;
-    std::vector<std::uint32_t> guesses;
-    std::uint32_t unguessed = NOT_IN_TABLE;  // the guess of a name that has no place among them
+    std::vector<Guess> startTagGuesses;
+    std::vector<Guess> attributeGuesses;
+    Guess unguessed;  // the guess of a name that has no place among them
     std::uint32_t lastElement = NOT_IN_TABLE;  // the table index of the last start tag's name
     std::size_t attributePlace = 0;            // of the next attribute in the current start tag
 };
