@@ -172,7 +172,7 @@ void XMLParser::parseInto(Sink& sink) {
         if (startsWith("</")) {
             position += 2;
             skipWhitespace();
-            const std::size_t close = find('>', position);
+            const std::size_t close = findNear('>', position);
             if (close == NOT_FOUND) fail("Unclosed element");
             if (trim(text.substr(position, close - position)) != open.back()) fail("Mismatched closing tag");
             position = close + 1;
