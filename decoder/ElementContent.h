@@ -2,6 +2,7 @@
 // its character data.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -58,6 +59,41 @@ private:
 
     std::vector<Attribute> list;
     std::unordered_map<std::uint32_t, std::uint32_t> places;  // name to place in list, past SCAN_LIMIT
+};
+
+// The same for one element at a time, in constant time per attribute: each name's place is marked
+// with the number of the element that gave it.
+class ElementAttributes {
+public:
+    void set(const Attribute& attribute) {
+        if (attribute.name >= places.size()) places.resize(std::max<std::size_t>(attribute.name + 1, places.size() * 2));
+        Place& place = places[attribute.name];
+        if (place.element == element) {
+            list[place.index] = attribute;
+            return;
+        }
+        place = {element, static_cast<std::uint32_t>(list.size())};
+        list.push_back(attribute);
+    }
+    // Starts the next element.
+    void clear() {
+        list.clear();
+        if (++element == 0) {  // after 2^32 elements the marks start again
+            places.assign(places.size(), Place{});
+            element = 1;
+        }
+    }
+    const std::vector<Attribute>& attributes() const { return list; }
+
+private:
+    struct Place {
+        std::uint32_t element = 0;  // 0 for none yet
+        std::uint32_t index = 0;    // in list
+    };
+
+    std::vector<Attribute> list;
+    std::vector<Place> places;  // per name index
+    std::uint32_t element = 1;
 };
 
 // An element's non-blank character data, joined in arrival order: a single piece stays a view.

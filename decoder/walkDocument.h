@@ -40,7 +40,7 @@ void walkDocument(CheckedDocument& document, Receiver& receiver) {
     AbxReader& reader = document.reader;
     reader.seek(document.body);
     std::vector<Open> open;
-    AttributeList attributes;  // of the innermost element, while its start tag is still to come
+    ElementAttributes attributes;  // of the innermost element, while its start tag is still to come
     JoinedText text;
     Ordinal nextOrdinal = 0;
     auto nextLate = document.late.begin();
