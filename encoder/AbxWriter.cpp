@@ -19,7 +19,6 @@ constexpr std::uint8_t END_DOCUMENT = abx::tokenByte(TokenKind::END_DOCUMENT, Da
 constexpr std::uint8_t START_TAG = abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING);
 constexpr std::uint8_t END_TAG = abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING);
 constexpr std::uint8_t TEXT = abx::tokenByte(TokenKind::TEXT, DataType::STRING);
-constexpr std::uint8_t ATTRIBUTE = abx::tokenByte(TokenKind::ATTRIBUTE, DataType::STRING);
 
 }  // namespace
 
@@ -62,28 +61,19 @@ EncodedStream AbxWriter::release() {
     return std::exchange(kept, {});
 }
 
-std::uint32_t AbxWriter::writeGuessedName(std::string_view name, Guess& guess) {
-    std::uint32_t ending = static_cast<std::uint32_t>(name.size());  // shorter names: their length
-    if (name.size() >= 4) std::memcpy(&ending, name.data() + name.size() - 4, 4);
-    if (guess.ending == ending && internedStrings.holds(guess.index, name)) {
-        writeShort(static_cast<std::uint16_t>(guess.index));
-        return guess.index;
-    }
-    guess = {writeInternedString(name), ending};
-    return guess.index;
-}
-
+// The name's index is guessed from the last start tag's; a guess that holds (one compare, no
+// hash) is written as it is, any other name goes through the table and becomes the next guess.
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     writeByte(START_TAG);
-    lastElement = writeGuessedName(name, guessAt(startTagGuesses, lastElement, 1, 0));
+    Guess& guess = guessAt(startTagGuesses, lastElement, 1, 0);
+    const std::uint32_t ending = endingOf(name);
+    if (guess.ending == ending && internedStrings.holds(guess.index, name))
+        writeShort(static_cast<std::uint16_t>(guess.index));
+    else
+        guess = {writeInternedString(name), ending};
+    lastElement = guess.index;
     attributePlace = 0;
     return lastElement;
-}
-
-void AbxWriter::writeAttribute(std::string_view name, std::string_view value) {
-    writeByte(ATTRIBUTE);
-    writeGuessedName(name, guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace++));
-    writeString(value);
 }
 
 void AbxWriter::writeEndTag(std::string_view name, std::uint32_t index) {

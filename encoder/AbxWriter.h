@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <vector>
 
+#include "AbxFormat.h"
 #include "ByteBuffer.h"
 #include "EncodedStream.h"
 #include "InternedStrings.h"
@@ -39,7 +41,26 @@ public:
     // The tokens of one element, piece by piece: START_TAG, each ATTRIBUTE, later END_TAG.
     // Returns the name's table index, or NOT_IN_TABLE when the full table could not take it.
     std::uint32_t writeStartTag(std::string_view name);
-    void writeAttribute(std::string_view name, std::string_view value);
+    // Inline, as the most frequent token: when the name's index is guessed right, one
+    // reservation and four stores.
+    void writeAttribute(std::string_view name, std::string_view value) {
+        Guess& guess = guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace++);
+        const std::uint32_t ending = endingOf(name);
+        if (guess.ending == ending && value.size() <= abx::MAX_STRING_LENGTH && internedStrings.holds(guess.index, name)) {
+            room(5 + value.size());
+            next[0] = static_cast<char>(ATTRIBUTE_TOKEN);
+            next[1] = static_cast<char>(guess.index >> 8);
+            next[2] = static_cast<char>(guess.index & 0xFF);
+            next[3] = static_cast<char>(value.size() >> 8);
+            next[4] = static_cast<char>(value.size() & 0xFF);
+            if (!value.empty()) std::memcpy(next + 5, value.data(), value.size());  // an empty view may hold a null pointer
+            next += 5 + value.size();
+            return;
+        }
+        writeByte(ATTRIBUTE_TOKEN);
+        guess = {writeInternedString(name), ending};
+        writeString(value);
+    }
     // END_TAG with the index that writeStartTag returned for the name.
     void writeEndTag(std::string_view name, std::uint32_t index);
     // A TEXT token with the bytes exactly as given.
@@ -60,7 +81,7 @@ public:
     }
     void writeShort(std::uint16_t value);
 
-    // Hands the kept blocks over (with the one being written); the writer starts a new stream.
+    // Hands the kept blocks over (with the one being written); later writes go to new blocks.
     EncodedStream release();
 
     abx::InternedStrings internedStrings;
@@ -72,9 +93,13 @@ private:
         std::uint32_t index = NOT_IN_TABLE;
         std::uint32_t ending = 0;
     };
-    // A name whose index is guessed first: the guess holds when its entry is the name (one
-    // compare, no hash); otherwise the name goes through the table and becomes the next guess.
-    std::uint32_t writeGuessedName(std::string_view name, Guess& guess);
+    // What a guess keeps of a name.
+    static std::uint32_t endingOf(std::string_view name) {
+        std::uint32_t ending = static_cast<std::uint32_t>(name.size());  // shorter names: their length
+        if (name.size() >= 4) std::memcpy(&ending, name.data() + name.size() - 4, 4);
+        return ending;
+    }
+    static constexpr std::uint8_t ATTRIBUTE_TOKEN = abx::tokenByte(abx::TokenKind::ATTRIBUTE, abx::DataType::STRING);
     // Where the guess for a name is kept: per table index of the element before (a start tag's
     // name), or of the element that holds it, and per place (an attribute's name). Kept apart so
     // that a document of many names and few attributes touches little memory.
