@@ -76,7 +76,12 @@ int run(int argc, char** argv) {
         std::optional<fileio::InputFile> input = fileio::InputFile::open(inputPath);
         if (!input) throw std::runtime_error("Could not open file");
         pelorin::AbxReader reader(input->bytes(), [&input](std::size_t total) {
-            input->readMore(total);
+            // A read that fails (a directory) ends the input, as a short read does: the stream's
+            // own error names what is missing.
+            try {
+                input->readMore(total);
+            } catch (const std::runtime_error&) {
+            }
             return input->bytes();
         });
         // When standard error is the output file, the report goes to standard output so that it
