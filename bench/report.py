@@ -87,25 +87,42 @@ def main(argv):
             rows.append((case, label, median, f"{ratio:.2f}", text, met, rss))
 
     store_mb = size("store.xml") / 1e6
-    group(f"store.xml, {store_mb:.0f} MB of XML",
-          [("vantrel", f"{vantrel} {path('store.xml')} {out}/store.abx"),
-           ("pugixml parse", f"{pugi_parse} {path('store.xml')}"),
-           ("xmllint --noout", f"xmllint --noout {path('store.xml')}")],
-          1, {"vantrel": (1.0, "<= 1.0 vs pugixml parse")},
-          {"vantrel": ("store.xml", 3), "pugixml parse": ("store.xml", None),
-           "xmllint --noout": ("store.xml", None)})
-    # The ratio against xmllint, from the same group.
-    vantrel_row = rows[-3]
-    xmllint_row = rows[-1]
-    speedup = xmllint_row[2] / vantrel_row[2]
-    rows.append((vantrel_row[0], "vantrel vs xmllint", vantrel_row[2], f"{vantrel_row[2] / xmllint_row[2]:.2f}",
-                 ">= 6x faster", f"{speedup:.1f}x faster: {'yes' if speedup >= 6 else 'no'}", ""))
+    nohuge = os.path.join(build, "bench", "nohugepages")
+    # A copy of a file the size of the tool's output (pelorin) or of its input (vantrel) is the floor
+    # that a conversion is measured against, beside the pugixml references.
+    copy_target = os.path.join(out, "copy-output")
+    subprocess.run([pelorin, path("store.abx"), f"{out}/store.xml"], check=True, stderr=subprocess.DEVNULL)
+    same_size_as_output = f"{out}/store-as-output.xml"
+    subprocess.run(["cp", f"{out}/store.xml", same_size_as_output], check=True)
+    for pages, wrap in (("with huge pages", ""), ("without huge pages", nohuge + " ")):
+        group(f"store.xml, {store_mb:.0f} MB of XML, {pages}",
+              [("vantrel", f"{wrap}{vantrel} {path('store.xml')} {out}/store.abx"),
+               ("pugixml parse", f"{wrap}{pugi_parse} {path('store.xml')}"),
+               ("copy of the input", f"{wrap}/bin/cp {path('store.xml')} {copy_target}")]
+              + ([("xmllint --noout", f"xmllint --noout {path('store.xml')}")] if not wrap else []),
+              1, {"vantrel": (0.5, "<= 0.5 vs pugixml parse")},
+              {"vantrel": ("store.xml", 1.1), "pugixml parse": ("store.xml", None)})
+        entries = rows[-4:] if not wrap else rows[-3:]
+        vantrel_row, copy_row = entries[0], entries[2]
+        ratio = vantrel_row[2] / copy_row[2]
+        rows.append((vantrel_row[0], "vantrel vs the copy", vantrel_row[2], f"{ratio:.2f}", "<= 2.5 vs the copy",
+                     "yes" if ratio <= 2.5 else "no", ""))
+        if not wrap:
+            xmllint_row = entries[3]
+            speedup = xmllint_row[2] / vantrel_row[2]
+            rows.append((vantrel_row[0], "vantrel vs xmllint", vantrel_row[2], f"{vantrel_row[2] / xmllint_row[2]:.2f}",
+                         ">= 6x faster", f"{speedup:.1f}x faster: {'yes' if speedup >= 6 else 'no'}", ""))
 
-    group(f"store.abx, {size('store.abx') / 1e6:.0f} MB of binary XML (same content)",
-          [("pelorin", f"{pelorin} {path('store.abx')} {out}/store.xml"),
-           ("pugixml parse + save", f"{pugi_save} {path('store.xml')} {out}/pugi.xml")],
-          1, {"pelorin": (0.5, "<= 0.5 vs pugixml parse + save")},
-          {"pelorin": ("store.abx", 6), "pugixml parse + save": ("store.xml", None)})
+        group(f"store.abx, {size('store.abx') / 1e6:.0f} MB of binary XML (same content), {pages}",
+              [("pelorin", f"{wrap}{pelorin} {path('store.abx')} {out}/store.xml"),
+               ("pugixml parse + save", f"{wrap}{pugi_save} {path('store.xml')} {out}/pugi.xml"),
+               ("copy of a file the size of the output", f"{wrap}/bin/cp {same_size_as_output} {copy_target}")],
+              1, {"pelorin": (0.45, "<= 0.45 vs pugixml parse + save")},
+              {"pelorin": ("store.abx", 1.2), "pugixml parse + save": ("store.xml", None)})
+        pelorin_row, copy_row = rows[-3], rows[-1]
+        ratio = pelorin_row[2] / copy_row[2]
+        rows.append((pelorin_row[0], "pelorin vs the copy", pelorin_row[2], f"{ratio:.2f}", "<= 3 vs the copy",
+                     "yes" if ratio <= 3 else "no", ""))
 
     # The Python module against the tool on the same input, in the same rounds: a whole process
     # that reads, converts and writes, as the tool does, and the call alone, the input in memory.
@@ -176,11 +193,14 @@ def main(argv):
     for case, label, median, ratio, target, met, rss in rows:
         print(f"| {case} | {label} | {median * 1000:.1f} ms | {ratio} | {target} | {met} | {rss} |")
     print()
-    print("| adversarial shape | tool | t(N) | t(4N) | t(4N)/t(N) | output(4N)/output(N) | <= 4.4 |")
-    print("|---|---|---:|---:|---:|---:|---|")
+    # Where the output grows faster than the input (pelorin's indentation on deep nesting), the
+    # growth is taken per byte written: t(4N)/t(N) scaled by 4 / (output(4N)/output(N)).
+    print("| adversarial shape | tool | t(N) | t(4N) | t(4N)/t(N) | output(4N)/output(N) | growth | <= 4.4 |")
+    print("|---|---|---:|---:|---:|---:|---:|---|")
     for shape, tool, t1, t4, g, og in growth:
-        print(f"| {shape} | {tool} | {t1 * 1000:.1f} ms | {t4 * 1000:.1f} ms | {g:.2f} | {og:.2f} | "
-              f"{'yes' if g <= 4.4 else 'no'} |")
+        judged = g * 4 / og if og > 4.4 else g
+        print(f"| {shape} | {tool} | {t1 * 1000:.1f} ms | {t4 * 1000:.1f} ms | {g:.2f} | {og:.2f} | {judged:.2f} | "
+              f"{'yes' if judged <= 4.4 else 'no'} |")
     subprocess.run(["rm", "-rf", out], check=True)
 
 

@@ -1,7 +1,7 @@
 // In-process throughput of the two conversions, through the library, and of their first stages, on
 // the package store:
 //   Decode      binary XML in memory to indented XML text in memory (abx::toXml)
-//   DecodeTree  binary XML in memory to pelorin's tree only
+//   Check       binary XML in memory through pelorin's first pass only (every check, no output)
 //   Encode      XML text in memory to binary XML in memory (abx::fromXml)
 //   Parse       XML text in memory, the parser's events going nowhere
 // The inputs come from bench/gen.py; ABX_BENCH_DATA names their directory (default bench/data).
@@ -17,7 +17,7 @@
 #include "AbxReader.h"
 #include "XMLParser.h"
 #include "abx/abx.h"
-#include "decodeDocument.h"
+#include "CheckedDocument.h"
 
 namespace {
 
@@ -45,12 +45,12 @@ void Decode(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-void DecodeTree(benchmark::State& state) {
+void Check(benchmark::State& state) {
     const std::string& bytes = storeAbx();
     for (auto _ : state) {
         pelorin::AbxReader reader{std::string_view(bytes)};
-        pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
-        benchmark::DoNotOptimize(tree.size());
+        pelorin::CheckedDocument document(reader, false);
+        benchmark::DoNotOptimize(document.late.size());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
@@ -90,7 +90,7 @@ void Encode(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(Decode)->Unit(benchmark::kMillisecond);
-BENCHMARK(DecodeTree)->Unit(benchmark::kMillisecond);
+BENCHMARK(Check)->Unit(benchmark::kMillisecond);
 BENCHMARK(Encode)->Unit(benchmark::kMillisecond);
 BENCHMARK(Parse)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

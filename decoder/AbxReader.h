@@ -1,32 +1,48 @@
-// Reads the values of one Android Binary XML stream and holds its interned-string table.
+// Sequential reader of one binary XML stream held in memory, or read into memory as it is decoded.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
-#include <memory>
-#include <string>
+#include <functional>
 #include <string_view>
 #include <vector>
 
 #include "AbxFormat.h"
 #include "ByteOrder.h"
+#include "InternedStrings.h"
 
 namespace pelorin {
 
-// Sequential reader of one binary XML stream, from a file or from bytes in memory, and the owner
-// of the stream's interned-string table (a decoded tree refers to it). Every read returns a whole
-// value or throws. Views it returns stay valid as long as the reader (and, for bytes in memory, as
-// long as those bytes): a file is read in large blocks that are all kept, so that a decoded tree
-// can point into them.
+// Reads the stream's values in order and owns its interned-string table. Every read returns a
+// whole value or throws. The reader can go back to a position it has passed and read on from there
+// (definitions of the table are then taken from it, not added again).
 class AbxReader {
 public:
-    // Opens a file (a pipe or device works too: the reader never seeks); throws "Could not open file".
-    static AbxReader open(const std::string& path);
-    // Reads bytes that the caller keeps alive for the reader's lifetime.
-    explicit AbxReader(std::string_view bytes);
+    // More of a stream that is read as it is decoded: given the number of bytes wanted in all, it
+    // returns everything read so far, which is that much unless the input has ended first. Its
+    // place in memory may change; it may throw.
+    using Extend = std::function<std::string_view(std::size_t total)>;
 
-    AbxReader(AbxReader&&) noexcept = default;
-    AbxReader& operator=(AbxReader&&) noexcept = default;
+    // Reads bytes that the caller keeps alive for the reader's lifetime, and what `extend` adds
+    // after them (the views the reader returns last until its next read; those of the table as long
+    // as the reader).
+    explicit AbxReader(std::string_view bytes, Extend extend = {});
+
+    // Where the next read starts, and how many strings the stream had defined before it.
+    struct Position {
+        std::size_t offset = 0;
+        std::uint32_t definitions = 0;
+    };
+    Position position() const { return {static_cast<std::size_t>(next - start), definitions}; }
+    // Goes back to a position that the reader has passed.
+    void seek(Position to) {
+        next = start + to.offset;
+        definitions = to.definitions;
+    }
+    // Everything read so far, from the first byte, and the place of a view into it.
+    std::string_view bytes() const { return {reinterpret_cast<const char*>(start), static_cast<std::size_t>(end - start)}; }
+    std::size_t offsetOf(std::string_view inBytes) const {
+        return inBytes.empty() ? 0 : static_cast<std::size_t>(reinterpret_cast<const unsigned char*>(inBytes.data()) - start);
+    }
 
     // True when the next four bytes exist and are the magic; consumes them.
     bool readMagic();
@@ -37,16 +53,15 @@ public:
         return takeString(abx::bigEndian16(take(2, "Could not read unsigned short")), "Could not read string");
     }
     // Equal strings come back as the same view, even when the stream defined one twice.
-    std::string_view readInternedString();
+    std::string_view readInternedString() { return internedStrings[readInternedIndex()]; }
     // The same read, giving the table index of the first entry equal to the string: equal strings
     // give equal indices.
     std::uint32_t readInternedIndex() {
         const std::uint16_t index = readShort();
         // The table may hold more entries than an index can reach: the marker is checked first.
-        return index != abx::NEW_STRING_MARKER && index < canonical.size() ? canonical[index]
-                                                                          : readUnknownIndex(index);
+        return index != abx::NEW_STRING_MARKER && index < definitions ? canonical[index] : readUnknownIndex(index);
     }
-    std::string_view readBytes();
+    std::string_view readBytes() { return takeString(readShort(), "Could not read bytes"); }
 
     // The payload that follows a token byte of this data type, as it stands in the stream: nothing
     // for 0, NULL_VALUE, TRUE_VALUE and FALSE_VALUE; the bytes of a string (INTERNED_STRING
@@ -62,22 +77,17 @@ public:
     std::string_view readAttributeValue(abx::DataType type);
 
     // For a reader of bytes in memory: how many of them have been consumed.
-    std::size_t offset() const { return static_cast<std::size_t>(next - blockStart); }
+    std::size_t offset() const { return position().offset; }
 
     // Steps back over the byte just read by readByte.
-    void unreadByte();
+    void unreadByte() { --next; }
     // Passes over up to count bytes; stopping early at the end of input is not an error.
     void skip(std::size_t count);
 
-    // Views of the strings where they stand in the input.
-    std::vector<std::string_view> internedStrings;
+    // The distinct strings of the stream, as views of the input, in order of first definition.
+    abx::InternedStrings internedStrings;
 
 private:
-    struct FileCloser {
-        void operator()(std::FILE* file) const { std::fclose(file); }
-    };
-
-    explicit AbxReader(std::unique_ptr<std::FILE, FileCloser> file);
     // The next count bytes, consumed; throws message when fewer are left.
     const unsigned char* take(std::size_t count, const char* message) {
         if (static_cast<std::size_t>(end - next) < count) refill(count, message);
@@ -92,21 +102,17 @@ private:
     void refill(std::size_t count, const char* message);
     bool fill(std::size_t count);
 
-    // An index beyond the table: the new-string marker, whose string is read and added, or an error.
+    // An index beyond the definitions so far: the new-string marker, whose string is read (and
+    // added, the first time it is met), or an error.
     std::uint32_t readUnknownIndex(std::uint16_t index);
-    std::uint32_t firstEqual(std::uint32_t added);
 
-    std::vector<std::uint32_t> canonical;  // per table index: the index of the first entry equal to it
-    // Open-addressing index of the distinct strings: the high half of a slot holds bits of the
-    // string's hash, the low half its table index + 1 (0 marks a free slot). Its size is a power of two.
-    std::vector<std::uint64_t> distinct;
-    std::size_t distinctCount = 0;
-    std::unique_ptr<std::FILE, FileCloser> input;  // null when reading from memory
-    std::vector<std::unique_ptr<unsigned char[]>> blocks;  // every block read so far, the current one last
-    std::size_t nextBlockSize;
-    const unsigned char* blockStart = nullptr;  // start of the current block
-    const unsigned char* next = nullptr;  // next unread byte
-    const unsigned char* end = nullptr;   // one past the last buffered byte
+    // Per definition of the stream, in order: the index in internedStrings of the string defined.
+    std::vector<std::uint32_t> canonical;
+    std::uint32_t definitions = 0;  // how many of them stand before next
+    Extend extend;  // empty for bytes held whole
+    const unsigned char* start;
+    const unsigned char* next;
+    const unsigned char* end;
 };
 
 }  // namespace pelorin

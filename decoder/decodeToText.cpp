@@ -1,21 +1,28 @@
 #include "decodeToText.h"
 
-#include "ElementTree.h"
-#include "TextOutput.h"
-#include "decodeDocument.h"
 #include "escapeXml.h"
+#include "walkDocument.h"
 #include "writeElement.h"
 
 namespace pelorin {
 
-void decodeToText(AbxReader& reader, const abx::ToXmlOptions& options,
-                  const std::function<TextOutput::Destination()>& openOutput) {
-    const ElementTree tree = decodeDocument(reader, options.multiRoot);
-    if (options.xml) checkXmlCarries(tree);
-    TextOutput out(openOutput());
+CheckedDocument checkDocument(AbxReader& reader, const abx::ToXmlOptions& options) {
+    CheckedDocument document(reader, options.multiRoot);
+    if (options.xml) checkXmlCarries(document);
+    return document;
+}
+
+void writeDocument(CheckedDocument& document, const abx::ToXmlOptions& options, const TextOutput::Destination& destination) {
+    TextOutput out(destination);
     if (options.xml) out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    writeElement(tree, out, options.xml);
+    ElementWriter writer(document, out, options.xml);
+    walkDocument(document, writer);
     out.flush();
+}
+
+void decodeToText(AbxReader& reader, const abx::ToXmlOptions& options, const TextOutput::Destination& destination) {
+    CheckedDocument document = checkDocument(reader, options);
+    writeDocument(document, options, destination);
 }
 
 }  // namespace pelorin

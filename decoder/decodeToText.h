@@ -1,22 +1,25 @@
-// pelorin's conversion: an Android Binary XML stream to indented XML text.
+// pelorin's conversion: an Android Binary XML stream to indented XML text, in two steps.
 #pragma once
 
-#include <functional>
-
 #include "AbxReader.h"
+#include "CheckedDocument.h"
 #include "TextOutput.h"
 #include "abxOptions.h"
 
 namespace pelorin {
 
-// Decodes the whole stream that `reader` reads (see decodeDocument) and only then, once it has
-// decoded without error, calls openOutput for the destination of the text and writes the document
-// there as indented XML text (see writeElement). A stream that fails to decode throws before the
-// output is opened, so an output that replaces the input cannot lose it to a bad stream.
-// openOutput, and the destination it returns, may throw.
-// With options.xml the text is well-formed XML 1.0 (see escapeXml.h), checked before the output is
-// opened.
-void decodeToText(AbxReader& reader, const abx::ToXmlOptions& options,
-                  const std::function<TextOutput::Destination()>& openOutput);
+// The first step: checks the whole stream (CheckedDocument) and, with options.xml, that XML 1.0
+// can carry it (checkXmlCarries); throws for a stream that cannot be written.
+CheckedDocument checkDocument(AbxReader& reader, const abx::ToXmlOptions& options);
+
+// The second step, after the stream has been checked whole: writes the document to `destination`
+// as indented XML text, with options.xml as well-formed XML 1.0 behind a declaration. Only the
+// destination may throw here, so a stream that fails to decode never reaches the output, and a
+// caller opens the output in between.
+void writeDocument(CheckedDocument& document, const abx::ToXmlOptions& options, const TextOutput::Destination& destination);
+
+// Both steps, for a caller with nothing to do between them: `destination` is called only once the
+// whole stream has been checked.
+void decodeToText(AbxReader& reader, const abx::ToXmlOptions& options, const TextOutput::Destination& destination);
 
 }  // namespace pelorin

@@ -8,6 +8,7 @@
 
 #include "WordScan.h"
 #include "XMLCharacters.h"
+#include "walkDocument.h"
 #include "abxErrors.h"
 
 namespace pelorin {
@@ -83,31 +84,46 @@ void appendSpaceReferences(std::string_view spaces, TextOutput& out) {
 
 }  // namespace
 
-void checkXmlCarries(const ElementTree& tree) {
-    // Names are checked once each, by their index in the table.
-    std::vector<bool> nameChecked;
-    const auto isCheckedName = [&](std::uint32_t index, std::string_view name) {
-        if (index == ElementTree::WRAPPER_NAME) return true;
-        if (index >= nameChecked.size()) nameChecked.resize(index + 1);
-        if (nameChecked[index]) return true;
-        nameChecked[index] = abx::isName(name);
-        return static_cast<bool>(nameChecked[index]);
-    };
-    for (RecordIndex index = 0; index < tree.size(); ++index) {
-        const XMLElement& element = tree.element(index);
-        const std::string_view name = tree.elementName(element);
-        if (!isCheckedName(element.name, name)) refuse("Element name '" + shown(name) + "' is not an XML name");
-        tree.forEachAttribute(element, index, [&](RecordIndex a) {
-            const XMLAttribute& attribute = tree.attribute(a);
-            const std::string_view attributeName = tree.attributeName(a);
-            if (!isCheckedName(attribute.name, attributeName))
-                refuse("Attribute name '" + shown(attributeName) + "' of element '" + shown(name) + "' is not an XML name");
+namespace {
+
+// Receives the elements of walkDocument and refuses the first name, value or text that XML 1.0
+// cannot carry.
+class XmlCarriesCheck {
+public:
+    explicit XmlCarriesCheck(const CheckedDocument& source) : document(source) {}
+
+    void start(const ElementStart& element) {
+        if (!isName(element.nameIndex, element.name)) refuse("Element name '" + shown(element.name) + "' is not an XML name");
+        for (const Attribute& attribute : element.attributes) {
+            const std::string_view attributeName = document.name(attribute.name);
+            if (!isName(attribute.name, attributeName))
+                refuse("Attribute name '" + shown(attributeName) + "' of element '" + shown(element.name) + "' is not an XML name");
             const bool isString = attribute.type == abx::DataType::STRING || attribute.type == abx::DataType::INTERNED_STRING;
-            if (isString && !carriesText(attribute.value()))
-                refuse("Attribute '" + shown(attributeName) + "' of element '" + shown(name) + "' holds a byte");
-        });
-        if (!carriesText(tree.text(element))) refuse("The text of element '" + shown(name) + "' holds a byte");
+            if (isString && !carriesText(document.value(attribute)))
+                refuse("Attribute '" + shown(attributeName) + "' of element '" + shown(element.name) + "' holds a byte");
+        }
+        if (!carriesText(element.text)) refuse("The text of element '" + shown(element.name) + "' holds a byte");
     }
+    void end(std::string_view, std::size_t) {}
+
+private:
+    // Names are checked once each, by their index in the table.
+    bool isName(std::uint32_t index, std::string_view name) {
+        if (index == ElementStart::WRAPPER_NAME) return true;
+        if (index >= checked.size()) checked.resize(index + 1);
+        if (!checked[index]) checked[index] = abx::isName(name) ? 1 : 2;
+        return checked[index] == 1;
+    }
+
+    const CheckedDocument& document;
+    std::vector<std::uint8_t> checked;  // per name index: 0 not yet, 1 a name, 2 not one
+};
+
+}  // namespace
+
+void checkXmlCarries(CheckedDocument& document) {
+    XmlCarriesCheck check(document);
+    walkDocument(document, check);
 }
 
 void appendEscapedValue(std::string_view value, TextOutput& out) { appendEscaped(value, VALUE_ESCAPES, "&<\"", out); }

@@ -1,18 +1,18 @@
-// pelorin's XML mode: what a tree must hold to be written as well-formed XML 1.0, and the escaping
+// pelorin's XML mode: what a document must hold to be written as well-formed XML 1.0, and the escaping
 // of its values and text.
 #pragma once
 
 #include <string_view>
 
-#include "ElementTree.h"
+#include "CheckedDocument.h"
 #include "TextOutput.h"
 
 namespace pelorin {
 
-// Throws abx::DecodeError, naming the element, when a name of the tree is not an XML name or a
-// string value or text holds what XML 1.0 cannot carry: a control byte other than tab, LF and CR,
-// or bytes that are not UTF-8. Nothing is written then.
-void checkXmlCarries(const ElementTree& tree);
+// Throws abx::DecodeError, naming the element, when a name of the document is not an XML name or
+// a string value or text holds what XML 1.0 cannot carry: a control byte other than tab, LF and CR,
+// or bytes that are not UTF-8. Reads the document through once more; nothing is written.
+void checkXmlCarries(CheckedDocument& document);
 
 // Writes a value for double quotes: '&', '<' and '"' as entity references; tab, LF and CR as
 // character references, which attribute-value normalisation leaves as they are.

@@ -1,5 +1,6 @@
 // pelorin: converts an Android Binary XML file to indented XML text.
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -7,7 +8,6 @@
 #include "CommandLine.h"
 #include "InputFile.h"
 #include "Output.h"
-#include "TextOutput.h"
 #include "decodeToText.h"
 #include "fileIdentity.h"
 #include "messages.h"
@@ -47,19 +47,27 @@ int run(int argc, char** argv) {
     return driver::runConversion(PELORIN, [&] {
         driver::restoreInterruptedWrites({inputPath, outputPath});
         if (!toStandardOutput) fileio::requireReplaceableInput(inputPath, outputPath);
-        // A regular file is mapped; a pipe or a device is read by the reader itself, which stops
-        // at END_DOCUMENT.
-        const std::optional<fileio::InputFile> mapped = fileio::InputFile::map(inputPath);
-        pelorin::AbxReader reader = mapped ? pelorin::AbxReader(mapped->bytes()) : pelorin::AbxReader::open(inputPath);
-        // The output is opened only once the whole input has been decoded.
-        std::optional<driver::Output> output;
-        pelorin::decodeToText(reader, options, [&]() -> pelorin::TextOutput::Destination {
-            if (toStandardOutput)
-                output.emplace(PELORIN);
-            else
-                output.emplace(PELORIN, outputPath, fileio::permissionsFor(inputPath));
-            return [&output](std::string_view bytes) { output->write(bytes); };
+        // A regular file is mapped; a pipe or a device is read as the stream is checked, which stops
+        // at END_DOCUMENT (and fails early on an endless device).
+        std::optional<fileio::InputFile> input = fileio::InputFile::open(inputPath);
+        if (!input) throw std::runtime_error("Could not open file");
+        pelorin::AbxReader reader(input->bytes(), [&input](std::size_t total) {
+            // A read that fails (a directory) ends the input, as a short read does: the stream's
+            // own error names what is missing.
+            try {
+                input->readMore(total);
+            } catch (const std::runtime_error&) {
+            }
+            return input->bytes();
         });
+        // The output is opened only once the whole input has been checked.
+        pelorin::CheckedDocument document = pelorin::checkDocument(reader, options);
+        std::optional<driver::Output> output;
+        if (toStandardOutput)
+            output.emplace(PELORIN);
+        else
+            output.emplace(PELORIN, outputPath, fileio::permissionsFor(inputPath));
+        pelorin::writeDocument(document, options, [&output](std::string_view bytes) { output->write(bytes); });
         output->commit();
         output->report(inputPath, outputPath, options.multiRoot ? " (multi-root mode)" : "");
     });

@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <string_view>
-#include <vector>
 
 #include "XMLByteClasses.h"
 #include "escapeXml.h"
@@ -11,13 +10,6 @@
 namespace pelorin {
 
 namespace {
-
-// An element whose children are being written, with the next child to write (NONE when done).
-struct Frame {
-    RecordIndex element;
-    RecordIndex nextChild;
-    std::size_t indentation;
-};
 
 char* put(char* out, std::string_view bytes) {
     if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());  // an empty view may hold a null pointer
@@ -47,81 +39,60 @@ void writeText(std::string_view text, TextOutput& out) {
     out.append("]]>");
 }
 
-// Writes the start tag (and, for an element without children, the whole element); returns
-// whether the element's children and end tag are still to come.
-bool writeStart(const ElementTree& tree, RecordIndex index, const XMLElement& element, std::size_t indentation,
-                bool xml, TextOutput& out) {
-    out.appendSpaces(indentation);
-    out.append("<");
-    out.append(tree.elementName(element));
-    tree.forEachAttribute(element, index, [&](RecordIndex a) {
-        const XMLAttribute& attribute = tree.attribute(a);
-        const std::string_view name = tree.attributeName(a);
-        // One reservation per attribute: a name and a rendered value always fit in the buffer.
-        char* p = out.reserve(name.size() + renderedSize(attribute.type, attribute.value()) + 4);
-        *p++ = ' ';
-        p = put(p, name);
-        *p++ = '=';
-        // Rendered values of the other types never hold a quote.
-        const bool isString = attribute.type == abx::DataType::STRING || attribute.type == abx::DataType::INTERNED_STRING;
-        const char quote = isString && !xml ? quoteFor(attribute.value()) : '"';
-        *p++ = quote;
-        if (isString && xml) {
-            out.commit(p);
-            appendEscapedValue(attribute.value(), out);
-            out.append("\"");
-            return;
-        }
-        p = isString ? put(p, attribute.value()) : renderValue(attribute.type, attribute.value(), p);
-        *p++ = quote;
+void writeAttribute(std::string_view name, abx::DataType type, std::string_view value, bool xml, TextOutput& out) {
+    // One reservation per attribute: a name and a rendered value always fit in the buffer.
+    char* p = out.reserve(name.size() + renderedSize(type, value) + 4);
+    *p++ = ' ';
+    p = put(p, name);
+    *p++ = '=';
+    // Rendered values of the other types never hold a quote.
+    const bool isString = type == abx::DataType::STRING || type == abx::DataType::INTERNED_STRING;
+    const char quote = isString && !xml ? quoteFor(value) : '"';
+    *p++ = quote;
+    if (isString && xml) {
         out.commit(p);
-    });
-    // An element without a name is never written as "</>", which would read as an end tag.
-    if (element.firstChild == NONE && element.text == NONE && !tree.elementName(element).empty()) {
-        out.append("/>\n");
-        return false;
+        appendEscapedValue(value, out);
+        out.append("\"");
+        return;
     }
-    out.append(">");
-    if (xml)
-        appendEscapedText(tree.text(element), out);
-    else
-        writeText(tree.text(element), out);
-    if (element.firstChild == NONE) {
-        out.append("</");
-        out.append(tree.elementName(element));
-        out.append(">\n");
-        return false;
-    }
-    out.append("\n");
-    return true;
-}
-
-void writeEnd(const ElementTree& tree, const XMLElement& element, std::size_t indentation, TextOutput& out) {
-    out.appendSpaces(indentation);
-    out.append("</");
-    out.append(tree.elementName(element));
-    out.append(">\n");
+    p = isString ? put(p, value) : renderValue(type, value, p);
+    *p++ = quote;
+    out.commit(p);
 }
 
 }  // namespace
 
-void writeElement(const ElementTree& tree, TextOutput& out, bool xml) {
-    std::vector<Frame> frames;  // elements whose end tag is still to be written, innermost last
-    const XMLElement& root = tree.element(ROOT);
-    if (writeStart(tree, ROOT, root, 0, xml, out)) frames.push_back({ROOT, root.firstChild, 0});
-    while (!frames.empty()) {
-        Frame& top = frames.back();  // invalid once a frame is pushed
-        if (top.nextChild != NONE) {
-            const RecordIndex child = top.nextChild;
-            const XMLElement& record = tree.element(child);
-            const std::size_t childIndentation = top.indentation + 2;
-            top.nextChild = record.nextSibling;
-            if (writeStart(tree, child, record, childIndentation, xml, out)) frames.push_back({child, record.firstChild, childIndentation});
-        } else {
-            writeEnd(tree, tree.element(top.element), top.indentation, out);
-            frames.pop_back();
-        }
+// Writes the start tag, and for an element without children the whole element.
+void ElementWriter::start(const ElementStart& element) {
+    out.appendSpaces(2 * element.depth);
+    out.append("<");
+    out.append(element.name);
+    for (const Attribute& attribute : element.attributes)
+        writeAttribute(document.name(attribute.name), attribute.type, document.value(attribute), xmlMode, out);
+    // An element without a name is never written as "</>", which would read as an end tag.
+    if (!element.hasChildren && element.text.empty() && !element.name.empty()) {
+        out.append("/>\n");
+        return;
     }
+    out.append(">");
+    if (xmlMode)
+        appendEscapedText(element.text, out);
+    else
+        writeText(element.text, out);
+    if (!element.hasChildren) {
+        out.append("</");
+        out.append(element.name);
+        out.append(">\n");
+        return;
+    }
+    out.append("\n");
+}
+
+void ElementWriter::end(std::string_view name, std::size_t depth) {
+    out.appendSpaces(2 * depth);
+    out.append("</");
+    out.append(name);
+    out.append(">\n");
 }
 
 }  // namespace pelorin

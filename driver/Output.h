@@ -19,6 +19,8 @@ public:
     explicit Output(const Tool& tool);
 
     void write(std::string_view bytes) { file.write(bytes); }
+    // Whether nothing written reaches the path before commit() (see fileio::OutputFile).
+    bool holdsUntilCommit() const { return file.holdsUntilCommit(); }
     void commit() { file.commit(); }
 
     // Prints "Successfully converted " + inputName + " to " + outputName + suffix + "\n" on the

@@ -40,7 +40,7 @@ void XMLParser::skipDeclaration() {
     if (end != NOT_FOUND) position = end + 2;
 }
 
-std::string_view XMLParser::trim(std::string_view bytes) {
+std::string_view XMLParser::trimEnds(std::string_view bytes) {
     std::size_t begin = 0;
     std::size_t end = bytes.size();
     while (begin < end && isSpace(bytes[begin])) ++begin;

@@ -2,10 +2,12 @@
 // of the parser's events.
 #pragma once
 
+#include "ByteScan.h"
 #include "TextPosition.h"
 #include "XMLByteClasses.h"
 #include "abxErrors.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -14,7 +16,6 @@
 
 namespace vantrel {
 
-using abx::isNameEnd;
 using abx::isSpace;
 
 // Holds the text being read and the offset of the next byte; the offset only moves forward
@@ -43,11 +44,17 @@ public:
 
     // Advances over bytes 0x20 and 0x09 to 0x0D.
     void skipWhitespace() {
-        while (position < text.size() && isSpace(text[position])) ++position;
+        // Mostly none or a single space: looked at before a scan a word at a time.
+        if (position == text.size() || !isSpace(text[position])) return;
+        if (++position == text.size() || !isSpace(text[position])) return;
+        position = offsetOf(scan::skipSpaces(text.data() + position, text.data() + text.size()));
     }
 
     // The view without its leading and trailing whitespace bytes.
-    static std::string_view trim(std::string_view bytes);
+    static std::string_view trim(std::string_view bytes) {
+        if (bytes.empty() || (!isSpace(bytes.front()) && !isSpace(bytes.back()))) return bytes;  // mostly so
+        return trimEnds(bytes);
+    }
 
     std::string_view text;
     std::size_t position = 0;
@@ -72,12 +79,22 @@ private:
     // The byte at the position, or 0 at the end of the text (0 matches nothing the parser looks for).
     char peek() const { return position < text.size() ? text[position] : '\0'; }
 
-    // The first `c` at or after `from`, or NOT_FOUND.
+    std::size_t offsetOf(const char* at) const { return static_cast<std::size_t>(at - text.data()); }
+
+    // The first `c` at or after `from`, or NOT_FOUND: through memchr, for runs that may be long.
     std::size_t find(char c, std::size_t from) const {
         if (from >= text.size()) return NOT_FOUND;
         const void* found = std::memchr(text.data() + from, c, text.size() - from);
-        return found == nullptr ? NOT_FOUND : static_cast<std::size_t>(static_cast<const char*>(found) - text.data());
+        return found == nullptr ? NOT_FOUND : offsetOf(static_cast<const char*>(found));
     }
+    // The same for a byte that mostly stands a few bytes on (a quote, an '='), scanned inline.
+    std::size_t findNear(char c, std::size_t from) const {
+        const char* end = text.data() + text.size();
+        const char* found = scan::find(text.data() + std::min(from, text.size()), end, c);
+        return found == end ? NOT_FOUND : offsetOf(found);
+    }
+
+    static std::string_view trimEnds(std::string_view bytes);
 
     // The bytes between an opening delimiter at the position and the first `close` after it.
     std::string_view readDelimited(std::size_t openLength, std::string_view close, const char* unclosedMessage);
@@ -99,7 +116,7 @@ XMLParser::OpenElement XMLParser::readStartTag(Sink& sink, bool& closed) {
     if (peek() == '/') fail("Unexpected closing tag");
 
     const std::size_t nameStart = position;
-    while (position < text.size() && !isNameEnd(text[position])) ++position;
+    position = offsetOf(scan::nameEnd(text.data() + position, text.data() + text.size()));
     const std::string_view name = text.substr(nameStart, position - nameStart);
     const OpenElement element{name, sink.startElement(name)};
     skipWhitespace();
@@ -109,7 +126,7 @@ XMLParser::OpenElement XMLParser::readStartTag(Sink& sink, bool& closed) {
         c = peek();
         if (position == text.size() || c == '/' || c == '>') break;
         // The name is whatever precedes the next '=', even one beyond this tag.
-        const std::size_t equals = find('=', position);
+        const std::size_t equals = findNear('=', position);
         if (equals == NOT_FOUND) fail("Invalid attribute format");
         const std::string_view attributeName = trim(text.substr(position, equals - position));
         position = equals + 1;
@@ -117,7 +134,7 @@ XMLParser::OpenElement XMLParser::readStartTag(Sink& sink, bool& closed) {
         const char quote = peek();
         if (quote != '"' && quote != '\'') fail("Attribute value must be quoted");
         ++position;
-        const std::size_t valueEnd = find(quote, position);
+        const std::size_t valueEnd = findNear(quote, position);
         if (valueEnd == NOT_FOUND) fail("Unclosed attribute value");
         sink.attribute(attributeName, text.substr(position, valueEnd - position));
         position = valueEnd + 1;
@@ -166,7 +183,7 @@ void XMLParser::parseInto(Sink& sink) {
         if (startsWith("</")) {
             position += 2;
             skipWhitespace();
-            const std::size_t close = find('>', position);
+            const std::size_t close = findNear('>', position);
             if (close == NOT_FOUND) fail("Unclosed element");
             if (trim(text.substr(position, close - position)) != open.back().name) fail("Mismatched closing tag");
             position = close + 1;

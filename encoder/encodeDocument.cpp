@@ -12,23 +12,41 @@
 
 namespace vantrel {
 
-EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options) {
-    if (options.typesFrom) {
-        if (std::optional<EncodedStream> unedited = encodeInStep(text, *options.typesFrom, options.xml))
-            return std::move(*unedited);
-        return encodeMatched(text, *options.typesFrom, options.xml);
-    }
-    // Tokens are written as the text is read; the parser outlives the writer, whose table may
-    // view names in the parser's entities.
-    TextParser parser(text, options.xml);
-    AbxWriter writer;
-    writer.startDocument(text.size());  // the stream is rarely larger than the text
+namespace {
+
+// Tokens are written as the text is read; the parser outlives the writer, whose table may view
+// names in the parser's entities.
+void encodeWith(std::string_view text, bool xml, AbxWriter& writer) {
+    TextParser parser(text, xml);
+    writer.startDocument();
     AbxStreamWriter tokens(writer, text, parser);
     parser.parseInto(tokens);
     // Raised once the whole text has parsed, so that a parse error further on is the one reported.
     if (const std::optional<std::size_t> at = tokens.tooLongAt())
-        throw parseErrorAt(text, *at, "String longer than 65535 bytes", options.xml);
+        throw parseErrorAt(text, *at, "String longer than 65535 bytes", xml);
     writer.endDocument();
+}
+
+EncodedStream encodeWithTypes(std::string_view text, std::string_view typesFrom, bool xml) {
+    if (std::optional<EncodedStream> unedited = encodeInStep(text, typesFrom, xml)) return std::move(*unedited);
+    return encodeMatched(text, typesFrom, xml);
+}
+
+}  // namespace
+
+void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination) {
+    if (options.typesFrom) {
+        encodeWithTypes(text, *options.typesFrom, options.xml).forEachBlock(destination);
+        return;
+    }
+    AbxWriter writer(destination);
+    encodeWith(text, options.xml, writer);
+}
+
+EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options) {
+    if (options.typesFrom) return encodeWithTypes(text, *options.typesFrom, options.xml);
+    AbxWriter writer;
+    encodeWith(text, options.xml, writer);
     return writer.release();
 }
 
@@ -43,7 +61,7 @@ EncodedStream encodeMatched(std::string_view text, std::string_view typesFrom, b
     const OriginalStream original(typesFrom);
     const std::vector<ElementMatch> matches = matchElements(recorded, original);
     AbxWriter writer;
-    writer.startDocument(typesFrom.size());
+    writer.startDocument();
     writeWithTypes(recorded, original, matches, writer);
     writer.endDocument();
     return writer.release();

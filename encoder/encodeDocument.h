@@ -4,21 +4,28 @@
 #include <string_view>
 
 #include "AbxWriter.h"
+#include "EncodedStream.h"
 #include "abxOptions.h"
 
 namespace vantrel {
 
-// The whole stream for the document in `text`: the magic, START_DOCUMENT, the tokens of the
-// document element (a leading "<?xml ... ?>" and comments before the element passed over, nothing
-// after it read) and END_DOCUMENT. Throws abx::ParseError for malformed text and, when the
-// text is well formed, for a name, value or text longer than the format allows. With options.xml
-// the text is read by XMLModeParser instead.
+// The stream for the document in `text`: the magic, START_DOCUMENT, the tokens of the document
+// element (a leading "<?xml ... ?>" and comments before the element passed over, nothing after it
+// read) and END_DOCUMENT, handed to `destination` in blocks as they fill. Throws abx::ParseError
+// for malformed text and, when the text is well formed, for a name, value or text longer than the
+// format allows; blocks may have been handed over by then, and the caller drops them. With
+// options.xml the text is read by XMLModeParser instead.
 //
 // With options.typesFrom (the stream the text was converted from), what that stream holds and the
 // text does not show is kept: each attribute's type and payload, interned values, the place of text
-// and of the tokens the text drops (see writeWithTypes). Throws abx::DecodeError ("Original
-// stream: ...") for an original that is not a valid stream; the text's errors come first.
+// and of the tokens the text drops (see writeWithTypes); the whole text is compared with the
+// original before a block leaves. Throws abx::DecodeError ("Original stream: ...") for an original
+// that is not a valid stream; the text's errors come first.
+void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination);
+
+// The whole stream, kept in blocks: nothing leaves before the text has converted without error.
 EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options = {});
+
 // The conversion with an original, always through the matching of elements: what encodeDocument
 // gives when the text is not the original's unedited conversion (see encodeInStep, which gives the
 // same bytes sooner).

@@ -172,7 +172,7 @@ private:
 std::optional<EncodedStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml) {
     TextParser parser(text, xml);
     AbxWriter writer;
-    writer.startDocument(typesFrom.size());
+    writer.startDocument();
     InStepWriter inStep(typesFrom, writer);
     StableViews<InStepWriter> events(text, inStep);
     try {

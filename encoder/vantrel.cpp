@@ -2,6 +2,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "CommandLine.h"
 #include "InputFile.h"
@@ -69,16 +70,26 @@ int run(int argc, char** argv) {
         const std::optional<fileio::InputFile> input =
             fromStandardInput ? fileio::InputFile::standardInput() : fileio::InputFile::load(inputPath);
         if (!input) throw std::runtime_error("Could not open input file");
-        // The output is opened only once the whole input has been converted, so that a parse
-        // error leaves the output path untouched.
         // The original is read whole too, so that it may be the output itself.
         const std::optional<fileio::InputFile> original = loadOriginal(typesFrom);
         if (original) options.typesFrom = original->bytes();
-        const vantrel::EncodedStream stream = vantrel::encodeDocument(input->bytes(), options);
-        driver::Output output(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
-        output.write(stream);
-        output.commit();
-        output.report(fromStandardInput ? "stdin" : inputPath, outputPath);
+        // The stream leaves in blocks as it is written, and the output is opened with the first
+        // (a small document is converted whole before). A file's bytes reach its path only at
+        // commit(), so a parse error further on leaves the path untouched; an output that takes
+        // the bytes as they come (a device, a FIFO, standard output) is given them only once the
+        // whole input has converted.
+        std::optional<driver::Output> output;
+        vantrel::EncodedStream held;
+        vantrel::encodeDocument(input->bytes(), options, [&](std::string_view block) {
+            if (!output) output.emplace(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
+            if (output->holdsUntilCommit())
+                output->write(block);
+            else
+                held.blocks.emplace_back().append(block);
+        });
+        held.forEachBlock([&output](std::string_view block) { output->write(block); });
+        output->commit();
+        output->report(fromStandardInput ? "stdin" : inputPath, outputPath);
     });
 }
 

@@ -2,10 +2,11 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "ByteBuffer.h"
 
 namespace fileio {
 
@@ -22,6 +23,14 @@ public:
     static std::optional<InputFile> load(const std::string& path);
     // Standard input read to its end; throws as load does.
     static InputFile standardInput();
+    // A regular, non-empty file as map() gives it; anything else (a pipe, a device, an empty file)
+    // opened and read only as far as readMore asks, so that a reader that stops early, or fails
+    // early on an endless device, reads no more. nullopt when it cannot be opened.
+    static std::optional<InputFile> open(const std::string& path);
+    // Reads on, in large blocks, until at least `total` bytes are held or the input has ended;
+    // false when it ended first. bytes() may move. Throws "Could not read input file" on a read
+    // error and "Input file too large" when the input cannot be held in memory.
+    bool readMore(std::size_t total);
 
     InputFile(InputFile&& other) noexcept;
     InputFile& operator=(InputFile&&) = delete;
@@ -33,12 +42,15 @@ private:
     InputFile() = default;
     bool mapDescriptor(int descriptor, std::size_t length);
     void readDescriptor(int descriptor, std::size_t sizeHint);
+    // Reads from the descriptor in large blocks until `total` bytes are held or it ends.
+    bool readFrom(int descriptor, std::size_t total);
     // Reads up to room bytes; 0 at the end of input. Throws "Could not read input file".
     static std::size_t readSome(int descriptor, char* into, std::size_t room);
     // The largest input that a string (and so the codecs) can hold.
     static std::size_t largestInput() { return std::string().max_size(); }
 
-    std::unique_ptr<char[]> buffer;  // the bytes read, when not mapped
+    abx::ByteBuffer buffer;  // the bytes read, when not mapped
+    int unread = -1;         // open() of anything but a regular file: the descriptor that readMore reads
     void* mapping = nullptr;
     const char* data = nullptr;
     std::size_t size = 0;

@@ -30,6 +30,8 @@ void OutputFile::write(std::string_view bytes) {
     if (!replacement->write(bytes)) throw OutputError(OutputError::WRITE, givenPath);
 }
 
+bool OutputFile::holdsUntilCommit() const { return replacement->holdsUntilCommit(); }
+
 void OutputFile::commit() {
     if (!replacement->commit()) throw OutputError(OutputError::WRITE, givenPath);
 }

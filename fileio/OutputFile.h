@@ -47,6 +47,9 @@ public:
     ~OutputFile();
 
     void write(std::string_view bytes);
+    // Whether nothing written reaches the path before commit(): true for a temporary file and for
+    // bytes kept for an existing file; false for what takes the bytes as they come.
+    bool holdsUntilCommit() const;
     // Makes everything written the file's content.
     void commit();
 

@@ -18,14 +18,11 @@
 #include "XMLByteClasses.h"
 #include "XMLParser.h"
 #include "abx/abx.h"
-#include "decodeDocument.h"
+#include "CheckedDocument.h"
 #include "renderValue.h"
+#include "walkDocument.h"
 
 namespace {
-
-using pelorin::ElementTree;
-using pelorin::NONE;
-using pelorin::RecordIndex;
 
 [[noreturn]] void fail(const char* what, std::string_view expected, std::string_view found) {
     std::fprintf(stderr, "round trip mismatch: %s: expected \"%.*s\", found \"%.*s\"\n", what,
@@ -76,42 +73,53 @@ private:
     std::vector<std::size_t> open;
 };
 
-std::string rendered(const pelorin::XMLAttribute& attribute) {
-    std::string text(pelorin::renderedSize(attribute.type, attribute.value()), '\0');
-    text.resize(static_cast<std::size_t>(pelorin::renderValue(attribute.type, attribute.value(), text.data()) - text.data()));
+std::string rendered(abx::DataType type, std::string_view payload) {
+    std::string text(pelorin::renderedSize(type, payload), '\0');
+    text.resize(static_cast<std::size_t>(pelorin::renderValue(type, payload, text.data()) - text.data()));
     return text;
 }
 
-void compare(const Model& model, const ElementTree& tree) {
-    std::vector<std::pair<std::size_t, RecordIndex>> work{{0, pelorin::ROOT}};
-    while (!work.empty()) {
-        const auto [node, index] = work.back();
-        work.pop_back();
-        const Expected& expected = model.elements[node];
-        const pelorin::XMLElement& element = tree.element(index);
-        if (tree.elementName(element) != expected.name) fail("element name", expected.name, tree.elementName(element));
-
-        std::size_t i = 0;
-        tree.forEachAttribute(element, index, [&](RecordIndex a) {
-            if (i == expected.attributes.size()) fail("extra attribute", "", tree.attributeName(a));
-            const auto& [name, value] = expected.attributes[i++];
-            if (tree.attributeName(a) != name) fail("attribute name", name, tree.attributeName(a));
-            const std::string text = rendered(tree.attribute(a));
-            if (text != value) fail("attribute value", value, text);
-        });
-        if (i < expected.attributes.size()) fail("missing attribute", expected.attributes[i].first, "");
-
-        if (tree.text(element) != expected.text) fail("text", expected.text, tree.text(element));
-
-        RecordIndex child = element.firstChild;
-        for (const std::size_t expectedChild : expected.elements) {
-            if (child == NONE) fail("missing child", model.elements[expectedChild].name, "");
-            work.emplace_back(expectedChild, child);
-            child = tree.element(child).nextSibling;
-        }
-        if (child != NONE) fail("extra child", "", tree.elementName(tree.element(child)));
+// Compares the elements the decoder hands on, in document order, with the model's.
+class Comparison {
+public:
+    Comparison(const Model& expected, const pelorin::CheckedDocument& decoded) : model(expected), document(decoded) {
+        // The model's elements stand in document order too; their depths follow from the children.
+        depths.assign(model.elements.size(), 0);
+        for (std::size_t i = 0; i < model.elements.size(); ++i)
+            for (const std::size_t child : model.elements[i].elements) depths[child] = depths[i] + 1;
     }
-}
+
+    void start(const pelorin::ElementStart& element) {
+        if (next == model.elements.size()) fail("extra element", "", element.name);
+        const Expected& expected = model.elements[next];
+        if (element.name != expected.name) fail("element name", expected.name, element.name);
+        if (element.depth != depths[next]) fail("element depth", expected.name, element.name);
+        if (element.hasChildren != !expected.elements.empty()) fail("children", expected.name, element.name);
+        std::size_t i = 0;
+        for (const pelorin::Attribute& a : element.attributes) {
+            const std::string_view name = document.name(a.name);
+            if (i == expected.attributes.size()) fail("extra attribute", "", name);
+            const auto& [expectedName, value] = expected.attributes[i++];
+            if (name != expectedName) fail("attribute name", expectedName, name);
+            const std::string text = rendered(a.type, document.value(a));
+            if (text != value) fail("attribute value", value, text);
+        }
+        if (i < expected.attributes.size()) fail("missing attribute", expected.attributes[i].first, "");
+        if (element.text != expected.text) fail("text", expected.text, element.text);
+        ++next;
+    }
+    void end(std::string_view, std::size_t) {}
+
+    void finish() const {
+        if (next < model.elements.size()) fail("missing element", model.elements[next].name, "");
+    }
+
+private:
+    const Model& model;
+    const pelorin::CheckedDocument& document;
+    std::vector<std::size_t> depths;
+    std::size_t next = 0;
+};
 
 // Whether pelorin's text can name the element and its attributes so that vantrel reads them back:
 // plain names (no whitespace, quote, '=', '<', '>' or '/'; an element name not beginning as a
@@ -177,7 +185,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     parser.parseInto(model);
     try {
         pelorin::AbxReader reader(stream);
-        compare(model, pelorin::decodeDocument(reader, false));
+        pelorin::CheckedDocument document(reader, false);
+        Comparison comparison(model, document);
+        pelorin::walkDocument(document, comparison);
+        comparison.finish();
     } catch (const std::runtime_error& error) {
         fail("decoding failed", "", error.what());
     }
@@ -185,7 +196,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The stream ends with its END_DOCUMENT byte: without it the decoder runs out of bytes.
     try {
         pelorin::AbxReader reader(stream.substr(0, stream.size() - 1));
-        pelorin::decodeDocument(reader, false);
+        pelorin::CheckedDocument document(reader, false);
         fail("a stream without END_DOCUMENT decoded", "", "");
     } catch (const std::runtime_error& error) {
         if (std::string_view(error.what()) != "Could not read byte")

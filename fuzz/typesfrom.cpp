@@ -48,6 +48,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fail("a stream that the decoder reads was refused as the original");
     }
     if (abx::toXml(typed) != abx::toXml(plain)) fail("the stream decodes to another text than the plain conversion's");
-    if (vantrel::encodeMatched(text, original) != typed) fail("the matching gives other bytes than the one pass");
+    if (vantrel::encodeMatched(text, original).joined() != typed) fail("the matching gives other bytes than the one pass");
     return 0;
 }

@@ -6,7 +6,8 @@
 
 #include "AbxReader.h"
 #include "AbxWriter.h"
-#include "decodeDocument.h"
+#include "CheckedDocument.h"
+#include "walkDocument.h"
 
 namespace abx {
 
@@ -23,30 +24,33 @@ TypedElement::~TypedElement() {
 
 namespace {
 
-std::shared_ptr<TypedElement> typedTree(const pelorin::ElementTree& tree) {
-    auto root = std::make_shared<TypedElement>();
-    // Each entry: an element of the tree and the typed element that takes its content.
-    std::vector<std::pair<pelorin::RecordIndex, TypedElement*>> pending{{pelorin::ROOT, root.get()}};
-    while (!pending.empty()) {
-        const pelorin::RecordIndex index = pending.back().first;
-        TypedElement* const typed = pending.back().second;
-        pending.pop_back();
-        const pelorin::XMLElement& element = tree.element(index);
-        typed->name = tree.elementName(element);
-        typed->text = tree.text(element);
-        typed->attributes.reserve(element.attributeCount);
-        tree.forEachAttribute(element, index, [&](pelorin::RecordIndex a) {
-            const pelorin::XMLAttribute& attribute = tree.attribute(a);
-            typed->attributes.push_back({std::string(tree.attributeName(a)), attribute.type, std::string(attribute.value())});
-        });
-        for (pelorin::RecordIndex child = element.firstChild; child != pelorin::NONE;
-             child = tree.element(child).nextSibling) {
-            typed->children.push_back(std::make_shared<TypedElement>());
-            pending.emplace_back(child, typed->children.back().get());
-        }
+// Receives the elements of pelorin's second pass and builds the typed tree from them.
+class TypedTreeBuilder {
+public:
+    explicit TypedTreeBuilder(const pelorin::CheckedDocument& source) : document(source) {}
+
+    void start(const pelorin::ElementStart& element) {
+        auto typed = std::make_shared<TypedElement>();
+        typed->name = element.name;
+        typed->text = element.text;
+        typed->attributes.reserve(element.attributes.size());
+        for (const pelorin::Attribute& attribute : element.attributes)
+            typed->attributes.push_back({std::string(document.name(attribute.name)), attribute.type, std::string(document.value(attribute))});
+        // The open elements are this one's ancestors: those with children whose end is still ahead.
+        if (open.empty())
+            root = typed;
+        else
+            open.back()->children.push_back(typed);
+        if (element.hasChildren) open.push_back(typed.get());
     }
-    return root;
-}
+    void end(std::string_view, std::size_t) { open.pop_back(); }
+
+    std::shared_ptr<TypedElement> root;
+
+private:
+    const pelorin::CheckedDocument& document;
+    std::vector<TypedElement*> open;
+};
 
 }  // namespace
 
@@ -54,7 +58,10 @@ std::shared_ptr<TypedElement> parseTyped(std::string_view stream) {
     if (!isAbx(stream)) throw DecodeErrorAt("Invalid magic number", 0);
     pelorin::AbxReader reader(stream);
     try {
-        return typedTree(pelorin::decodeDocument(reader, false));
+        pelorin::CheckedDocument document(reader, false);
+        TypedTreeBuilder builder(document);
+        pelorin::walkDocument(document, builder);
+        return builder.root;
     } catch (const DecodeError& error) {
         throw DecodeErrorAt(error.what(), reader.offset());
     }
@@ -62,7 +69,7 @@ std::shared_ptr<TypedElement> parseTyped(std::string_view stream) {
 
 std::string serializeTyped(const TypedElement& root) {
     vantrel::AbxWriter writer;
-    writer.startDocument(0);
+    writer.startDocument();
     // The open elements, innermost last: each with its name's table index and its next child.
     struct Open {
         const TypedElement* element;
@@ -90,7 +97,7 @@ std::string serializeTyped(const TypedElement& root) {
         open.pop_back();
     }
     writer.endDocument();
-    return std::string(writer.view());
+    return writer.release().joined();
 }
 
 }  // namespace abx

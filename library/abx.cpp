@@ -21,7 +21,7 @@ bool isAbx(std::string_view bytes) noexcept {
 
 void toXml(std::string_view stream, const ToXmlOptions& options, const Writer& write) {
     pelorin::AbxReader reader(stream);
-    pelorin::decodeToText(reader, options, [&write] { return write; });
+    pelorin::decodeToText(reader, options, write);
 }
 
 std::string toXml(std::string_view stream, const ToXmlOptions& options) {
@@ -35,11 +35,17 @@ void toXml(std::string_view stream, bool multiRoot, const Writer& write) { toXml
 
 std::string toXml(std::string_view stream, bool multiRoot) { return toXml(stream, ToXmlOptions{multiRoot}); }
 
+// The whole stream is kept until the text has converted: `write` promises to see only a success.
 void fromXml(std::string_view text, const FromXmlOptions& options, const Writer& write) {
-    write(vantrel::encodeDocument(text, options));
+    vantrel::encodeDocument(text, options).forEachBlock(write);
 }
 
-std::string fromXml(std::string_view text, const FromXmlOptions& options) { return vantrel::encodeDocument(text, options); }
+// The blocks join the string as they fill; a failed conversion drops it whole.
+std::string fromXml(std::string_view text, const FromXmlOptions& options) {
+    std::string stream;
+    vantrel::encodeDocument(text, options, [&stream](std::string_view block) { stream.append(block); });
+    return stream;
+}
 
 void fromXml(std::string_view text, const Writer& write) { fromXml(text, FromXmlOptions{}, write); }
 

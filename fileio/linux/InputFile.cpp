@@ -15,6 +15,7 @@
 namespace fileio {
 
 InputFile::~InputFile() {
+    if (unread >= 0) ::close(unread);
     if (mapping) {
         setMappedInput(nullptr, 0);
         ::munmap(mapping, size);
@@ -57,6 +58,15 @@ std::optional<InputFile> InputFile::load(const std::string& path) {
         if (sizeHint > 0 && input.mapDescriptor(file.get(), sizeHint)) return input;
     }
     input.readDescriptor(file.get(), sizeHint);
+    return input;
+}
+
+std::optional<InputFile> InputFile::open(const std::string& path) {
+    if (std::optional<InputFile> mapped = map(path)) return mapped;
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return std::nullopt;
+    InputFile input;
+    input.unread = descriptor;
     return input;
 }
 

@@ -57,7 +57,9 @@ long long regularFileSize(int descriptor) {
 
 }  // namespace
 
-InputFile::~InputFile() = default;
+InputFile::~InputFile() {
+    if (unread >= 0) ::_close(unread);
+}
 
 // An empty regular file is an input like any other here; reading it again by name would go
 // through the ANSI code page.
@@ -86,6 +88,15 @@ std::optional<InputFile> InputFile::load(const std::string& path) {
         throw std::runtime_error("Input file too large");
     InputFile input;
     input.readDescriptor(file.get(), length > 0 ? static_cast<std::size_t>(length) : 0);
+    return input;
+}
+
+std::optional<InputFile> InputFile::open(const std::string& path) {
+    if (std::optional<InputFile> whole = map(path)) return whole;
+    const int descriptor = openForReading(path);
+    if (descriptor < 0) return std::nullopt;
+    InputFile input;
+    input.unread = descriptor;
     return input;
 }
 

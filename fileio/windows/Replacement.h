@@ -22,6 +22,7 @@ public:
     ~Replacement();
 
     bool write(std::string_view bytes);
+    bool holdsUntilCommit() const { return mode != Mode::DIRECT; }
     bool commit();
 
 private:

@@ -10,6 +10,7 @@
 #include "AbxDecodeError.h"
 #include "AbxReader.h"
 #include "ByteOrder.h"
+#include "DecoderTestSupport.h"
 #include "TestSupport.h"
 
 using abx::DataType;
@@ -114,7 +115,8 @@ TEST(AbxReader, InternedStringsAppendOnEveryMarker) {
     EXPECT_EQ(reader.readInternedString(), "a");
     EXPECT_EQ(reader.readInternedString(), "");
     EXPECT_EQ(reader.readInternedString(), "");
-    EXPECT_EQ(reader.internedStrings.size(), 3u);
+    EXPECT_EQ(reader.position().definitions, 3u);  // every marker defines an index
+    EXPECT_EQ(reader.internedStrings.size(), 2u);  // of two distinct strings
 }
 
 TEST(AbxReader, HighIndicesAreOrdinaryPositions) {
@@ -129,14 +131,12 @@ TEST(AbxReader, HighIndicesAreOrdinaryPositions) {
     EXPECT_EQ(reader.readInternedString(), "32768");
 }
 
-TEST(AbxReader, FileReadsCrossBufferRefills) {
-    // Strings of 65535 bytes straddle the reader's buffer boundary many times over.
-    testsupport::TempDir dir;
+TEST(AbxReader, StreamedReadsCrossRefills) {
+    // Strings of 65535 bytes arrive a few bytes at a time, each time at a new place in memory.
     std::string bytes;
     for (int i = 0; i < 40; ++i) bytes += hex("FF FF") + std::string(65535, static_cast<char>('a' + i % 26));
     bytes += hex("7E");
-    testsupport::writeFile(dir / "long.bin", bytes);
-    AbxReader reader = AbxReader::open((dir / "long.bin").string());
+    AbxReader reader = trickledReader(bytes);
     for (int i = 0; i < 40; ++i) {
         const auto text = reader.readString();
         ASSERT_EQ(text.size(), 65535u);
@@ -147,7 +147,6 @@ TEST(AbxReader, FileReadsCrossBufferRefills) {
     reader.unreadByte();
     EXPECT_EQ(reader.readByte(), 0x7E);
     EXPECT_THROW(reader.readByte(), std::runtime_error);
-    EXPECT_THROW(AbxReader::open((dir / "missing").string()), std::runtime_error);
 }
 
 TEST(AbxReader, SkipStopsQuietlyAtTheEnd) {

@@ -5,7 +5,6 @@
 #include "AbxDecodeError.h"
 #include "DecoderTestSupport.h"
 #include "TestSupport.h"
-#include "decodeDocument.h"
 
 using testsupport::hex;
 
@@ -103,12 +102,39 @@ const Case CASES[] = {
      "10 32 FF FF 00 01 61 32 FF FF 00 01 62 32 FF FF 00 01 63 32 FF FF 00 01 64 33 00 03 33 00 02 "
      "24 00 01 74 33 00 01 33 00 00 11",
      false, "<a>\n  <b>t\n    <c>\n      <d/>\n    </c>\n  </b>\n</a>\n"},
+    {"content after the first child at two levels, each gathered whole",
+     "10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 32 FF FF 00 01 62 24 00 01 74 32 FF FF 00 01 63 33 00 03 "
+     "2F FF FF 00 01 79 00 01 32 33 00 02 24 00 01 75 2F 00 04 00 01 33 33 00 00 11",
+     false, "<a x=\"1\" y=\"3\">u\n  <b y=\"2\">t\n    <c/>\n  </b>\n</a>\n"},
+    {"a name defined before the first child, repeated after it",
+     "10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 32 FF FF 00 01 62 33 00 02 2F 00 01 00 01 32 33 00 00 11", false,
+     "<a x=\"2\">\n  <b/>\n</a>\n"},
+    {"top-level text after an element goes to the wrapper too",
+     "10 24 00 01 78 32 FF FF 00 01 61 33 00 00 24 00 01 79 11", true, "<root>xy\n  <a/>\n</root>\n"},
+    {"text joined across a child before it is written: a \"]]>\" made of two pieces is split",
+     "10 32 FF FF 00 01 61 24 00 03 3C 5D 5D 32 FF FF 00 01 62 33 00 01 24 00 01 3E 33 00 00 11", false,
+     "<a><![CDATA[<]]]]><![CDATA[>]]>\n  <b/>\n</a>\n"},
 };
 
 }  // namespace
 
 TEST(DecodeDocument, Cases) {
     for (const Case& c : CASES) EXPECT_EQ(outcome(hex("41 42 58 00") + hex(c.stream), c.multiRoot), c.result) << c.name;
+}
+
+// A stream read as it arrives, into memory that moves, decodes as one held whole.
+TEST(DecodeDocument, CasesStreamed) {
+    for (const Case& c : CASES) {
+        pelorin::AbxReader reader = trickledReader(hex("41 42 58 00") + hex(c.stream));
+        std::string result;
+        try {
+            pelorin::CheckedDocument document(reader, c.multiRoot);
+            pelorin::writeDocument(document, abx::ToXmlOptions{}, [&result](std::string_view bytes) { result.append(bytes); });
+        } catch (const std::runtime_error& error) {
+            result = error.what();
+        }
+        EXPECT_EQ(result, c.result) << c.name;
+    }
 }
 
 TEST(DecodeDocument, MagicIsChecked) {
@@ -119,7 +145,7 @@ TEST(DecodeDocument, MagicIsChecked) {
 TEST(DecodeDocument, StructuralErrorsAreDecodeErrors) {
     const std::string stream = hex("41 42 58 00 10 33 00 00");
     pelorin::AbxReader reader(stream);
-    EXPECT_THROW(pelorin::decodeDocument(reader, false), pelorin::AbxDecodeError);
+    EXPECT_THROW(pelorin::CheckedDocument(reader, false), pelorin::AbxDecodeError);
 }
 
 TEST(DecodeDocument, TheWritersFourShapes) {
@@ -137,11 +163,10 @@ TEST(DecodeDocument, MillionLevelsDecodeAndRelease) {
     for (int i = 1; i < depth; ++i) stream += hex("32 00 00");
     for (int i = 0; i < depth; ++i) stream += hex("33 00 00");
     stream += hex("11");
-    pelorin::AbxReader reader(stream);
-    const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
-    int levels = 1;
-    for (auto e = pelorin::ROOT; tree.element(e).firstChild != pelorin::NONE; e = tree.element(e).firstChild) ++levels;
-    EXPECT_EQ(levels, depth);
+    const std::vector<DecodedElement> elements = decodeElements(stream);
+    ASSERT_EQ(elements.size(), static_cast<std::size_t>(depth));
+    EXPECT_EQ(elements.back().depth, static_cast<std::size_t>(depth - 1));
+    EXPECT_FALSE(elements.back().hasChildren);
 }
 
 TEST(DecodeDocument, ManyAttributesStayInFirstAppearanceOrder) {
@@ -156,14 +181,10 @@ TEST(DecodeDocument, ManyAttributesStayInFirstAppearanceOrder) {
         stream += hex("00 00 00 01");
     }
     stream += hex("6F 00 01 00 00 00 02") + hex("33 00 00 11");  // n0 again, now 2
-    pelorin::AbxReader reader(stream);
-    const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
-    ASSERT_EQ(tree.element(pelorin::ROOT).attributeCount, static_cast<pelorin::RecordIndex>(count));
-    int i = 0;
-    for (const auto a : attributesOf(tree, pelorin::ROOT)) {
-        ASSERT_EQ(tree.attributeName(a), nameOf(i));
-        ASSERT_EQ(renderedValue(tree.attribute(a).type, tree.attribute(a).value()), i == 0 ? "2" : "1");
-        ++i;
+    const auto attributes = decodeElements(stream).at(0).attributes;
+    ASSERT_EQ(attributes.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        ASSERT_EQ(attributes[i].first, nameOf(i));
+        ASSERT_EQ(attributes[i].second, i == 0 ? "2" : "1");
     }
-    EXPECT_EQ(i, count);
 }

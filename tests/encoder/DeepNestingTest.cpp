@@ -12,7 +12,7 @@ using testsupport::hex;
 
 constexpr std::size_t DEPTH = 1000000;
 
-std::string encode(std::string_view xml) { return vantrel::encodeDocument(xml); }
+std::string encode(std::string_view xml) { return vantrel::encodeDocument(xml).joined(); }
 
 std::string repeat(std::string_view piece, std::size_t times) {
     std::string out;

@@ -76,7 +76,7 @@ public:
     std::string stream() {
         using abx::DataType;
         vantrel::AbxWriter writer;
-        writer.startDocument(0);
+        writer.startDocument();
         struct Open {
             std::string_view name;
             std::uint32_t index;
@@ -98,7 +98,7 @@ public:
             }
         } while (!open.empty());
         writer.endDocument();
-        return std::string(writer.view());
+        return writer.release().joined();
     }
 
     // A document in the forms vantrel reads: declaration, comments, spacing inside tags, both

@@ -13,7 +13,7 @@ namespace {
 using testsupport::hex;
 
 std::string encoded(const std::string& text, const std::string& original) {
-    return vantrel::encodeDocument(text, abx::FromXmlOptions{.xml = false, .typesFrom = original});
+    return vantrel::encodeDocument(text, abx::FromXmlOptions{.xml = false, .typesFrom = original}).joined();
 }
 
 // A comment token before the root, an interned value, whitespace-only text, text on both sides of
@@ -24,7 +24,7 @@ const std::string HIDDEN = hex(
 
 TEST(TypesFrom, KeepsWhatTheTextDoesNotShowWhereItStood) {
     EXPECT_EQ(encoded("<a s=\"v\">hiyo\n  <b/>\n</a>\n", HIDDEN), HIDDEN);
-    EXPECT_EQ(vantrel::encodeMatched("<a s=\"v\">hiyo\n  <b/>\n</a>\n", HIDDEN), HIDDEN);
+    EXPECT_EQ(vantrel::encodeMatched("<a s=\"v\">hiyo\n  <b/>\n</a>\n", HIDDEN).joined(), HIDDEN);
     // The text changed: it is written where the text has it, and only the original's hidden tokens stay.
     EXPECT_EQ(encoded("<a s=\"w\">hi!\n  <b/>\n</a>\n", HIDDEN),
               hex("41 42 58 00 10 29 00 04 6E 6F 74 65 32 FF FF 00 01 61 3F FF FF 00 01 73 FF FF 00 01 77"
@@ -49,7 +49,7 @@ TEST(TypesFrom, TheXmlModeKeepsTheTypesOfDecodedValues) {
         "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 03 31 26 32 6F FF FF 00 01 6E 00 00 00 05"
         " 24 00 05 74 20 3C 20 75 32 FF FF 00 01 62 AF FF FF 00 01 66 3F 00 00 00 33 00 03 33 00 00 11");
     const auto xmlMode = [&](const std::string& text) {
-        return vantrel::encodeDocument(text, abx::FromXmlOptions{.xml = true, .typesFrom = original});
+        return vantrel::encodeDocument(text, abx::FromXmlOptions{.xml = true, .typesFrom = original}).joined();
     };
     const std::string text = "<?xml version=\"1.0\"?>\n<a x=\"1&amp;2\" n=\"5\">t &lt; u\n  <b f=\"0.500000\"/>\n</a>\n";
     EXPECT_EQ(xmlMode(text), original);

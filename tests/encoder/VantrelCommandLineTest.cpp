@@ -153,7 +153,17 @@ TEST(VantrelCommandLine, ConvertsToTheNamedOrTheInputFile) {
 
 TEST(VantrelCommandLine, LeavesTheOutputUntouchedWhenTheInputFails) {
     const std::string bad = "<a>< /a></a>";
+    // An error after some megabytes of output, which the tool has begun to write by then.
+    std::string late = "<r>";
+    for (int i = 0; i < 200'000; ++i) late += "<a b='1'/>";
+    late += "< /a></r>";
     check({
+        {"parse error after the first blocks, in place", {{"a.xml", late}}, {"-i", "a.xml"}, "", 1, "",
+         "Error: Unexpected closing tag\n", {{"a.xml", late}}},
+        {"parse error after the first blocks, existing output", {{"a.xml", late}, {"b.abx", "keep"}}, {"a.xml", "b.abx"},
+         "", 1, "", "Error: Unexpected closing tag\n", {{"a.xml", late}, {"b.abx", "keep"}}},
+        {"parse error after the first blocks, to a device", {{"a.xml", late}}, {"a.xml", "/dev/full"}, "", 1, "",
+         "Error: Unexpected closing tag\n", {{"a.xml", late}}},
         {"missing input", {{"out.abx", "keep"}}, {"missing.xml", "out.abx"}, "", 1, "",
          "Error: Could not open input file\n", {{"out.abx", "keep"}}},
         {"dash-led path", {}, {"-x", "out.abx"}, "", 1, "", "Error: Could not open input file\n", {}},

@@ -15,7 +15,7 @@ using testsupport::hex;
 using vantrel::AbxWriter;
 
 // The stream for a document, in a string of its own.
-std::string encode(std::string_view xml) { return vantrel::encodeDocument(xml); }
+std::string encode(std::string_view xml) { return vantrel::encodeDocument(xml).joined(); }
 
 TEST(AbxWriter, WritesTheWorkedExampleIn38Bytes) {
     const std::string expected = hex(
@@ -95,8 +95,9 @@ TEST(AbxWriter, LimitsEveryStringTo65535Bytes) {
     const std::string over(65536, 'v');
     AbxWriter writer;
     writer.writeString(fits);
-    EXPECT_EQ(writer.view().substr(0, 3), "\xFF\xFFv");
-    EXPECT_EQ(writer.view().size(), 2u + 65535u);
+    const std::string written = writer.release().joined();
+    EXPECT_EQ(written.substr(0, 3), "\xFF\xFFv");
+    EXPECT_EQ(written.size(), 2u + 65535u);
 
     const std::string tooLong[] = {
         "<" + over + "/>",

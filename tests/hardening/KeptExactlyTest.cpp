@@ -27,13 +27,13 @@ using testsupport::writeFile;
 // An element "s" with one attribute "v" and, when not empty, one TEXT token.
 std::string streamOf(std::string_view value, std::string_view text) {
     vantrel::AbxWriter writer;
-    writer.startDocument(0);
+    writer.startDocument();
     const std::uint32_t s = writer.writeStartTag("s");
     writer.writeAttribute("v", value);
     if (!text.empty()) writer.writeText(text);
     writer.writeEndTag("s", s);
     writer.endDocument();
-    return std::string(writer.view());
+    return writer.release().joined();
 }
 
 // Runs a tool in dir; gives the file it wrote, or "error: " and what it printed.
@@ -164,16 +164,22 @@ TEST(KeptExactly, OutputOnAStandardStreamStaysIntact) {
 TEST(KeptExactly, RunningOutOfMemoryIsReportedAndReplacesNothing) {
     if (!testsupport::canLimitMemory()) GTEST_SKIP() << "the address space cannot be limited here";
     constexpr std::size_t ELEMENTS = 2'000'000;
-    std::string xml = "<r>";
-    for (std::size_t i = 0; i < ELEMENTS; ++i) xml += "<a/>";
-    xml += "</r>";
+    // vantrel holds the input and the elements still open: here ELEMENTS levels.
+    std::string xml;
+    for (std::size_t i = 0; i < ELEMENTS; ++i) xml += "<a>";
+    for (std::size_t i = 0; i < ELEMENTS; ++i) xml += "</a>";
+    // pelorin holds little of a document but what comes after an element's first child: here
+    // ELEMENTS attributes of distinct names.
+    std::vector<std::string> names(ELEMENTS);
+    for (std::size_t i = 0; i < ELEMENTS; ++i) names[i] = std::string("n").append(std::to_string(i));
     vantrel::AbxWriter writer;
-    writer.startDocument(6 * ELEMENTS + 32);
+    writer.startDocument();
     const std::uint32_t r = writer.writeStartTag("r");
-    for (std::size_t i = 0; i < ELEMENTS; ++i) writer.writeEndTag("a", writer.writeStartTag("a"));
+    writer.writeEndTag("a", writer.writeStartTag("a"));
+    for (const std::string& name : names) writer.writeAttribute(name, "");
     writer.writeEndTag("r", r);
     writer.endDocument();
-    const std::string abx(writer.view());
+    const std::string abx = writer.release().joined();
 
     for (const auto& [tool, name, input] : {std::tuple{vantrelPath(), "in.xml", xml}, {pelorinPath(), "in.abx", abx}}) {
         SCOPED_TRACE(name);

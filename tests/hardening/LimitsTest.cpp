@@ -11,7 +11,6 @@
 #include "AbxReader.h"
 #include "DecoderTestSupport.h"
 #include "TestSupport.h"
-#include "decodeDocument.h"
 
 namespace {
 
@@ -49,15 +48,11 @@ TEST(Limits, TheDecoderReadsEveryValueKindAtFullLength) {
                                hex("5F FF FF 00 01 62 FF FF") + bytes +                       // b: BASE64_BYTES
                                hex("3F FF FF 00 01 69 FF FF FF FF") + bytes +                 // i: new interned
                                hex("24 FF FF") + bytes + hex("33 00 00 11");
-    pelorin::AbxReader reader(stream);
-    const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
-    const pelorin::XMLElement& a = tree.element(pelorin::ROOT);
-    EXPECT_EQ(tree.text(a), bytes);
-    ASSERT_EQ(a.attributeCount, 4u);
+    const DecodedElement a = decodeElements(stream).at(0);
+    EXPECT_EQ(a.text, bytes);
+    ASSERT_EQ(a.attributes.size(), 4u);
     std::string values[4];
-    int i = 0;
-    for (const auto at : attributesOf(tree, pelorin::ROOT))
-        values[i++] = renderedValue(tree.attribute(at).type, tree.attribute(at).value());
+    for (int i = 0; i < 4; ++i) values[i] = a.attributes[i].second;
     EXPECT_EQ(values[0], bytes);
     EXPECT_EQ(values[1].size(), 2u * 65535u);
     EXPECT_EQ(values[1].substr(0, 6), "00070e");
@@ -121,18 +116,15 @@ TEST(Limits, AHundredMegabytesOfTextJoinIntoOneElement) {
     }
     stream += hex("33 00 00 11");
 
-    pelorin::AbxReader reader(stream);
-    const pelorin::ElementTree tree = pelorin::decodeDocument(reader, false);
-    const pelorin::XMLElement& a = tree.element(pelorin::ROOT);
-    ASSERT_EQ(tree.text(a).size(), total);
+    const std::vector<DecodedElement> elements = decodeElements(stream);
+    const DecodedElement& a = elements.at(0);
+    ASSERT_EQ(a.text.size(), total);
     for (std::size_t i = 0; i < pieces; ++i) {
-        const std::string_view part = tree.text(a).substr(i * piece, piece);
+        const std::string_view part = std::string_view(a.text).substr(i * piece, piece);
         const char expected = static_cast<char>('a' + i % 26);
         ASSERT_TRUE(std::all_of(part.begin(), part.end(), [expected](char c) { return c == expected; })) << i;
     }
-    std::size_t found = 0;
-    for (auto child = a.firstChild; child != pelorin::NONE; child = tree.element(child).nextSibling) ++found;
-    EXPECT_EQ(found, children);
+    EXPECT_EQ(elements.size(), 1 + children);
 }
 
 }  // namespace

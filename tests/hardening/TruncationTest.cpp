@@ -10,7 +10,6 @@
 #include "AbxReader.h"
 #include "DecoderTestSupport.h"
 #include "TestSupport.h"
-#include "decodeDocument.h"
 
 namespace {
 
@@ -93,7 +92,7 @@ std::vector<Cut> cuts() {
 
 std::string failure(pelorin::AbxReader&& reader) {
     try {
-        pelorin::decodeDocument(reader, false);
+        pelorin::CheckedDocument document(reader, false);
         return "no error";
     } catch (const std::runtime_error& error) {
         return error.what();
@@ -106,14 +105,11 @@ TEST(Truncation, TheWholeStreamDecodes) {
 
 TEST(Truncation, EveryCutNamesTheReadThatRanShort) {
     const std::string bytes = stream();
-    testsupport::TempDir dir;
-    const auto path = dir / "cut.abx";
     for (const Cut& cut : cuts()) {
         SCOPED_TRACE(cut.offset);
         const std::string head = bytes.substr(0, cut.offset);
         EXPECT_EQ(failure(pelorin::AbxReader(head)), cut.message);
-        testsupport::writeFile(path, head);
-        EXPECT_EQ(failure(pelorin::AbxReader::open(path.string())), cut.message);
+        EXPECT_EQ(failure(trickledReader(head)), cut.message);
     }
 }
 

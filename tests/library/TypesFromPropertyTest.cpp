@@ -314,7 +314,7 @@ TEST(TypesFromProperty, UneditedTextsGiveBackTheStreamAndEditsFollowTheRules) {
         const std::string text = abx::toXml(stream);
         ASSERT_EQ(abx::fromXml(text, {.xml = false, .typesFrom = stream}), stream) << "seed " << seed << "\n" << text;
         // The same through the matching of elements, which an edited text takes.
-        ASSERT_EQ(vantrel::encodeMatched(text, stream), stream) << "seed " << seed;
+        ASSERT_EQ(vantrel::encodeMatched(text, stream).joined(), stream) << "seed " << seed;
 
         const Document edited = edit(original, random);
         const std::string editedText = abx::toXml(builder.build(edited));

@@ -1,0 +1,176 @@
+#include "CheckedDocument.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "AbxDecodeError.h"
+#include "AbxFormat.h"
+#include "XMLByteClasses.h"
+
+namespace pelorin {
+
+namespace {
+
+using abx::DataType;
+using abx::TokenKind;
+
+// Passes over tokens ahead of the first START_DOCUMENT, leaving it as the next byte to read.
+void skipToStartDocument(AbxReader& reader) {
+    for (;;) {
+        const std::uint8_t token = reader.readByte();
+        if (abx::tokenKind(token) == TokenKind::START_DOCUMENT) {
+            reader.unreadByte();
+            return;
+        }
+        reader.skipPayload(abx::dataType(token));
+    }
+}
+
+// The checks of one pass over the tokens, with the open elements, innermost last.
+class Checker {
+public:
+    Checker(AbxReader& source, bool multiRootMode, std::vector<LateElement>& lateElements)
+        : reader(source), multiRoot(multiRootMode), late(lateElements) {
+        if (multiRoot) open.push_back({0, nextOrdinal++, reader.position(), {}, NOT_LATE, false});
+    }
+
+    // Handles one token; returns false once END_DOCUMENT has been read.
+    bool handle(std::uint8_t token, const AbxReader::Position& tokenStart) {
+        const DataType type = abx::dataType(token);
+        switch (abx::tokenKind(token)) {
+        case TokenKind::START_DOCUMENT:
+            if (type != DataType::NULL_VALUE) throw AbxDecodeError("Invalid START_DOCUMENT data type");
+            return true;
+        case TokenKind::END_DOCUMENT:
+            if (type != DataType::NULL_VALUE) throw AbxDecodeError("Invalid END_DOCUMENT data type");
+            if (!atTopLevel()) throw AbxDecodeError("Unclosed elements at END_DOCUMENT");
+            return false;
+        case TokenKind::START_TAG: startTag(type, tokenStart); return true;
+        case TokenKind::END_TAG: endTag(type); return true;
+        case TokenKind::TEXT: text(); return true;
+        case TokenKind::ATTRIBUTE: attribute(type); return true;
+        default: skipUnnamed(type); return true;
+        }
+    }
+
+    void finish() const {
+        if (nextOrdinal == 0) throw AbxDecodeError("No root element found");
+    }
+
+private:
+    static constexpr std::size_t NOT_LATE = SIZE_MAX;
+
+    struct Open {
+        std::uint32_t name;
+        Ordinal ordinal;
+        AbxReader::Position content;     // just after the START_TAG
+        AbxReader::Position firstChild;  // the first child's START_TAG, once there is one
+        std::size_t lateIndex;           // in `late`, once content came after the first child
+        bool hasChild;
+    };
+
+    // No element open, or in multi-root mode only the wrapper.
+    bool atTopLevel() const { return open.size() == (multiRoot ? 1 : 0); }
+
+    void startTag(DataType type, const AbxReader::Position& tokenStart) {
+        if (type != DataType::INTERNED_STRING) throw AbxDecodeError("Invalid START_TAG data type");
+        const std::uint32_t name = reader.readInternedIndex();
+        if (open.empty() && nextOrdinal > 0) throw AbxDecodeError("Multiple root elements found (use -mr to keep them all)");
+        if (nextOrdinal == UINT32_MAX) throw AbxDecodeError("Document too large");
+        if (!open.empty() && !open.back().hasChild) {
+            open.back().hasChild = true;
+            open.back().firstChild = tokenStart;
+        }
+        open.push_back({name, nextOrdinal++, reader.position(), {}, NOT_LATE, false});
+    }
+
+    void endTag(DataType type) {
+        if (type != DataType::INTERNED_STRING) throw AbxDecodeError("Invalid END_TAG data type");
+        if (atTopLevel()) throw AbxDecodeError("Unexpected END_TAG");
+        if (reader.readInternedIndex() != open.back().name) throw AbxDecodeError("Mismatched END_TAG");
+        open.pop_back();
+    }
+
+    void text() {
+        const std::string_view piece = reader.readString();
+        if (abx::isBlank(piece)) return;
+        if (open.empty()) throw AbxDecodeError("Unexpected TEXT outside of element");
+        if (open.back().hasChild) lateElement().text.append(piece);
+    }
+
+    void attribute(DataType type) {
+        if (atTopLevel()) throw AbxDecodeError("Unexpected ATTRIBUTE");
+        const std::uint32_t name = reader.readInternedIndex();
+        const std::string_view value = reader.readAttributeValue(type);
+        if (open.back().hasChild) lateElement().attributes.set(attributeAt(name, type, value));
+    }
+
+    // A token of kind 5 to 14 may carry nothing, a string or an int.
+    void skipUnnamed(DataType type) {
+        if (type != DataType::NO_TYPE && type != DataType::STRING && type != DataType::INTERNED_STRING &&
+            type != DataType::INT)
+            throw AbxDecodeError("Unexpected XML type");
+        reader.skipPayload(type);
+    }
+
+    Attribute attributeAt(std::uint32_t name, DataType type, std::string_view value) const {
+        return {reader.offsetOf(value), name, static_cast<std::uint16_t>(value.size()), type};
+    }
+
+    // The innermost element's entry among the late ones, made the first time with what came
+    // before its first child, read again.
+    LateElement& lateElement() {
+        Open& element = open.back();
+        if (element.lateIndex != NOT_LATE) return late[element.lateIndex];
+        element.lateIndex = late.size();
+        LateElement& gathered = late.emplace_back();
+        gathered.ordinal = element.ordinal;
+        const AbxReader::Position resume = reader.position();
+        reader.seek(element.content);
+        // Between the two there are only tokens of this element's own, all read once already.
+        while (reader.position().offset < element.firstChild.offset) {
+            const std::uint8_t token = reader.readByte();
+            const DataType type = abx::dataType(token);
+            switch (abx::tokenKind(token)) {
+            case TokenKind::START_DOCUMENT: break;
+            case TokenKind::TEXT: {
+                const std::string_view piece = reader.readString();
+                if (!abx::isBlank(piece)) gathered.text.append(piece);
+                break;
+            }
+            case TokenKind::ATTRIBUTE: {
+                const std::uint32_t name = reader.readInternedIndex();
+                gathered.attributes.set(attributeAt(name, type, reader.readAttributeValue(type)));
+                break;
+            }
+            default: reader.skipPayload(type);
+            }
+        }
+        reader.seek(resume);
+        return gathered;
+    }
+
+    AbxReader& reader;
+    const bool multiRoot;
+    std::vector<LateElement>& late;
+    std::vector<Open> open;
+    Ordinal nextOrdinal = 0;
+};
+
+}  // namespace
+
+CheckedDocument::CheckedDocument(AbxReader& streamReader, bool multiRootMode)
+    : reader(streamReader), multiRoot(multiRootMode) {
+    if (!reader.readMagic()) throw AbxDecodeError("Invalid magic number");
+    skipToStartDocument(reader);
+    body = reader.position();
+    Checker checker(reader, multiRoot, late);
+    for (;;) {
+        const AbxReader::Position tokenStart = reader.position();
+        if (!checker.handle(reader.readByte(), tokenStart)) break;
+    }
+    checker.finish();
+    std::sort(late.begin(), late.end(), [](const LateElement& a, const LateElement& b) { return a.ordinal < b.ordinal; });
+}
+
+}  // namespace pelorin

@@ -1,0 +1,44 @@
+// The first of pelorin's two passes over a stream: every check of the document, and what the
+// second pass, which writes it, cannot gather as it goes.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "AbxReader.h"
+#include "ByteBuffer.h"
+#include "ElementContent.h"
+
+namespace pelorin {
+
+// The number of an element in the order of the START_TAG tokens, from 0; in multi-root mode the
+// element named "root" around the document is 0 and the stream's elements follow.
+using Ordinal = std::uint32_t;
+
+// An element whose attributes or text do not all come before its first child: all of them,
+// gathered by the first pass. Its text is copied (the stream's bytes may still move as it is read).
+struct LateElement {
+    Ordinal ordinal = 0;
+    AttributeList attributes;
+    abx::ByteBuffer text;
+};
+
+// A stream that the reader has read through END_DOCUMENT and found to be a valid document.
+class CheckedDocument {
+public:
+    // Checks the magic and every token up to END_DOCUMENT; throws AbxDecodeError (or the reader's
+    // errors) for a stream that is not a valid document. With multiRoot, every top-level element
+    // becomes a child of an element named "root". The reader must outlive the document.
+    CheckedDocument(AbxReader& streamReader, bool multiRootMode);
+
+    AbxReader& reader;
+    const bool multiRoot;
+    AbxReader::Position body;  // the first START_DOCUMENT token
+    std::vector<LateElement> late;  // in order of their ordinals
+
+    std::string_view name(std::uint32_t nameIndex) const { return reader.internedStrings[nameIndex]; }
+    std::string_view value(const Attribute& attribute) const { return reader.bytes().substr(attribute.offset, attribute.size); }
+};
+
+}  // namespace pelorin

@@ -1,0 +1,80 @@
+// Scans of XML text eight bytes at a time: each word, read with its first byte lowest on every byte
+// order, is tested for the bytes a scan stops at, and the first hit is the lowest flagged byte.
+// The tests flag every byte that matches and none below the first match (a borrow or carry only
+// runs towards higher bytes), on every word size. Words are read only where eight bytes remain;
+// the rest goes byte by byte, so nothing past `end` is ever read.
+#pragma once
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+#include "XMLByteClasses.h"
+
+namespace vantrel::scan {
+
+using Word = std::uint64_t;
+
+inline constexpr Word ONES = 0x0101010101010101u;
+inline constexpr Word HIGH = 0x8080808080808080u;  // the top bit of each byte
+inline constexpr Word LOW = 0x7F7F7F7F7F7F7F7Fu;
+
+// The eight bytes at p, the first in the lowest byte.
+inline Word load(const char* p) {
+    Word word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = (word & 0x00000000FFFFFFFFu) << 32 | word >> 32;
+        word = (word & 0x0000FFFF0000FFFFu) << 16 | (word >> 16 & 0x0000FFFF0000FFFFu);
+        word = (word & 0x00FF00FF00FF00FFu) << 8 | (word >> 8 & 0x00FF00FF00FF00FFu);
+    }
+    return word;
+}
+
+// The top bit set in the lowest byte equal to c, and perhaps in higher ones (the borrow of a zero
+// byte runs into the next), never below it: enough to find the first.
+inline Word firstEqualTo(Word word, unsigned char c) {
+    const Word x = word ^ (ONES * c);
+    return (x - ONES) & ~x & HIGH;
+}
+
+// The top bit set in each byte equal to c, and in no other.
+inline Word equalTo(Word word, unsigned char c) {
+    const Word x = word ^ (ONES * c);
+    return ~(((x & LOW) + LOW) | x) & HIGH;
+}
+
+// The top bit set in each byte above n (n below 0x80), and in no other.
+inline Word above(Word word, unsigned char n) { return (((word & LOW) + ONES * (0x7F - n)) | word) & HIGH; }
+
+// Whitespace: 0x20 and 0x09 to 0x0D.
+inline Word spaces(Word word) { return equalTo(word, 0x20) | (above(word, 0x08) & ~above(word, 0x0D)); }
+
+// The first byte from p that `hits` flags, or end.
+template <typename Hits, typename IsHit>
+const char* first(const char* p, const char* end, Hits hits, IsHit isHit) {
+    for (; end - p >= 8; p += 8) {
+        const Word found = hits(load(p));
+        if (found != 0) return p + std::countr_zero(found) / 8;
+    }
+    while (p < end && !isHit(*p)) ++p;
+    return p;
+}
+
+// The first byte from p that is not whitespace, or end.
+inline const char* skipSpaces(const char* p, const char* end) {
+    return first(p, end, [](Word w) { return ~spaces(w) & HIGH; }, [](char c) { return !abx::isSpace(c); });
+}
+
+// The first byte from p that ends a tag name (whitespace, '/' or '>'), or end.
+inline const char* nameEnd(const char* p, const char* end) {
+    return first(p, end, [](Word w) { return spaces(w) | firstEqualTo(w, '/') | firstEqualTo(w, '>'); }, abx::isNameEnd);
+}
+
+// The first byte c from p, or end.
+inline const char* find(const char* p, const char* end, char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return first(p, end, [byte](Word w) { return firstEqualTo(w, byte); }, [c](char b) { return b == c; });
+}
+
+}  // namespace vantrel::scan
