@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "AbxDecodeError.h"
+#include "readPayload.h"
 
 namespace pelorin {
 
@@ -46,25 +47,7 @@ bool AbxReader::readMagic() {
     return matches;
 }
 
-std::string_view AbxReader::readPayload(DataType type) {
-    switch (type) {
-    case DataType::NO_TYPE:
-    case DataType::NULL_VALUE:
-    case DataType::TRUE_VALUE:
-    case DataType::FALSE_VALUE: return {};
-    case DataType::STRING:
-    case DataType::INTERNED_STRING: return readString();
-    case DataType::HEX_BYTES:
-    case DataType::BASE64_BYTES: return readBytes();
-    case DataType::INT:
-    case DataType::HEX_INT: return takeString(4, "Could not read int");
-    case DataType::LONG:
-    case DataType::HEX_LONG: return takeString(8, "Could not read long");
-    case DataType::FLOAT: return takeString(4, "Could not read float");
-    case DataType::DOUBLE: return takeString(8, "Could not read double");
-    default: throw AbxDecodeError("Unexpected XML type");
-    }
-}
+std::string_view AbxReader::readPayload(DataType type) { return abx::readPayload(*this, type); }
 
 void AbxReader::skipPayload(DataType type) {
     if (type == DataType::HEX_BYTES || type == DataType::BASE64_BYTES)

@@ -62,6 +62,8 @@ public:
         return index != abx::NEW_STRING_MARKER && index < definitions ? canonical[index] : readUnknownIndex(index);
     }
     std::string_view readBytes() { return takeString(readShort(), "Could not read bytes"); }
+    // The next count bytes; throws message when fewer are left.
+    std::string_view readRun(std::size_t count, const char* message) { return takeString(count, message); }
 
     // The payload that follows a token byte of this data type, as it stands in the stream: nothing
     // for 0, NULL_VALUE, TRUE_VALUE and FALSE_VALUE; the bytes of a string (INTERNED_STRING

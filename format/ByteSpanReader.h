@@ -8,6 +8,7 @@
 #include "AbxFormat.h"
 #include "ByteOrder.h"
 #include "abxErrors.h"
+#include "readPayload.h"
 
 namespace abx {
 
@@ -33,29 +34,10 @@ public:
     }
     std::string_view readBytes() { return take(readShort(), "Could not read bytes"); }
 
-    // The payload that follows a token byte of this data type, as it stands in the stream: nothing
-    // for 0, NULL_VALUE, TRUE_VALUE and FALSE_VALUE; the bytes of a string (an INTERNED_STRING's
-    // index is not interpreted here) or of a byte array, without their count; the 4 or 8 bytes of
-    // a number. Throws "Unexpected XML type" for types 14 and 15.
-    std::string_view readPayload(DataType type) {
-        switch (type) {
-        case DataType::NO_TYPE:
-        case DataType::NULL_VALUE:
-        case DataType::TRUE_VALUE:
-        case DataType::FALSE_VALUE: return {};
-        case DataType::STRING:
-        case DataType::INTERNED_STRING: return readString();
-        case DataType::HEX_BYTES:
-        case DataType::BASE64_BYTES: return readBytes();
-        case DataType::INT:
-        case DataType::HEX_INT: return take(4, "Could not read int");
-        case DataType::LONG:
-        case DataType::HEX_LONG: return take(8, "Could not read long");
-        case DataType::FLOAT: return take(4, "Could not read float");
-        case DataType::DOUBLE: return take(8, "Could not read double");
-        default: throw DecodeError("Unexpected XML type");
-        }
-    }
+    // The payload that follows a token byte of this data type (see abx::readPayload).
+    std::string_view readPayload(DataType type) { return abx::readPayload(*this, type); }
+    // The next count bytes; throws message when fewer are left.
+    std::string_view readRun(std::size_t count, const char* message) { return take(count, message); }
 
 private:
     static const unsigned char* bytes(std::string_view view) { return reinterpret_cast<const unsigned char*>(view.data()); }
