@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "WordScan.h"
+#include "ByteScan.h"
 
 namespace abx {
 
@@ -98,7 +98,7 @@ inline std::size_t nameLength(std::string_view text, std::size_t at, bool nmtoke
 // byte that is not, in `badAt`.
 inline bool isXmlText(std::string_view bytes, std::size_t& badAt) {
     for (std::size_t i = 0; i < bytes.size();) {
-        if (i + 8 <= bytes.size() && !holdsAny(loadWord(bytes.data() + i), ' ', ' ', ' ')) {
+        if (i + 8 <= bytes.size() && !scan::holdsAny(scan::load(bytes.data() + i), ' ', ' ', ' ')) {
             i += 8;  // printable ASCII
             continue;
         }

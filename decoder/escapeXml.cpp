@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "WordScan.h"
+#include "ByteScan.h"
 #include "XMLCharacters.h"
 #include "walkDocument.h"
 #include "abxErrors.h"
@@ -65,7 +65,7 @@ void appendEscaped(std::string_view bytes, const std::array<const char*, 256>& e
                    TextOutput& out) {
     std::size_t start = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        while (i + 8 <= bytes.size() && !abx::holdsAny(abx::loadWord(bytes.data() + i), plain[0], plain[1], plain[2])) i += 8;
+        while (i + 8 <= bytes.size() && !abx::scan::holdsAny(abx::scan::load(bytes.data() + i), plain[0], plain[1], plain[2])) i += 8;
         if (i == bytes.size()) break;
         const char* escape = escapes[static_cast<unsigned char>(bytes[i])];
         if (escape == nullptr) continue;

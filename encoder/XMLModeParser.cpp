@@ -33,9 +33,9 @@ std::string conversionAdvice(std::string_view encoding) {
 bool XMLModeParser::plainValue(std::string_view raw) {
     std::size_t i = 0;
     for (; i + 8 <= raw.size(); i += 8)
-        if (abx::holdsAny(abx::loadWord(raw.data() + i), '<', '&', '<')) break;
+        if (abx::scan::holdsAny(abx::scan::load(raw.data() + i), '<', '&', '<')) break;
     // The last bytes as one word too, overlapping the ones before.
-    if (i + 8 > raw.size() && raw.size() >= 8 && !abx::holdsAny(abx::loadWord(raw.data() + raw.size() - 8), '<', '&', '<'))
+    if (i + 8 > raw.size() && raw.size() >= 8 && !abx::scan::holdsAny(abx::scan::load(raw.data() + raw.size() - 8), '<', '&', '<'))
         return true;
     while (i < raw.size()) {
         const auto byte = static_cast<unsigned char>(raw[i]);
@@ -316,7 +316,7 @@ void XMLModeParser::readCharacterData() {
     };
     std::size_t start = position;
     for (;;) {
-        while (position + 8 <= text.size() && !abx::holdsAny(abx::loadWord(text.data() + position), '<', '&', ']'))
+        while (position + 8 <= text.size() && !abx::scan::holdsAny(abx::scan::load(text.data() + position), '<', '&', ']'))
             position += 8;
         const std::size_t limit = std::min(text.size(), position + 8);
         while (position < limit && !stopsText(text[position])) ++position;

@@ -47,7 +47,7 @@ public:
         // Mostly none or a single space: looked at before a scan a word at a time.
         if (position == text.size() || !isSpace(text[position])) return;
         if (++position == text.size() || !isSpace(text[position])) return;
-        position = offsetOf(scan::skipSpaces(text.data() + position, text.data() + text.size()));
+        position = offsetOf(abx::scan::skipSpaces(text.data() + position, text.data() + text.size()));
     }
 
     // The view without its leading and trailing whitespace bytes.
@@ -90,7 +90,7 @@ private:
     // The same for a byte that mostly stands a few bytes on (a quote, an '='), scanned inline.
     std::size_t findNear(char c, std::size_t from) const {
         const char* end = text.data() + text.size();
-        const char* found = scan::find(text.data() + std::min(from, text.size()), end, c);
+        const char* found = abx::scan::find(text.data() + std::min(from, text.size()), end, c);
         return found == end ? NOT_FOUND : offsetOf(found);
     }
 
@@ -116,7 +116,7 @@ XMLParser::OpenElement XMLParser::readStartTag(Sink& sink, bool& closed) {
     if (peek() == '/') fail("Unexpected closing tag");
 
     const std::size_t nameStart = position;
-    position = offsetOf(scan::nameEnd(text.data() + position, text.data() + text.size()));
+    position = offsetOf(abx::scan::nameEnd(text.data() + position, text.data() + text.size()));
     const std::string_view name = text.substr(nameStart, position - nameStart);
     const OpenElement element{name, sink.startElement(name)};
     skipWhitespace();

@@ -33,12 +33,12 @@ TEST(ByteScan, EveryByteAtEveryPlaceAgreesWithABytewiseScan) {
                 for (std::size_t length = 0; length <= text.size(); ++length) {
                     const char* begin = text.data();
                     const char* end = begin + length;
-                    ASSERT_EQ(vantrel::scan::skipSpaces(begin, end), slowSkipSpaces(begin, end)) << value << " " << at;
-                    ASSERT_EQ(vantrel::scan::nameEnd(begin, end), slowNameEnd(begin, end)) << value << " " << at;
-                    ASSERT_EQ(vantrel::scan::find(begin, end, static_cast<char>(value)),
+                    ASSERT_EQ(abx::scan::skipSpaces(begin, end), slowSkipSpaces(begin, end)) << value << " " << at;
+                    ASSERT_EQ(abx::scan::nameEnd(begin, end), slowNameEnd(begin, end)) << value << " " << at;
+                    ASSERT_EQ(abx::scan::find(begin, end, static_cast<char>(value)),
                               slowFind(begin, end, static_cast<char>(value)))
                         << value << " " << at;
-                    ASSERT_EQ(vantrel::scan::find(begin, end, '"'), slowFind(begin, end, '"')) << value << " " << at;
+                    ASSERT_EQ(abx::scan::find(begin, end, '"'), slowFind(begin, end, '"')) << value << " " << at;
                 }
             }
         }

@@ -11,7 +11,7 @@
 
 #include "XMLByteClasses.h"
 
-namespace vantrel::scan {
+namespace abx::scan {
 
 using Word = std::uint64_t;
 
@@ -50,6 +50,12 @@ inline Word above(Word word, unsigned char n) { return (((word & LOW) + ONES * (
 // Whitespace: 0x20 and 0x09 to 0x0D.
 inline Word spaces(Word word) { return equalTo(word, 0x20) | (above(word, 0x08) & ~above(word, 0x0D)); }
 
+// Whether the word holds a byte below 0x20 or of 0x80 and above, or one of a, b and c: a run of
+// text without them needs no closer look.
+inline bool holdsAny(Word word, unsigned char a, unsigned char b, unsigned char c) {
+    return (((word - ONES * 0x20) | word) & HIGH) != 0 || (firstEqualTo(word, a) | firstEqualTo(word, b) | firstEqualTo(word, c)) != 0;
+}
+
 // The first byte from p that `hits` flags, or end.
 template <typename Hits, typename IsHit>
 const char* first(const char* p, const char* end, Hits hits, IsHit isHit) {
@@ -77,4 +83,4 @@ inline const char* find(const char* p, const char* end, char c) {
     return first(p, end, [byte](Word w) { return firstEqualTo(w, byte); }, [c](char b) { return b == c; });
 }
 
-}  // namespace vantrel::scan
+}  // namespace abx::scan
