@@ -9,6 +9,7 @@
 #include "XMLByteClasses.h"
 #include "StableViews.h"
 #include "TextParser.h"
+#include "parseValue.h"
 #include "renderValue.h"
 #include "writeWithTypes.h"
 

@@ -17,4 +17,7 @@ namespace abx {
 // is left unspecified when nothing is returned.
 std::optional<DataType> parseValue(DataType type, std::string_view text, std::string& payload);
 
+// True when renderValue writes exactly `text` for this payload; renders nothing into memory of its own.
+bool rendersAs(DataType type, std::string_view payload, std::string_view text);
+
 }  // namespace abx

@@ -14,7 +14,6 @@ namespace abx {
 namespace {
 
 // The integer part of the largest double has 309 digits; with sign, point and six decimals, less.
-constexpr std::size_t WIDEST_NUMBER = 400;
 
 std::uint32_t payload32(std::string_view payload) {
     return bigEndian32(reinterpret_cast<const unsigned char*>(payload.data()));
@@ -97,38 +96,5 @@ char* renderValue(DataType type, std::string_view payload, char* out) {
     }
 }
 
-bool rendersAs(DataType type, std::string_view payload, std::string_view text) {
-    switch (type) {
-    case DataType::STRING:
-    case DataType::INTERNED_STRING: return payload == text;
-    case DataType::HEX_BYTES:
-    case DataType::BASE64_BYTES: {
-        // In pieces of whole groups (3 bytes give 4 digits), compared as they are rendered.
-        if (text.size() != renderedSize(type, payload)) return false;
-        constexpr std::size_t PIECE = 3 * 512;
-        char rendered[PIECE * 2];
-        for (std::size_t at = 0; at < payload.size(); at += PIECE) {
-            const std::string_view bytes = payload.substr(at, PIECE);
-            const std::size_t size = static_cast<std::size_t>(renderValue(type, bytes, rendered) - rendered);
-            if (text.substr(0, size) != std::string_view(rendered, size)) return false;
-            text.remove_prefix(size);
-        }
-        return true;
-    }
-    case DataType::NULL_VALUE:
-    case DataType::TRUE_VALUE:
-    case DataType::FALSE_VALUE:
-    case DataType::INT:
-    case DataType::HEX_INT:
-    case DataType::LONG:
-    case DataType::HEX_LONG:
-    case DataType::FLOAT:
-    case DataType::DOUBLE: {
-        char rendered[WIDEST_NUMBER];
-        return text == std::string_view(rendered, static_cast<std::size_t>(renderValue(type, payload, rendered) - rendered));
-    }
-    default: return false;
-    }
-}
 
 }  // namespace abx

@@ -13,10 +13,9 @@ namespace abx {
 // stands in the stream: the bytes of a string or byte array without their count, the 4 or 8
 // big-endian bytes of a number, nothing for NULL_VALUE, TRUE_VALUE and FALSE_VALUE.
 char* renderValue(DataType type, std::string_view payload, char* out);
-// At least as many bytes as renderValue writes for this payload.
+// At least as many bytes as renderValue writes for this payload, WIDEST_NUMBER at most for a number.
 std::size_t renderedSize(DataType type, std::string_view payload);
-// True when renderValue writes exactly `text` for this payload; renders nothing into memory of its own.
-bool rendersAs(DataType type, std::string_view payload, std::string_view text);
+inline constexpr std::size_t WIDEST_NUMBER = 400;
 
 }  // namespace abx
 
