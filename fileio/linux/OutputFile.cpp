@@ -60,6 +60,18 @@ std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::standardOutput
 // again through its directory, and must be the very file opened.
 std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std::string& path, std::string_view tool,
                                                                       unsigned newFileMode) {
+    // Another run may create or replace the file between the steps that examine it (two runs that
+    // write the same output at once): then every step is taken again, a few times at most.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        bool changed = false;
+        std::unique_ptr<Replacement> replacement = openOnce(path, tool, newFileMode, changed);
+        if (replacement || !changed) return replacement;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::openOnce(const std::string& path, std::string_view tool,
+                                                                          unsigned newFileMode, bool& changed) {
     auto replacement = std::make_unique<Replacement>();
     replacement->toolName = tool;
     Descriptor opened(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
@@ -68,8 +80,9 @@ std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std
         // A new file, or the new target of a link that leads nowhere yet: the links must be
         // trusted for the directory's owner, as if they had made the file.
         replacement->file = resolvePath(path);
+        changed = replacement->file && replacement->file->exists;  // made meanwhile
         struct stat directory {};
-        if (!replacement->file || replacement->file->exists ||
+        if (!replacement->file || changed ||
             ::fstat(replacement->file->directory.get(), &directory) != 0 ||
             !replacement->file->linksTrustedFor(directory.st_uid) ||
             replacement->startAtomic(nullptr, newFileMode) != Start::STARTED)
@@ -84,14 +97,20 @@ std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std
         return replacement;
     }
     replacement->file = resolvePath(path);
-    if (!replacement->file || !replacement->file->exists) return nullptr;
+    if (!replacement->file) return nullptr;
     ResolvedPath& file = *replacement->file;
+    changed = !file.exists;  // removed or renamed over meanwhile
+    if (changed) return nullptr;
     replacement->existing = Descriptor(
         ::openat(file.directory.get(), file.name.c_str(), O_WRONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
     struct stat replaced {};
-    if (!replacement->existing.valid() || ::fstat(replacement->existing.get(), &replaced) != 0 ||
-        !sameFile(replaced, status) || !sameFile(replaced, file.entry) || !file.linksTrustedFor(replaced.st_uid))
+    if (!replacement->existing.valid()) {
+        changed = errno == ENOENT;
         return nullptr;
+    }
+    if (::fstat(replacement->existing.get(), &replaced) != 0) return nullptr;
+    changed = !sameFile(replaced, status) || !sameFile(replaced, file.entry);
+    if (changed || !file.linksTrustedFor(replaced.st_uid)) return nullptr;
     if (replaced.st_nlink == 1) {
         const Start start = replacement->startAtomic(&replaced, 0);
         if (start == Start::STARTED) return replacement;

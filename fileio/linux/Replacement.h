@@ -33,6 +33,10 @@ private:
     enum class Mode { DIRECT, ATOMIC, THROUGH_EXISTING };
     enum class Start { STARTED, FALL_BACK, FAILED };
 
+    // One try of open(); `changed` tells that it failed because the path changed as it was examined.
+    static std::unique_ptr<Replacement> openOnce(const std::string& path, std::string_view tool, unsigned newFileMode,
+                                                 bool& changed);
+
     // Creates the temporary file and gives it the owner, group, mode and attributes of
     // `replaced` (the file in `existing`), or for a new file `newFileMode` less the umask.
     Start startAtomic(const struct stat* replaced, unsigned newFileMode);
