@@ -151,8 +151,9 @@ TEST(XMLMode, RefusesEachFormThatIsNotWellFormedWithItsOwnMessage) {
 TEST(XMLMode, RefusesAnEntityBomb) {
     std::string bomb = "<!DOCTYPE a [<!ENTITY l0 'lollollollollollollollollollol'>";
     for (int i = 1; i <= 9; ++i) {
-        bomb += "<!ENTITY l" + std::to_string(i) + " '";
-        for (int j = 0; j < 10; ++j) bomb += "&l" + std::to_string(i - 1) + ";";
+        // Appended piece by piece: GCC 12 warns (-Wrestrict) wrongly about "..." + std::string on 32-bit ARM.
+        bomb.append("<!ENTITY l").append(std::to_string(i)).append(" '");
+        for (int j = 0; j < 10; ++j) bomb.append("&l").append(std::to_string(i - 1)).append(";");
         bomb += "'>";
     }
     bomb += "]><a b='&l9;'>&l9;</a>";
