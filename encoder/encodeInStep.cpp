@@ -1,7 +1,6 @@
 #include "encodeInStep.h"
 
 #include <cstdint>
-#include <exception>
 #include <vector>
 
 #include "ByteSpanReader.h"
@@ -50,7 +49,7 @@ public:
         if (readInterned() != name) throw Diverged{};
         Frame& frame = frames.emplace_back();
         frame.name = name;
-        frame.nameIndex = guard([&] { return writer.writeStartTag(name); });
+        frame.nameIndex = writer.writeStartTag(name);
         inStartTag = true;
         return 0;  // the frames hold what the end tag needs
     }
@@ -61,20 +60,14 @@ public:
         if (readInterned() != name) throw Diverged{};
         const std::string_view payload = type == DataType::INTERNED_STRING ? readInterned() : reader.readPayload(type);
         if (!abx::rendersAs(type, payload, value)) throw Diverged{};
-        guard([&] {
-            writer.writeAttribute(name, type, payload);
-            return 0;
-        });
+        writer.writeAttribute(name, type, payload);
     }
     void endElement(std::string_view, std::uint32_t) {
         closeStartTag();
         Frame& frame = frames.back();
         if (writePieces() != abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING)) throw Diverged{};
         if (readInterned() != frame.name || frame.originalText != frame.text) throw Diverged{};
-        guard([&] {
-            writer.writeEndTag(frame.name, frame.nameIndex);
-            return 0;
-        });
+        writer.writeEndTag(frame.name, frame.nameIndex);
         frames.pop_back();
     }
     // The text's own pieces are not written: the original's stand for them once they are equal.
@@ -135,10 +128,7 @@ private:
             } else {
                 throw Diverged{};
             }
-            guard([&] {
-                writeToken(writer, token, payload);
-                return 0;
-            });
+            writeToken(writer, token, payload);
         }
     }
 
@@ -147,17 +137,6 @@ private:
         if (index == abx::NEW_STRING_MARKER) return table.emplace_back(reader.readString());
         if (index >= table.size()) throw Diverged{};
         return table[index];
-    }
-
-    // The writer's failures (a string too long) are left to the general conversion, which reports
-    // them after any error further on in the text.
-    template <typename Write>
-    auto guard(Write write) -> decltype(write()) {
-        try {
-            return write();
-        } catch (const std::exception&) {
-            throw Diverged{};
-        }
     }
 
     abx::ByteSpanReader reader;

@@ -10,9 +10,10 @@ namespace vantrel {
 
 // The stream that encodeDocument(text, typesFrom) writes, made in one pass over the text and the
 // original side by side, for a text whose every element, attribute and text is the original's
-// (its unedited conversion): nullopt as soon as anything differs, or the original is not what
-// the decoder reads, or a string is too long, so that the general conversion takes over.
-// Throws abx::ParseError for malformed text. With `xml`, the text is read in the XML mode.
+// (its unedited conversion): nullopt as soon as anything differs or the original is not what
+// the decoder reads, so that the general conversion takes over. Throws abx::ParseError for
+// malformed text, and once the whole text has parsed for a string too long for the format. With
+// `xml`, the text is read in the XML mode.
 std::optional<EncodedStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml = false);
 
 }  // namespace vantrel
