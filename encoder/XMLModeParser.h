@@ -224,7 +224,9 @@ void XMLModeParser::parseInto(Sink& sink) {
             continue;
         }
         flushRun(sink);
-        if (startsWith("</")) {
+        // Markup is told apart by the byte after '<'.
+        const char kind = position + 1 < text.size() ? text[position + 1] : '\0';
+        if (kind == '/') {
             const std::size_t tagAt = position;
             position += 2;
             const std::string_view name = readName("Malformed element name");
@@ -242,14 +244,15 @@ void XMLModeParser::parseInto(Sink& sink) {
                 readEpilog();
                 return;
             }
-        } else if (startsWith("<!--")) {
-            sink.comment(readComment());
-        } else if (startsWith("<![CDATA[")) {
-            sink.cdata(readCData());
-        } else if (startsWith("<?")) {
+        } else if (kind == '!') {
+            if (startsWith("<!--"))
+                sink.comment(readComment());
+            else if (startsWith("<![CDATA["))
+                sink.cdata(readCData());
+            else
+                fail("Markup declaration inside an element");
+        } else if (kind == '?') {
             readProcessingInstruction();
-        } else if (startsWith("<!")) {
-            fail("Markup declaration inside an element");
         } else {
             const OpenElement element = readStartTag(sink, closed);
             if (closed)
