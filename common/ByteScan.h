@@ -50,13 +50,8 @@ inline Word above(Word word, unsigned char n) { return (((word & LOW) + ONES * (
 // Whitespace: 0x20 and 0x09 to 0x0D.
 inline Word spaces(Word word) { return equalTo(word, 0x20) | (above(word, 0x08) & ~above(word, 0x0D)); }
 
-// The top bit set in the lowest byte below 0x20 or of 0x80 and above, or equal to one of a, b and
-// c, and perhaps in higher ones, never below it.
-inline Word firstOfAny(Word word, unsigned char a, unsigned char b, unsigned char c) {
-    return (((word - ONES * 0x20) | word) & HIGH) | firstEqualTo(word, a) | firstEqualTo(word, b) | firstEqualTo(word, c);
-}
-
-// Whether the word holds any of those bytes: a run of text without them needs no closer look.
+// Whether the word holds a byte below 0x20 or of 0x80 and above, or one of a, b and c: a run of
+// text without them needs no closer look.
 inline bool holdsAny(Word word, unsigned char a, unsigned char b, unsigned char c) {
     return (((word - ONES * 0x20) | word) & HIGH) != 0 || (firstEqualTo(word, a) | firstEqualTo(word, b) | firstEqualTo(word, c)) != 0;
 }

@@ -32,11 +32,16 @@ std::string conversionAdvice(std::string_view encoding) {
 }  // namespace
 
 std::size_t XMLModeParser::plainValueEnd(std::size_t start, char quote) const {
+    using abx::scan::HIGH;
+    using abx::scan::ONES;
     const auto quoteByte = static_cast<unsigned char>(quote);
     std::size_t i = start;
     while (i < text.size()) {
         if (text.size() - i >= 8) {
-            const abx::scan::Word stops = abx::scan::firstOfAny(abx::scan::load(text.data() + i), quoteByte, '<', '&');
+            // A word is passed over whole without bytes below '(' (both quotes, '&', the controls
+            // and a few more that the byte test below lets through), '<' and non-ASCII bytes.
+            const abx::scan::Word word = abx::scan::load(text.data() + i);
+            const abx::scan::Word stops = (((word - ONES * '(') | word) & HIGH) | abx::scan::firstEqualTo(word, '<');
             if (stops == 0) {
                 i += 8;
                 continue;
@@ -309,6 +314,15 @@ void XMLModeParser::readCharacterData() {
         else
             decodedRun.kept(piece);
     };
+    // Mostly the line end and indentation between two tags, which leave nothing.
+    if (sources.empty() && decodedRun.empty()) {
+        std::size_t end = position;
+        while (end < text.size() && isXmlSpace(text[end])) ++end;
+        if (end < text.size() && text[end] == '<') {
+            position = end;
+            return;
+        }
+    }
     std::size_t start = position;
     for (;;) {
         while (position + 8 <= text.size() && !abx::scan::holdsAny(abx::scan::load(text.data() + position), '<', '&', ']'))
