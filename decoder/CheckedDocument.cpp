@@ -60,6 +60,8 @@ public:
         if (nextOrdinal == 0) throw AbxDecodeError("No root element found");
     }
 
+    bool doubtful = false;  // with XML: a name, value or text that XML 1.0 may not carry was seen
+
 private:
     static constexpr std::size_t NOT_LATE = SIZE_MAX;
 
@@ -176,12 +178,7 @@ private:
     std::vector<LateElement>& late;
     std::vector<Open> open;
     Ordinal nextOrdinal = 0;
-
-public:
-    bool doubtful = false;  // a name, value or text that XML 1.0 may not carry was seen
-
-private:
-    std::vector<bool> names;  // per name index: looked at
+    std::vector<bool> names;  // with XML, per name index: looked at
 };
 
 template <bool XML>
