@@ -6,6 +6,7 @@
 #include "AbxDecodeError.h"
 #include "AbxFormat.h"
 #include "XMLByteClasses.h"
+#include "XMLCharacters.h"
 
 namespace pelorin {
 
@@ -26,7 +27,9 @@ void skipToStartDocument(AbxReader& reader) {
     }
 }
 
-// The checks of one pass over the tokens, with the open elements, innermost last.
+// The checks of one pass over the tokens, with the open elements, innermost last. With XML, a
+// quick look at what XML 1.0 must carry as well, which notes only whether something may fail.
+template <bool XML>
 class Checker {
 public:
     Checker(AbxReader& source, bool multiRootMode, std::vector<LateElement>& lateElements)
@@ -57,6 +60,8 @@ public:
         if (nextOrdinal == 0) throw AbxDecodeError("No root element found");
     }
 
+    bool doubtful = false;  // with XML: a name, value or text that XML 1.0 may not carry was seen
+
 private:
     static constexpr std::size_t NOT_LATE = SIZE_MAX;
 
@@ -77,6 +82,7 @@ private:
         const std::uint32_t name = reader.readInternedIndex();
         if (open.empty() && nextOrdinal > 0) throw AbxDecodeError("Multiple root elements found (use -mr to keep them all)");
         if (nextOrdinal == UINT32_MAX) throw AbxDecodeError("Document too large");
+        if constexpr (XML) noteName(name);
         if (!open.empty() && !open.back().hasChild) {
             open.back().hasChild = true;
             open.back().firstChild = tokenStart;
@@ -95,6 +101,7 @@ private:
         const std::string_view piece = reader.readString();
         if (abx::isBlank(piece)) return;
         if (open.empty()) throw AbxDecodeError("Unexpected TEXT outside of element");
+        if constexpr (XML) noteText(piece);
         if (open.back().hasChild) lateElement().text.append(piece);
     }
 
@@ -102,6 +109,10 @@ private:
         if (atTopLevel()) throw AbxDecodeError("Unexpected ATTRIBUTE");
         const std::uint32_t name = reader.readInternedIndex();
         const std::string_view value = reader.readAttributeValue(type);
+        if constexpr (XML) {
+            noteName(name);
+            if (type == DataType::STRING || type == DataType::INTERNED_STRING) noteText(value);
+        }
         if (open.back().hasChild) lateElement().attributes.set(attributeAt(name, type, value));
     }
 
@@ -150,26 +161,48 @@ private:
         return gathered;
     }
 
+    // Names are looked at once each, by their index in the table.
+    void noteName(std::uint32_t index) {
+        if (index >= names.size()) names.resize(index + 1);
+        if (names[index]) return;
+        names[index] = true;
+        if (!abx::isName(reader.internedStrings[index])) doubtful = true;
+    }
+    void noteText(std::string_view bytes) {
+        std::size_t bad = 0;
+        if (!abx::isXmlText(bytes, bad)) doubtful = true;
+    }
+
     AbxReader& reader;
     const bool multiRoot;
     std::vector<LateElement>& late;
     std::vector<Open> open;
     Ordinal nextOrdinal = 0;
+    std::vector<bool> names;  // with XML, per name index: looked at
 };
 
-}  // namespace
-
-CheckedDocument::CheckedDocument(AbxReader& streamReader, bool multiRootMode)
-    : reader(streamReader), multiRoot(multiRootMode) {
-    if (!reader.readMagic()) throw AbxDecodeError("Invalid magic number");
-    skipToStartDocument(reader);
-    body = reader.position();
-    Checker checker(reader, multiRoot, late);
+template <bool XML>
+void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late, bool& doubtful) {
+    Checker<XML> checker(reader, multiRoot, late);
     for (;;) {
         const AbxReader::Position tokenStart = reader.position();
         if (!checker.handle(reader.readByte(), tokenStart)) break;
     }
     checker.finish();
+    doubtful = checker.doubtful;
+}
+
+}  // namespace
+
+CheckedDocument::CheckedDocument(AbxReader& streamReader, bool multiRootMode, bool xmlMode)
+    : reader(streamReader), multiRoot(multiRootMode) {
+    if (!reader.readMagic()) throw AbxDecodeError("Invalid magic number");
+    skipToStartDocument(reader);
+    body = reader.position();
+    if (xmlMode)
+        checkTokens<true>(reader, multiRoot, late, xmlDoubtful);
+    else
+        checkTokens<false>(reader, multiRoot, late, xmlDoubtful);
     std::sort(late.begin(), late.end(), [](const LateElement& a, const LateElement& b) { return a.ordinal < b.ordinal; });
 }
 

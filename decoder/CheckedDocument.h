@@ -29,13 +29,16 @@ class CheckedDocument {
 public:
     // Checks the magic and every token up to END_DOCUMENT; throws AbxDecodeError (or the reader's
     // errors) for a stream that is not a valid document. With multiRoot, every top-level element
-    // becomes a child of an element named "root". The reader must outlive the document.
-    CheckedDocument(AbxReader& streamReader, bool multiRootMode);
+    // becomes a child of an element named "root". The reader must outlive the document. With
+    // xmlMode, notes in xmlDoubtful whether a name, string value or text may be one that XML 1.0
+    // cannot carry (false means none is; checkXmlCarries tells which one is).
+    CheckedDocument(AbxReader& streamReader, bool multiRootMode, bool xmlMode = false);
 
     AbxReader& reader;
     const bool multiRoot;
     AbxReader::Position body;  // the first START_DOCUMENT token
     std::vector<LateElement> late;  // in order of their ordinals
+    bool xmlDoubtful = false;
 
     std::string_view name(std::uint32_t nameIndex) const { return reader.internedStrings[nameIndex]; }
     std::string_view value(const Attribute& attribute) const { return reader.bytes().substr(attribute.offset, attribute.size); }

@@ -7,8 +7,8 @@
 namespace pelorin {
 
 CheckedDocument checkDocument(AbxReader& reader, const abx::ToXmlOptions& options) {
-    CheckedDocument document(reader, options.multiRoot);
-    if (options.xml) checkXmlCarries(document);
+    CheckedDocument document(reader, options.multiRoot, options.xml);
+    if (document.xmlDoubtful) checkXmlCarries(document);
     return document;
 }
 

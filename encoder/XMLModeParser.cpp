@@ -1,5 +1,6 @@
 #include "XMLModeParser.h"
 
+#include <bit>
 #include <cstdio>
 
 namespace vantrel {
@@ -30,25 +31,35 @@ std::string conversionAdvice(std::string_view encoding) {
 
 }  // namespace
 
-bool XMLModeParser::plainValue(std::string_view raw) {
-    std::size_t i = 0;
-    for (; i + 8 <= raw.size(); i += 8)
-        if (abx::scan::holdsAny(abx::scan::load(raw.data() + i), '<', '&', '<')) break;
-    // The last bytes as one word too, overlapping the ones before.
-    if (i + 8 > raw.size() && raw.size() >= 8 && !abx::scan::holdsAny(abx::scan::load(raw.data() + raw.size() - 8), '<', '&', '<'))
-        return true;
-    while (i < raw.size()) {
-        const auto byte = static_cast<unsigned char>(raw[i]);
-        if (byte < 0x20 || byte == '<' || byte == '&') return false;
+std::size_t XMLModeParser::plainValueEnd(std::size_t start, char quote) const {
+    using abx::scan::HIGH;
+    using abx::scan::ONES;
+    const auto quoteByte = static_cast<unsigned char>(quote);
+    std::size_t i = start;
+    while (i < text.size()) {
+        if (text.size() - i >= 8) {
+            // A word is passed over whole without bytes below '(' (both quotes, '&', the controls
+            // and a few more that the byte test below lets through), '<' and non-ASCII bytes.
+            const abx::scan::Word word = abx::scan::load(text.data() + i);
+            const abx::scan::Word stops = (((word - ONES * '(') | word) & HIGH) | abx::scan::firstEqualTo(word, '<');
+            if (stops == 0) {
+                i += 8;
+                continue;
+            }
+            i += static_cast<std::size_t>(std::countr_zero(stops) / 8);
+        }
+        const auto byte = static_cast<unsigned char>(text[i]);
+        if (byte == quoteByte) return i;
+        if (byte < 0x20 || byte == '<' || byte == '&') return std::string_view::npos;
         if (byte < 0x80) {
             ++i;
             continue;
         }
-        const DecodedCharacter c = decodeUtf8(raw, i);
-        if (c.length == 0 || !isXmlChar(c.codePoint)) return false;
+        const DecodedCharacter c = decodeUtf8(text, i);
+        if (c.length == 0 || !isXmlChar(c.codePoint)) return std::string_view::npos;
         i += c.length;
     }
-    return true;
+    return std::string_view::npos;
 }
 
 void TextRun::literal(std::string_view piece) {
@@ -81,21 +92,7 @@ void XMLModeParser::checkText(std::string_view bytes) const {
     fail("Character that XML does not allow, or bytes that are not UTF-8");
 }
 
-std::string_view XMLModeParser::readName(const char* malformed) {
-    // ASCII names without a call; any other byte is left to nameLength.
-    const auto* const begin = reinterpret_cast<const unsigned char*>(text.data());
-    const unsigned char* const last = begin + text.size();
-    const unsigned char* p = begin + position;
-    if (p < last && *p < 0x80 && (abx::ASCII_NAME_BYTES[*p] & 1) != 0) {
-        ++p;
-        while (p < last && *p < 0x80 && (abx::ASCII_NAME_BYTES[*p] & 2) != 0) ++p;
-        if (p == last || *p < 0x80) {
-            const std::size_t end = static_cast<std::size_t>(p - begin);
-            const std::string_view name = text.substr(position, end - position);
-            position = end;
-            return name;
-        }
-    }
+std::string_view XMLModeParser::readOtherName(const char* malformed) {
     const std::size_t length = nameLength(text, position);
     if (length == 0) fail(malformed);
     const std::string_view name = text.substr(position, length);
@@ -257,13 +254,16 @@ std::string_view XMLModeParser::readAttributeValue(bool cdata) {
     const char quote = peek();
     if (quote != '"' && quote != '\'') fail("Attribute value must be quoted");
     const std::size_t start = position + 1;
+    if (cdata) {
+        const std::size_t plainEnd = plainValueEnd(start, quote);
+        if (plainEnd != std::string_view::npos) {
+            position = plainEnd + 1;
+            return text.substr(start, plainEnd - start);
+        }
+    }
     const std::size_t end = text.find(quote, start);
     if (end == std::string_view::npos) fail("Unclosed attribute value");
     const std::string_view raw = text.substr(start, end - start);
-    if (cdata && plainValue(raw)) {
-        position = end + 1;
-        return raw;
-    }
     value.clear();
     doctype.appendValue(raw, sources.empty() ? start : offset(), cdata, value);
     position = end + 1;
@@ -314,6 +314,15 @@ void XMLModeParser::readCharacterData() {
         else
             decodedRun.kept(piece);
     };
+    // Mostly the line end and indentation between two tags, which leave nothing.
+    if (sources.empty() && decodedRun.empty()) {
+        std::size_t end = position;
+        while (end < text.size() && isXmlSpace(text[end])) ++end;
+        if (end < text.size() && text[end] == '<') {
+            position = end;
+            return;
+        }
+    }
     std::size_t start = position;
     for (;;) {
         while (position + 8 <= text.size() && !abx::scan::holdsAny(abx::scan::load(text.data() + position), '<', '&', ']'))
@@ -353,9 +362,7 @@ bool XMLModeParser::seen(std::string_view name, const abx::NameKey& key) const {
     return false;
 }
 
-void XMLModeParser::checkUnique(std::string_view name) {
-    constexpr std::size_t FEW = 16;  // beyond this many, names are looked up in the hash set
-    const abx::NameKey key = abx::keyOf(name);
+void XMLModeParser::checkUniqueAmongOthers(std::string_view name, const abx::NameKey& key) {
     const bool possiblySeen = !manyAttributeNames.empty() || (attributeBits & bitOf(key)) != 0;
     if (possiblySeen && seen(name, key)) fail("Duplicate attribute '" + std::string(name) + "'");
     if (!manyAttributeNames.empty()) {

@@ -75,6 +75,15 @@ private:
     }();
     static bool stopsText(char c) { return TEXT_STOPS[static_cast<unsigned char>(c)]; }
 
+    // The bytes of names as abx::ASCII_NAME_BYTES tells them, and NOT_ASCII for the others.
+    static constexpr std::uint8_t NOT_ASCII = 4;
+    static constexpr std::array<std::uint8_t, 256> NAME_BYTES = [] {
+        std::array<std::uint8_t, 256> table{};
+        for (int c = 0; c < 0x80; ++c) table[c] = abx::ASCII_NAME_BYTES[c];
+        for (int c = 0x80; c < 0x100; ++c) table[c] = NOT_ASCII;
+        return table;
+    }();
+
     // An entity whose replacement text is being read in content, with where to go on after it.
     struct Source {
         std::string_view text;
@@ -101,7 +110,23 @@ private:
     // Fails unless all of `bytes`, a view of the current text, are characters XML allows.
     void checkText(std::string_view bytes) const;
 
-    std::string_view readName(const char* malformed);
+    // ASCII names here, inline; a name with any other byte is left to readOtherName.
+    std::string_view readName(const char* malformed) {
+        const auto kind = [](char c) { return NAME_BYTES[static_cast<unsigned char>(c)]; };
+        const char* const begin = text.data() + position;
+        const char* const end = text.data() + text.size();
+        if (begin < end && (kind(*begin) & 1) != 0) {
+            const char* p = begin + 1;
+            while (p < end && (kind(*p) & 2) != 0) ++p;
+            if (p == end || (kind(*p) & NOT_ASCII) == 0) {
+                const std::string_view name(begin, static_cast<std::size_t>(p - begin));
+                position += name.size();
+                return name;
+            }
+        }
+        return readOtherName(malformed);
+    }
+    std::string_view readOtherName(const char* malformed);
     void readProlog();
     void readDeclaration();
     // The content of the comment at the position.
@@ -112,15 +137,26 @@ private:
     std::string_view readCData();
     // The value of the attribute at the position, normalised.
     std::string_view readAttributeValue(bool cdata);
-    // Whether a value reads as it stands: characters XML allows and no reference, '<', tab or line end.
-    static bool plainValue(std::string_view raw);
+    // The offset of the quote that ends the value starting at `start` when the value reads as it
+    // stands (characters XML allows and no reference, '<', tab or line end); npos when it does not.
+    std::size_t plainValueEnd(std::size_t start, char quote) const;
     // After '&' in content: adds a character reference to the run, or enters an entity.
     void readReference(std::size_t openElements);
     // Reads character data up to the next markup or the end of the current text, into the run.
     void readCharacterData();
     void leaveEntity(std::size_t openElements);
     // Throws for a second attribute of the name in the tag being read.
-    void checkUnique(std::string_view name);
+    void checkUnique(std::string_view name) {
+        const abx::NameKey key = abx::keyOf(name);
+        // Mostly a name whose bit is still clear, among the first few.
+        if ((attributeBits & bitOf(key)) == 0 && attributeNames.size() + 1 < FEW) {
+            attributeNames.push_back({key, name});
+            attributeBits |= bitOf(key);
+            return;
+        }
+        checkUniqueAmongOthers(name, key);
+    }
+    void checkUniqueAmongOthers(std::string_view name, const abx::NameKey& key);
     // Whether the tag being read has an attribute of the name, whose key is `key`.
     bool seen(std::string_view name, const abx::NameKey& key) const;
 
@@ -150,6 +186,7 @@ private:
         std::string_view name;
     };
     std::vector<SeenName> attributeNames;
+    static constexpr std::size_t FEW = 16;  // beyond this many, names are looked up in the hash set
     // One bit for each of attributeNames, picked by its key: a name whose bit is clear is new.
     std::uint64_t attributeBits = 0;
     static std::uint64_t bitOf(const abx::NameKey& key) {
@@ -167,7 +204,7 @@ XMLModeParser::OpenElement XMLModeParser::readStartTag(Sink& sink, bool& closed)
     const std::vector<AttributeDeclaration>* declared = doctype.attributesOf(name);
     attributeNames.clear();
     attributeBits = 0;
-    manyAttributeNames.clear();
+    if (!manyAttributeNames.empty()) manyAttributeNames.clear();
     for (;;) {
         const bool spaced = skipSpace();
         const char c = peek();
@@ -224,7 +261,9 @@ void XMLModeParser::parseInto(Sink& sink) {
             continue;
         }
         flushRun(sink);
-        if (startsWith("</")) {
+        // Markup is told apart by the byte after '<'.
+        const char kind = position + 1 < text.size() ? text[position + 1] : '\0';
+        if (kind == '/') {
             const std::size_t tagAt = position;
             position += 2;
             const std::string_view name = readName("Malformed element name");
@@ -242,14 +281,15 @@ void XMLModeParser::parseInto(Sink& sink) {
                 readEpilog();
                 return;
             }
-        } else if (startsWith("<!--")) {
-            sink.comment(readComment());
-        } else if (startsWith("<![CDATA[")) {
-            sink.cdata(readCData());
-        } else if (startsWith("<?")) {
+        } else if (kind == '!') {
+            if (startsWith("<!--"))
+                sink.comment(readComment());
+            else if (startsWith("<![CDATA["))
+                sink.cdata(readCData());
+            else
+                fail("Markup declaration inside an element");
+        } else if (kind == '?') {
             readProcessingInstruction();
-        } else if (startsWith("<!")) {
-            fail("Markup declaration inside an element");
         } else {
             const OpenElement element = readStartTag(sink, closed);
             if (closed)

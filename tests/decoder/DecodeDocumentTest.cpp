@@ -137,6 +137,33 @@ TEST(DecodeDocument, CasesStreamed) {
     }
 }
 
+// The XML mode refuses the first element, in document order, whose name, value or text XML 1.0
+// cannot carry, before anything is written; bytes that only join into a character are carried.
+TEST(DecodeDocument, XmlModeRefusesTheFirstElementItCannotCarry) {
+    const Case cases[] = {
+        {"text of the parent after a child, both with a control byte",
+         "10 32 FF FF 00 01 61 32 FF FF 00 01 62 24 00 01 01 33 00 01 24 00 01 02 33 00 00 11", false,
+         "The text of element 'a' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
+        {"a child's control byte", "10 32 FF FF 00 01 61 32 FF FF 00 01 62 24 00 01 01 33 00 01 33 00 00 11", false,
+         "The text of element 'b' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
+        {"an attribute name that is not a name", "10 32 FF FF 00 01 61 2F FF FF 00 02 31 78 00 01 76 33 00 00 11", false,
+         "Attribute name '1x' of element 'a' is not an XML name, which XML 1.0 cannot carry (convert without --xml)"},
+        {"a value that is not UTF-8", "10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 C3 33 00 00 11", false,
+         "Attribute 'x' of element 'a' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
+        {"a character split over two TEXT tokens", "10 32 FF FF 00 01 61 24 00 01 C3 24 00 01 A9 33 00 00 11", false,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\xC3\xA9</a>\n"},
+    };
+    for (const Case& c : cases) {
+        std::string result;
+        try {
+            result = decodeToXml(hex("41 42 58 00") + hex(c.stream), c.multiRoot, true);
+        } catch (const std::runtime_error& error) {
+            result = error.what();
+        }
+        EXPECT_EQ(result, c.result) << c.name;
+    }
+}
+
 TEST(DecodeDocument, MagicIsChecked) {
     for (const char* stream : {"", "41 42 58", "41 42 58 01 10 11", "00 00 00 00 10 11"})
         EXPECT_EQ(outcome(hex(stream), true), "Invalid magic number") << stream;

@@ -44,6 +44,13 @@ TEST(XMLMode, ReadsWhatAnXmlParserReads) {
         {"<a b='&lt;&gt;&amp;&apos;&quot;' c=\"'\" d='\"'/>", R"("a"["b"="<>&'\"" "c"="'" "d"="\""])"},
         {"<a b='&#233;&#xE9;&#x1F600;'/>", R"("a"["b"="\xC3\xA9\xC3\xA9\xF0\x9F\x98\x80"])"},
         {"<\xC3\xA9 \xE2\x82\xAC:x='1'/>", R"("\xC3\xA9"["\xE2\x82\xAC:x"="1"])"},
+        // Past the first eight bytes: what stops a word scan of names and values.
+        {"<element-name.1 attribute_name:x='a \"!#$%) b' second-attribute=\"x 'quoted' \xC3\xA9 and on\"/>",
+         R"("element-name.1"["attribute_name:x"="a \"!#$%) b" "second-attribute"="x 'quoted' \xC3\xA9 and on"])"},
+        {"<a b='twelve bytes\tthen a tab' c='seventeen bytes &amp; more'/>",
+         R"("a"["b"="twelve bytes then a tab" "c"="seventeen bytes & more"])"},
+        {"<abcdefgh\xC3\xA9 b='1'/>", R"("abcdefgh\xC3\xA9"["b"="1"])"},
+        {"<a>\r\n\t  <b/>  \r\n  x\r\n  <c/>\n</a>", R"("a"{"b" T"x" "c"})"},
         // Text: references decoded, CR LF as LF, literal whitespace at the ends trimmed, whitespace
         // from references kept; CDATA sections exact, line ends normalised.
         {"<a> x &amp; y&lt;z&gt; </a>", R"("a"{T"x & y<z>"})"},
@@ -100,6 +107,8 @@ TEST(XMLMode, RefusesEachFormThatIsNotWellFormedWithItsOwnMessage) {
         {"<a b/>", "error: Expected '=' after the attribute name at line 1, column 5"},
         {"<a b=1/>", "error: Attribute value must be quoted at line 1, column 6"},
         {"<a b='1/>", "error: Unclosed attribute value at line 1, column 6"},
+        {"<a b='a value longer than a word/>", "error: Unclosed attribute value at line 1, column 6"},
+        {"<a b='a longer value \x01'/>", "error: Character that XML does not allow at line 1, column 22"},
         {"<a b='<'/>", "error: '<' in an attribute value at line 1, column 7"},
         {"<a b='1' b='2'/>", "error: Duplicate attribute 'b' at line 1, column 11"},
         {"<a / >", "error: Expected '>' after '/' in a tag at line 1, column 5"},
