@@ -35,7 +35,6 @@ public:
 
     // The offset of the next byte the parser reads.
     std::size_t offset() const { return xmlModeChosen ? xmlMode.offset() : defaultMode.position; }
-    bool xml() const { return xmlModeChosen; }
 
 private:
     XMLParser defaultMode;
