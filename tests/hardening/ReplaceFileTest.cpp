@@ -42,10 +42,12 @@ std::string storeXml(int entries) {
     return xml + "</map>\n";
 }
 
-// The temporary file of an interrupted replacement: ".NAME.TOOL-XXXXXX".
+// The temporary file of an interrupted replacement, ".NAME.TOOL-XXXXXX", or of a journal not yet
+// named, ".NAME.abx-journal-XXXXXX" (a run killed outright may leave either).
 bool temporary(const std::string& name) {
     return name.size() > 1 && name[0] == '.' &&
-           (name.find(".pelorin-") != std::string::npos || name.find(".vantrel-") != std::string::npos);
+           (name.find(".pelorin-") != std::string::npos || name.find(".vantrel-") != std::string::npos ||
+            name.find(".abx-journal-") != std::string::npos);
 }
 
 std::size_t temporaryFilesIn(const fs::path& dir) {
