@@ -24,6 +24,25 @@ inline std::uint32_t load32(const char* p) {
 
 }  // namespace detail
 
+// Whether two byte strings are equal, compared inline a word at a time: for the short names and
+// values that most comparisons see, cheaper than a call to memcmp.
+inline bool sameBytes(std::string_view a, std::string_view b) {
+    const std::size_t n = a.size();
+    if (b.size() != n) return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    if (n < 8) {
+        if (n >= 4)  // two overlapping halves
+            return detail::load32(p) == detail::load32(q) && detail::load32(p + n - 4) == detail::load32(q + n - 4);
+        for (std::size_t i = 0; i < n; ++i)
+            if (p[i] != q[i]) return false;
+        return true;
+    }
+    for (std::size_t at = 0; at + 8 < n; at += 8)
+        if (detail::load64(p + at) != detail::load64(q + at)) return false;
+    return detail::load64(p + n - 8) == detail::load64(q + n - 8);  // the last word, overlapping
+}
+
 // Two words that, together with the length, tell names of up to sixteen bytes apart exactly: the
 // first eight bytes and the last eight (overlapping for a name shorter than sixteen; built from
 // overlapping 4-byte loads, or from single bytes, for one shorter than eight).

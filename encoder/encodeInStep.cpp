@@ -5,6 +5,7 @@
 
 #include "ByteSpanReader.h"
 #include "JoinedText.h"
+#include "NameHash.h"
 #include "XMLByteClasses.h"
 #include "StableViews.h"
 #include "TextParser.h"
@@ -52,7 +53,7 @@ public:
         closeStartTag();
         if (writePieces() != abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING)) throw Diverged{};
         const std::size_t token = reader.position() - 1;
-        if (readInterned() != name) throw Diverged{};
+        if (!abx::sameBytes(readInterned(), name)) throw Diverged{};
         Frame& frame = frames.emplace_back();
         frame.name = name;
         // A copied start tag leaves the index unknown: the end tag looks the name up should it be written.
@@ -65,7 +66,7 @@ public:
         const std::uint8_t token = reader.readByte();
         const DataType type = abx::dataType(token);
         if (abx::tokenKind(token) != TokenKind::ATTRIBUTE || !abx::isAttributeType(type)) throw Diverged{};
-        if (readInterned() != name) throw Diverged{};
+        if (!abx::sameBytes(readInterned(), name)) throw Diverged{};
         const std::string_view payload = type == DataType::INTERNED_STRING ? readInterned() : reader.readPayload(type);
         if (!abx::rendersAs(type, payload, value)) throw Diverged{};
         if (written(at)) writer.writeAttribute(name, type, payload);
@@ -75,7 +76,7 @@ public:
         Frame& frame = frames.back();
         if (writePieces() != abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING)) throw Diverged{};
         const std::size_t token = reader.position() - 1;
-        if (readInterned() != frame.name || frame.originalText != frame.text) throw Diverged{};
+        if (!abx::sameBytes(readInterned(), frame.name) || frame.originalText != frame.text) throw Diverged{};
         if (written(token)) writer.writeEndTag(frame.name, frame.nameIndex);
         frames.pop_back();
     }
@@ -123,21 +124,23 @@ private:
     // it), the writer would write the original's bytes: they stand for its output, and the strings
     // the token defines join the writer's table. From the first token that defines a string the
     // table holds already, the writer writes, and the original's bytes before it stand for the start.
-    bool written(std::size_t token) {
-        if (!copying) return true;
-        if (defined.empty()) return false;
+    bool written(std::size_t token) { return !copying || (!defined.empty() && !tableTakes(token)); }
+
+    // Whether the strings that the token at `token` defines are new to the writer's table, which
+    // then takes them; else the writer writes from that token on.
+    bool tableTakes(std::size_t token) {
         abx::InternedStrings& strings = writer.internedStrings;
         for (std::size_t i = 0; i < defined.size(); ++i)
             if (strings.find(defined[i]).index != abx::InternedStrings::NOT_FOUND || (i == 1 && defined[1] == defined[0])) {
                 defined.clear();
                 copying = false;
                 copiedUpTo = token;
-                return true;
+                return false;
             }
         for (const std::string_view string : defined)
             if (strings.size() < abx::MAX_INTERNED_STRINGS) strings.add(string, strings.find(string));
         defined.clear();
-        return false;
+        return true;
     }
 
     // Reads the original's tokens among the current element's children up to the next START_TAG,
@@ -173,13 +176,14 @@ private:
 
     std::string_view readInterned() {
         const std::uint16_t index = reader.readShort();
-        if (index == abx::NEW_STRING_MARKER) {
-            const std::string_view string = table.emplace_back(reader.readString());
-            if (copying) defined.push_back(string);
-            return string;
-        }
+        if (index == abx::NEW_STRING_MARKER) return readDefinition();
         if (index >= table.size()) throw Diverged{};
         return table[index];
+    }
+    std::string_view readDefinition() {
+        const std::string_view string = table.emplace_back(reader.readString());
+        if (copying) defined.push_back(string);
+        return string;
     }
 
     abx::ByteSpanReader reader;

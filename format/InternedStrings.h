@@ -30,20 +30,7 @@ public:
 
     // Whether entry `index` exists and equals bytes: inline, a word at a time.
     bool holds(std::uint32_t index, std::string_view bytes) const {
-        if (index >= entries.size() || entries[index].size() != bytes.size()) return false;
-        const char* a = entries[index].data();
-        const char* b = bytes.data();
-        const std::size_t n = bytes.size();
-        if (n < 8) {
-            if (n >= 4)  // two overlapping halves
-                return detail::load32(a) == detail::load32(b) && detail::load32(a + n - 4) == detail::load32(b + n - 4);
-            for (std::size_t i = 0; i < n; ++i)
-                if (a[i] != b[i]) return false;
-            return true;
-        }
-        for (std::size_t at = 0; at + 8 < n; at += 8)
-            if (detail::load64(a + at) != detail::load64(b + at)) return false;
-        return detail::load64(a + n - 8) == detail::load64(b + n - 8);  // the last word, overlapping
+        return index < entries.size() && sameBytes(entries[index], bytes);
     }
 
     Probe find(std::string_view bytes) const {
