@@ -126,8 +126,9 @@ private:
     // table holds already, the writer writes, and the original's bytes before it stand for the start.
     bool written(std::size_t token) { return !copying || (!defined.empty() && !tableTakes(token)); }
 
-    // Whether the strings that the token at `token` defines are new to the writer's table, which
-    // then takes them; else the writer writes from that token on.
+    // Whether the strings that the token at `token` defines (two at most: an attribute's name and
+    // its interned value) are new to the writer's table, which then takes them; else the writer
+    // writes from that token on.
     bool tableTakes(std::size_t token) {
         abx::InternedStrings& strings = writer.internedStrings;
         for (std::size_t i = 0; i < defined.size(); ++i)
@@ -192,7 +193,7 @@ private:
     std::vector<Frame> frames;            // the document, then the open elements, innermost last
     JoinedText texts;
     bool inStartTag = false;
-    bool copying = true;                    // the writer has written nothing yet
+    bool copying = true;                    // the original's bytes read so far stand for the output
     std::size_t copiedUpTo = 0;             // of the original, once the writer writes
     std::vector<std::string_view> defined;  // by the token being read, while copying
 };

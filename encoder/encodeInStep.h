@@ -20,8 +20,8 @@ struct InStepStream {
 // (its unedited conversion): nullopt as soon as anything differs or the original is not what
 // the decoder reads, so that the general conversion takes over. As long as the writer would
 // write the original's bytes, they are taken as they stand; from the first token where it would
-// not, it writes. Throws abx::ParseError for malformed text, and once the whole text has parsed
-// for a string too long for the format. With `xml`, the text is read in the XML mode.
+// not, it writes. Throws abx::ParseError for malformed text. With `xml`, the text is read in the
+// XML mode.
 std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml = false);
 
 }  // namespace vantrel
