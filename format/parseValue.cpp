@@ -210,13 +210,13 @@ bool rendersAs(DataType type, std::string_view payload, std::string_view text) {
         }
         return true;
     }
-    case DataType::NULL_VALUE: return text == "null";
-    case DataType::TRUE_VALUE: return text == "true";
-    case DataType::FALSE_VALUE: return text == "false";
     case DataType::INT: return isDecimalText(static_cast<std::int32_t>(payload32(payload)), text);
     case DataType::HEX_INT: return isNumberText<16>(payload32(payload), false, text);
     case DataType::LONG: return isDecimalText(static_cast<std::int64_t>(payload64(payload)), text);
     case DataType::HEX_LONG: return isNumberText<16>(payload64(payload), false, text);
+    case DataType::NULL_VALUE:
+    case DataType::TRUE_VALUE:
+    case DataType::FALSE_VALUE:
     case DataType::FLOAT:
     case DataType::DOUBLE: {
         char rendered[WIDEST_NUMBER];
