@@ -24,7 +24,8 @@ using abx::TokenKind;
 struct Diverged {};
 
 // A receiver of XMLParser::parseInto that reads the original's tokens as the text's events come
-// and writes what writeWithTypes writes for an element matched unchanged with its original.
+// and gives the stream that writeWithTypes writes for elements matched unchanged with their
+// originals: the original's own bytes for as long as they are that stream, then the writer's.
 class InStepWriter {
 public:
     InStepWriter(std::string_view original, AbxWriter& destination) : reader(original), writer(destination) {}
