@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "AbxDecodeError.h"
-#include "readPayload.h"
 
 namespace pelorin {
 
@@ -37,8 +36,10 @@ bool AbxReader::fill(std::size_t count) {
 }
 
 void AbxReader::refill(std::size_t count, const char* message) {
-    if (!fill(count)) throw AbxDecodeError(message);
+    if (!fill(count)) fail(message);
 }
+
+void AbxReader::fail(const char* message) { throw AbxDecodeError(message); }
 
 bool AbxReader::readMagic() {
     if (static_cast<std::size_t>(end - next) < abx::MAGIC.size() && !fill(abx::MAGIC.size())) return false;
@@ -56,12 +57,6 @@ void AbxReader::skipPayload(DataType type) {
         readPayload(type);
 }
 
-std::string_view AbxReader::readAttributeValue(DataType type) {
-    if (type == DataType::INTERNED_STRING) return readInternedString();
-    // 0 names no encoding; 14 and 15 are unassigned.
-    if (type == DataType::NO_TYPE || type > DataType::FALSE_VALUE) throw AbxDecodeError("Unexpected attribute data type");
-    return readPayload(type);
-}
 
 std::uint32_t AbxReader::readUnknownIndex(std::uint16_t index) {
     if (index != abx::NEW_STRING_MARKER) throw AbxDecodeError("Invalid interned string index");

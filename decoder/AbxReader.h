@@ -9,6 +9,7 @@
 #include "AbxFormat.h"
 #include "ByteOrder.h"
 #include "InternedStrings.h"
+#include "readPayload.h"
 
 namespace pelorin {
 
@@ -76,7 +77,12 @@ public:
     // The payload of an ATTRIBUTE value: that of readPayload, except that an INTERNED_STRING is an
     // interned string (a new one joins the table). Throws "Unexpected attribute data type",
     // reading nothing, for types 0, 14 and 15.
-    std::string_view readAttributeValue(abx::DataType type);
+    std::string_view readAttributeValue(abx::DataType type) {
+        if (type == abx::DataType::INTERNED_STRING) return readInternedString();
+        // 0 names no encoding; 14 and 15 are unassigned.
+        if (!abx::isAttributeType(type)) fail("Unexpected attribute data type");
+        return abx::readPayload(*this, type);
+    }
 
     // For a reader of bytes in memory: how many of them have been consumed.
     std::size_t offset() const { return position().offset; }
@@ -102,6 +108,7 @@ private:
     }
     // Makes count bytes available at next, or throws message.
     void refill(std::size_t count, const char* message);
+    [[noreturn]] static void fail(const char* message);
     bool fill(std::size_t count);
 
     // An index beyond the definitions so far: the new-string marker, whose string is read (and

@@ -32,9 +32,9 @@ void skipToStartDocument(AbxReader& reader) {
 template <bool XML>
 class Checker {
 public:
-    Checker(AbxReader& source, bool multiRootMode, std::vector<LateElement>& lateElements)
-        : reader(source), multiRoot(multiRootMode), late(lateElements) {
-        if (multiRoot) open.push_back({0, nextOrdinal++, reader.position(), {}, NOT_LATE, false});
+    Checker(AbxReader& source, bool multiRootMode, std::vector<LateElement>& lateElements, std::vector<Ordinal>& repeatingElements)
+        : reader(source), multiRoot(multiRootMode), late(lateElements), repeating(repeatingElements) {
+        if (multiRoot) open.push_back({0, nextOrdinal++, reader.position(), {}, NOT_LATE, false, false});
     }
 
     // Handles one token; returns false once END_DOCUMENT has been read.
@@ -72,6 +72,7 @@ private:
         AbxReader::Position firstChild;  // the first child's START_TAG, once there is one
         std::size_t lateIndex;           // in `late`, once content came after the first child
         bool hasChild;
+        bool repeats;                    // listed in `repeating`
     };
 
     // No element open, or in multi-root mode only the wrapper.
@@ -87,7 +88,7 @@ private:
             open.back().hasChild = true;
             open.back().firstChild = tokenStart;
         }
-        open.push_back({name, nextOrdinal++, reader.position(), {}, NOT_LATE, false});
+        open.push_back({name, nextOrdinal++, reader.position(), {}, NOT_LATE, false, false});
     }
 
     void endTag(DataType type) {
@@ -113,7 +114,22 @@ private:
             noteName(name);
             if (type == DataType::STRING || type == DataType::INTERNED_STRING) noteText(value);
         }
-        if (open.back().hasChild) lateElement().attributes.set(attributeAt(name, type, value));
+        if (open.back().hasChild)
+            lateElement().attributes.set(attributeAt(name, type, value));
+        else
+            noteHolder(name);
+    }
+
+    // Marks the name as one of the innermost element's; lists the element when it was already.
+    void noteHolder(std::uint32_t name) {
+        if (name >= holders.size()) holders.resize(reader.internedStrings.size());
+        Open& element = open.back();
+        if (holders[name] != element.ordinal + 1) {
+            holders[name] = element.ordinal + 1;
+        } else if (!element.repeats) {
+            element.repeats = true;
+            repeating.push_back(element.ordinal);
+        }
     }
 
     // A token of kind 5 to 14 may carry nothing, a string or an int.
@@ -176,14 +192,17 @@ private:
     AbxReader& reader;
     const bool multiRoot;
     std::vector<LateElement>& late;
+    std::vector<Ordinal>& repeating;
     std::vector<Open> open;
+    std::vector<Ordinal> holders;  // per name index: 1 + the ordinal of the last element that had it
     Ordinal nextOrdinal = 0;
     std::vector<bool> names;  // with XML, per name index: looked at
 };
 
 template <bool XML>
-void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late, bool& doubtful) {
-    Checker<XML> checker(reader, multiRoot, late);
+void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late, std::vector<Ordinal>& repeating,
+                 bool& doubtful) {
+    Checker<XML> checker(reader, multiRoot, late, repeating);
     for (;;) {
         const AbxReader::Position tokenStart = reader.position();
         if (!checker.handle(reader.readByte(), tokenStart)) break;
@@ -200,9 +219,9 @@ CheckedDocument::CheckedDocument(AbxReader& streamReader, bool multiRootMode, bo
     skipToStartDocument(reader);
     body = reader.position();
     if (xmlMode)
-        checkTokens<true>(reader, multiRoot, late, xmlDoubtful);
+        checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful);
     else
-        checkTokens<false>(reader, multiRoot, late, xmlDoubtful);
+        checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful);
     std::sort(late.begin(), late.end(), [](const LateElement& a, const LateElement& b) { return a.ordinal < b.ordinal; });
 }
 
