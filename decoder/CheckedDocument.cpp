@@ -38,7 +38,7 @@ public:
     }
 
     // Handles one token; returns false once END_DOCUMENT has been read.
-    bool handle(std::uint8_t token, const AbxReader::Position& tokenStart) {
+    bool handle(std::uint8_t token) {
         const DataType type = abx::dataType(token);
         switch (abx::tokenKind(token)) {
         case TokenKind::START_DOCUMENT:
@@ -48,7 +48,7 @@ public:
             if (type != DataType::NULL_VALUE) throw AbxDecodeError("Invalid END_DOCUMENT data type");
             if (!atTopLevel()) throw AbxDecodeError("Unclosed elements at END_DOCUMENT");
             return false;
-        case TokenKind::START_TAG: startTag(type, tokenStart); return true;
+        case TokenKind::START_TAG: startTag(type); return true;
         case TokenKind::END_TAG: endTag(type); return true;
         case TokenKind::TEXT: text(); return true;
         case TokenKind::ATTRIBUTE: attribute(type); return true;
@@ -78,7 +78,9 @@ private:
     // No element open, or in multi-root mode only the wrapper.
     bool atTopLevel() const { return open.size() == (multiRoot ? 1 : 0); }
 
-    void startTag(DataType type, const AbxReader::Position& tokenStart) {
+    void startTag(DataType type) {
+        AbxReader::Position tokenStart = reader.position();
+        --tokenStart.offset;  // its token byte
         if (type != DataType::INTERNED_STRING) throw AbxDecodeError("Invalid START_TAG data type");
         const std::uint32_t name = reader.readInternedIndex();
         if (open.empty() && nextOrdinal > 0) throw AbxDecodeError("Multiple root elements found (use -mr to keep them all)");
@@ -203,9 +205,7 @@ template <bool XML>
 void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late, std::vector<Ordinal>& repeating,
                  bool& doubtful) {
     Checker<XML> checker(reader, multiRoot, late, repeating);
-    for (;;) {
-        const AbxReader::Position tokenStart = reader.position();
-        if (!checker.handle(reader.readByte(), tokenStart)) break;
+    while (checker.handle(reader.readByte())) {
     }
     checker.finish();
     doubtful = checker.doubtful;
