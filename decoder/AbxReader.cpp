@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "AbxDecodeError.h"
+#include "readPayload.h"
 
 namespace pelorin {
 

@@ -37,7 +37,9 @@ public:
         if (multiRoot) open.push_back({0, nextOrdinal++, reader.position(), {}, NOT_LATE, false, false});
     }
 
-    // Handles one token; returns false once END_DOCUMENT has been read.
+    // Handles one token; returns false once END_DOCUMENT has been read. CHECKED false: the reader
+    // held the longest token before its token byte (see AbxReader::holdsLongestToken).
+    template <bool CHECKED>
     bool handle(std::uint8_t token) {
         const DataType type = abx::dataType(token);
         switch (abx::tokenKind(token)) {
@@ -48,10 +50,10 @@ public:
             if (type != DataType::NULL_VALUE) throw AbxDecodeError("Invalid END_DOCUMENT data type");
             if (!atTopLevel()) throw AbxDecodeError("Unclosed elements at END_DOCUMENT");
             return false;
-        case TokenKind::START_TAG: startTag(type); return true;
-        case TokenKind::END_TAG: endTag(type); return true;
-        case TokenKind::TEXT: text(); return true;
-        case TokenKind::ATTRIBUTE: attribute(type); return true;
+        case TokenKind::START_TAG: startTag<CHECKED>(type); return true;
+        case TokenKind::END_TAG: endTag<CHECKED>(type); return true;
+        case TokenKind::TEXT: text<CHECKED>(); return true;
+        case TokenKind::ATTRIBUTE: attribute<CHECKED>(type); return true;
         default: skipUnnamed(type); return true;
         }
     }
@@ -76,13 +78,14 @@ private:
     };
 
     // No element open, or in multi-root mode only the wrapper.
-    bool atTopLevel() const { return open.size() == (multiRoot ? 1 : 0); }
+    bool atTopLevel() const { return open.size() == topLevel; }
 
+    template <bool CHECKED>
     void startTag(DataType type) {
         AbxReader::Position tokenStart = reader.position();
         --tokenStart.offset;  // its token byte
         if (type != DataType::INTERNED_STRING) throw AbxDecodeError("Invalid START_TAG data type");
-        const std::uint32_t name = reader.readInternedIndex();
+        const std::uint32_t name = reader.readInternedIndex<CHECKED>();
         if (open.empty() && nextOrdinal > 0) throw AbxDecodeError("Multiple root elements found (use -mr to keep them all)");
         if (nextOrdinal == UINT32_MAX) throw AbxDecodeError("Document too large");
         if constexpr (XML) noteName(name);
@@ -93,25 +96,28 @@ private:
         open.push_back({name, nextOrdinal++, reader.position(), {}, NOT_LATE, false, false});
     }
 
+    template <bool CHECKED>
     void endTag(DataType type) {
         if (type != DataType::INTERNED_STRING) throw AbxDecodeError("Invalid END_TAG data type");
         if (atTopLevel()) throw AbxDecodeError("Unexpected END_TAG");
-        if (reader.readInternedIndex() != open.back().name) throw AbxDecodeError("Mismatched END_TAG");
+        if (reader.readInternedIndex<CHECKED>() != open.back().name) throw AbxDecodeError("Mismatched END_TAG");
         open.pop_back();
     }
 
+    template <bool CHECKED>
     void text() {
-        const std::string_view piece = reader.readString();
+        const std::string_view piece = reader.readString<CHECKED>();
         if (abx::isBlank(piece)) return;
         if (open.empty()) throw AbxDecodeError("Unexpected TEXT outside of element");
         if constexpr (XML) noteText(piece);
         if (open.back().hasChild) lateElement().text.append(piece);
     }
 
+    template <bool CHECKED>
     void attribute(DataType type) {
         if (atTopLevel()) throw AbxDecodeError("Unexpected ATTRIBUTE");
-        const std::uint32_t name = reader.readInternedIndex();
-        const std::string_view value = reader.readAttributeValue(type);
+        const std::uint32_t name = reader.readInternedIndex<CHECKED>();
+        const std::string_view value = reader.readAttributeValue<CHECKED>(type);
         if constexpr (XML) {
             noteName(name);
             if (type == DataType::STRING || type == DataType::INTERNED_STRING) noteText(value);
@@ -193,6 +199,7 @@ private:
 
     AbxReader& reader;
     const bool multiRoot;
+    const std::size_t topLevel = multiRoot ? 1 : 0;  // open elements at the top level
     std::vector<LateElement>& late;
     std::vector<Ordinal>& repeating;
     std::vector<Open> open;
@@ -205,7 +212,10 @@ template <bool XML>
 void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late, std::vector<Ordinal>& repeating,
                  bool& doubtful) {
     Checker<XML> checker(reader, multiRoot, late, repeating);
-    while (checker.handle(reader.readByte())) {
+    for (;;) {
+        const bool checked = !reader.holdsLongestToken();
+        const std::uint8_t token = reader.readByte();
+        if (!(checked ? checker.template handle<true>(token) : checker.template handle<false>(token))) break;
     }
     checker.finish();
     doubtful = checker.doubtful;

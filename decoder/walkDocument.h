@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "AbxFormat.h"
@@ -98,8 +99,23 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
         open.pop_back();
     };
 
+    // Most tokens are attributes: their reads leave the checks out where the reader holds the
+    // longest token (see AbxReader::holdsLongestToken).
+    const auto attribute = [&](abx::DataType type, auto checked) {
+        constexpr bool CHECKED = decltype(checked)::value;
+        const std::uint32_t name = reader.readInternedIndex<CHECKED>();
+        const std::string_view value = reader.readAttributeValue<CHECKED>(type);
+        const Open& element = open.back();
+        if (element.late) return;
+        if (element.gathered)
+            attributes.set({reader.offsetOf(value), name, static_cast<std::uint16_t>(value.size()), type});
+        else
+            receiver.attribute(name, type, value);
+    };
+
     if (document.multiRoot) push(ElementStart::WRAPPER_NAME, "root");
     for (;;) {
+        const bool checked = !reader.holdsLongestToken();
         const std::uint8_t token = reader.readByte();
         const DataType type = abx::dataType(token);
         switch (abx::tokenKind(token)) {
@@ -122,17 +138,12 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
             if (!open.empty() && !open.back().started && !abx::isBlank(piece)) text.add(piece);
             break;
         }
-        case TokenKind::ATTRIBUTE: {
-            const std::uint32_t name = reader.readInternedIndex();
-            const std::string_view value = reader.readAttributeValue(type);
-            const Open& element = open.back();
-            if (element.late) break;
-            if (element.gathered)
-                attributes.set({reader.offsetOf(value), name, static_cast<std::uint16_t>(value.size()), type});
+        case TokenKind::ATTRIBUTE:
+            if (checked)
+                attribute(type, std::true_type{});
             else
-                receiver.attribute(name, type, value);
+                attribute(type, std::false_type{});
             break;
-        }
         default: reader.skipPayload(type);
         }
     }
