@@ -11,10 +11,11 @@ CheckedDocument checkDocument(AbxReader& reader, const abx::ToXmlOptions& option
     return document;
 }
 
-void writeDocument(CheckedDocument& document, const abx::ToXmlOptions& options, const TextOutput::Destination& destination) {
+void writeDocument(CheckedDocument& document, const abx::ToXmlOptions& options, const TextOutput::Destination& destination,
+                   const ReleaseBefore& releaseBefore) {
     TextOutput out(destination);
     if (options.xml) out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    writeElements(document, out, options.xml);
+    writeElements(document, out, options.xml, releaseBefore);
     out.flush();
 }
 

@@ -59,8 +59,8 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
 // Receives the elements of streamDocument and writes them.
 class ElementWriter {
 public:
-    ElementWriter(const CheckedDocument& source, TextOutput& destination, bool xml)
-        : document(source), out(destination), xmlMode(xml) {}
+    ElementWriter(const CheckedDocument& source, TextOutput& destination, bool xml, const ReleaseBefore& release)
+        : document(source), out(destination), xmlMode(xml), releaseBefore(release) {}
 
     void startTag(std::string_view name, std::uint32_t nameIndex, std::size_t depth);
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
@@ -70,12 +70,21 @@ public:
     void endTag(std::string_view name, std::size_t depth);
 
 private:
+    static constexpr std::size_t RELEASE_STEP = std::size_t{4} << 20;
+
     const CheckedDocument& document;
     TextOutput& out;
     bool xmlMode;
+    const ReleaseBefore& releaseBefore;
+    std::size_t nextRelease = RELEASE_STEP;  // the offset from which releaseBefore is called next
 };
 
 void ElementWriter::startTag(std::string_view name, std::uint32_t, std::size_t depth) {
+    // Everything before the start tag has been written; what is still ahead is read from here on.
+    if (const std::size_t offset = document.reader.offset(); offset >= nextRelease && releaseBefore) {
+        releaseBefore(offset);
+        nextRelease = offset + RELEASE_STEP;
+    }
     out.appendSpaces(2 * depth);
     out.append("<");
     out.append(name);
@@ -111,8 +120,8 @@ void ElementWriter::endTag(std::string_view name, std::size_t depth) {
 
 }  // namespace
 
-void writeElements(CheckedDocument& document, TextOutput& out, bool xml) {
-    ElementWriter writer(document, out, xml);
+void writeElements(CheckedDocument& document, TextOutput& out, bool xml, const ReleaseBefore& releaseBefore) {
+    ElementWriter writer(document, out, xml, releaseBefore);
     streamDocument(document, writer);
 }
 
