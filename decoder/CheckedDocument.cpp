@@ -42,6 +42,10 @@ public:
     template <bool CHECKED>
     bool handle(std::uint8_t token) {
         const DataType type = abx::dataType(token);
+        if (abx::tokenKind(token) == TokenKind::ATTRIBUTE) {  // most tokens
+            attribute<CHECKED>(type);
+            return true;
+        }
         switch (abx::tokenKind(token)) {
         case TokenKind::START_DOCUMENT:
             if (type != DataType::NULL_VALUE) throw AbxDecodeError("Invalid START_DOCUMENT data type");

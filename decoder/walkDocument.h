@@ -99,8 +99,8 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
         open.pop_back();
     };
 
-    // Most tokens are attributes: their reads leave the checks out where the reader holds the
-    // longest token (see AbxReader::holdsLongestToken).
+    // Most tokens are attributes, taken first: their reads leave the checks out where the reader
+    // holds the longest token (see AbxReader::holdsLongestToken).
     const auto attribute = [&](abx::DataType type, auto checked) {
         constexpr bool CHECKED = decltype(checked)::value;
         const std::uint32_t name = reader.readInternedIndex<CHECKED>();
@@ -118,6 +118,13 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
         const bool checked = !reader.holdsLongestToken();
         const std::uint8_t token = reader.readByte();
         const DataType type = abx::dataType(token);
+        if (abx::tokenKind(token) == TokenKind::ATTRIBUTE) {
+            if (checked)
+                attribute(type, std::true_type{});
+            else
+                attribute(type, std::false_type{});
+            continue;
+        }
         switch (abx::tokenKind(token)) {
         case TokenKind::START_DOCUMENT: break;
         case TokenKind::END_DOCUMENT:
@@ -138,12 +145,6 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
             if (!open.empty() && !open.back().started && !abx::isBlank(piece)) text.add(piece);
             break;
         }
-        case TokenKind::ATTRIBUTE:
-            if (checked)
-                attribute(type, std::true_type{});
-            else
-                attribute(type, std::false_type{});
-            break;
         default: reader.skipPayload(type);
         }
     }

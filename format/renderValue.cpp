@@ -15,8 +15,6 @@ namespace abx {
 
 namespace {
 
-// The integer part of the largest double has 309 digits; with sign, point and six decimals, less.
-
 std::uint32_t payload32(std::string_view payload) {
     return bigEndian32(reinterpret_cast<const unsigned char*>(payload.data()));
 }
@@ -147,16 +145,6 @@ char* literal(char* out, std::string_view text) { return std::copy(text.begin(),
 
 }  // namespace
 
-std::size_t renderedSize(DataType type, std::string_view payload) {
-    switch (type) {
-    case DataType::STRING:
-    case DataType::INTERNED_STRING: return payload.size();
-    case DataType::HEX_BYTES: return payload.size() * 2;
-    case DataType::BASE64_BYTES: return (payload.size() + 2) / 3 * 4;
-    default: return WIDEST_NUMBER;
-    }
-}
-
 char* renderValue(DataType type, std::string_view payload, char* out) {
     switch (type) {
     case DataType::NULL_VALUE: return literal(out, "null");
@@ -175,6 +163,5 @@ char* renderValue(DataType type, std::string_view payload, char* out) {
     default: return out;
     }
 }
-
 
 }  // namespace abx
