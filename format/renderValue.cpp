@@ -44,37 +44,51 @@ constexpr std::array<char, 512> makeHexPairs() {
 constexpr std::array<char, 200> DECIMAL_PAIRS = makeDecimalPairs();
 constexpr std::array<char, 512> HEX_PAIRS = makeHexPairs();
 
-// How many decimal digits `value` has: an estimate from its bit width, corrected by one compare.
-int decimalDigits(std::uint64_t value) {
-    static constexpr std::array<std::uint64_t, 20> POWERS = [] {
-        std::array<std::uint64_t, 20> powers{};
-        std::uint64_t power = 1;
-        for (std::uint64_t& entry : powers) {
-            entry = power;
-            power *= 10;
-        }
-        return powers;
-    }();
+// How many decimal digits a value below 10^8 has: an estimate from its bit width, corrected by one
+// compare.
+int decimalDigits(std::uint32_t value) {
+    static constexpr std::array<std::uint32_t, 10> POWERS{1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
     const int estimate = std::bit_width(value | 1) * 1233 >> 12;  // 1233 / 4096 is just above log10(2)
     return estimate + ((value | 1) >= POWERS[static_cast<std::size_t>(estimate)] ? 1 : 0);  // zero has one digit
 }
 
-// The digits of value, no leading zeros (0 for zero), two at a time from the last; Word is the
-// narrowest type that holds the value, so that the divisions stay cheap.
-template <typename Word>
-char* decimal(char* out, Word value) {
+void putPair(char* out, std::uint32_t belowHundred) { std::memcpy(out, &DECIMAL_PAIRS[belowHundred * 2], 2); }
+
+// The digits of a value below 10^8, no leading zeros (0 for zero), two at a time from the last.
+char* shortDecimal(char* out, std::uint32_t value) {
     char* const end = out + decimalDigits(value);
     char* p = end;
-    while (value >= 100) {
+    for (; value >= 100; value /= 100) {
         p -= 2;
-        std::memcpy(p, &DECIMAL_PAIRS[static_cast<std::size_t>(value % 100) * 2], 2);
-        value /= 100;
+        putPair(p, value % 100);
     }
     if (value >= 10)
-        std::memcpy(p - 2, &DECIMAL_PAIRS[static_cast<std::size_t>(value) * 2], 2);
+        putPair(p - 2, value);
     else
         p[-1] = static_cast<char>('0' + value);
     return end;
+}
+
+// The eight digits of a value below 10^8, leading zeros included.
+char* eightDigits(char* out, std::uint32_t value) {
+    const std::uint32_t high = value / 10000;
+    const std::uint32_t low = value % 10000;
+    putPair(out, high / 100);
+    putPair(out + 2, high % 100);
+    putPair(out + 4, low / 100);
+    putPair(out + 6, low % 100);
+    return out + 8;
+}
+
+// The digits of value, no leading zeros (0 for zero): up to eight, then eight at a time.
+char* decimal(char* out, std::uint64_t value) {
+    constexpr std::uint64_t EIGHT_DIGITS = 100000000;
+    if (value < EIGHT_DIGITS) return shortDecimal(out, static_cast<std::uint32_t>(value));
+    const auto last = static_cast<std::uint32_t>(value % EIGHT_DIGITS);
+    value /= EIGHT_DIGITS;
+    if (value < EIGHT_DIGITS) return eightDigits(shortDecimal(out, static_cast<std::uint32_t>(value)), last);
+    out = shortDecimal(out, static_cast<std::uint32_t>(value / EIGHT_DIGITS));
+    return eightDigits(eightDigits(out, static_cast<std::uint32_t>(value % EIGHT_DIGITS)), last);
 }
 
 template <typename Signed>
@@ -91,7 +105,7 @@ char* signedDecimal(char* out, Signed value) {
 // The hexadecimal digits of the bit pattern, no leading zeros (0 for zero), a byte at a time.
 template <typename Word>
 char* hexadecimal(char* out, Word value) {
-    const int digits = (std::bit_width(value | 1) + 3) / 4;
+    const auto digits = (std::bit_width(value | 1) + 3) / 4;
     char* const end = out + digits;
     char* p = end;
     while (value >= 0x100) {
