@@ -90,7 +90,11 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
     const auto nameOf = [&](const Open& element) {
         return element.name == ElementStart::WRAPPER_NAME ? std::string_view("root") : document.name(element.name);
     };
+    // The first pass found the stream whole, so every END_TAG and ATTRIBUTE has an element to
+    // belong to, unless the bytes have changed since (another process wrote to the file): then
+    // those without one are passed over.
     const auto close = [&] {
+        if (open.empty()) return;
         const Open& element = open.back();
         if (element.started)
             receiver.endTag(nameOf(element), open.size() - 1);
@@ -105,6 +109,7 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
         constexpr bool CHECKED = decltype(checked)::value;
         const std::uint32_t name = reader.readInternedIndex<CHECKED>();
         const std::string_view value = reader.readAttributeValue<CHECKED>(type);
+        if (open.empty()) return;  // see close
         const Open& element = open.back();
         if (element.late) return;
         if (element.gathered)
