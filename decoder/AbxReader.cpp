@@ -58,7 +58,6 @@ void AbxReader::skipPayload(DataType type) {
         readPayload(type);
 }
 
-
 std::uint32_t AbxReader::readUnknownIndex(std::uint16_t index) {
     if (index != abx::NEW_STRING_MARKER) throw AbxDecodeError("Invalid interned string index");
     const std::string_view text = readString();

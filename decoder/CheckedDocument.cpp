@@ -57,7 +57,6 @@ public:
         case TokenKind::START_TAG: startTag<CHECKED>(type); return true;
         case TokenKind::END_TAG: endTag<CHECKED>(type); return true;
         case TokenKind::TEXT: text<CHECKED>(); return true;
-        case TokenKind::ATTRIBUTE: attribute<CHECKED>(type); return true;
         default: skipUnnamed(type); return true;
         }
     }

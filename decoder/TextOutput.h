@@ -1,8 +1,8 @@
 // The buffer between pelorin's text writer and the output.
 #pragma once
 
+#include <array>
 #include <cstddef>
-#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -10,28 +10,28 @@
 
 namespace pelorin {
 
-// Copies bytes to `to` and returns the end of the copy: a run of up to 32 bytes with two
-// overlapping moves (the bytes read are the run's own), a longer one with memcpy.
+// The first and the last WIDTH of `size` bytes (WIDTH <= size <= 2 * WIDTH), moved as two
+// overlapping blocks of a fixed width, which read only the run's own bytes.
+template <std::size_t WIDTH>
+void putEnds(char* to, const char* from, std::size_t size) {
+    std::memcpy(to, from, WIDTH);
+    std::memcpy(to + size - WIDTH, from + size - WIDTH, WIDTH);
+}
+
+// Copies bytes to `to` and returns the end of the copy: inline up to 32 bytes, a longer run with
+// memcpy.
 inline char* putBytes(char* to, std::string_view bytes) {
     const char* from = bytes.data();
     const std::size_t size = bytes.size();
-    const auto move = [&](std::size_t at, auto width) { std::memcpy(to + at, from + at, sizeof width); };
-    struct Bytes16 {
-        char bytes[16];
-    };
     if (size >= 16) {
-        if (size > 32) {
+        if (size > 32)
             std::memcpy(to, from, size);
-        } else {
-            move(0, Bytes16{});
-            move(size - 16, Bytes16{});
-        }
+        else
+            putEnds<16>(to, from, size);
     } else if (size >= 8) {
-        move(0, std::uint64_t{});
-        move(size - 8, std::uint64_t{});
+        putEnds<8>(to, from, size);
     } else if (size >= 4) {
-        move(0, std::uint32_t{});
-        move(size - 4, std::uint32_t{});
+        putEnds<4>(to, from, size);
     } else if (size > 0) {  // an empty view may hold a null pointer
         to[0] = from[0];
         to[size / 2] = from[size / 2];
@@ -79,7 +79,11 @@ public:
     void flush();
 
 private:
-    static constexpr std::string_view SPACES = "                                                                ";
+    static constexpr std::array<char, 64> SPACES = [] {
+        std::array<char, 64> spaces{};
+        spaces.fill(' ');
+        return spaces;
+    }();
 
     void appendLarge(std::string_view bytes);
     void appendManySpaces(std::size_t count);
