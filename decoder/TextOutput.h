@@ -68,6 +68,20 @@ public:
         }
         appendManySpaces(count);
     }
+    // `spaces` spaces and then the three pieces, with one reservation when they are short.
+    void appendIndented(std::size_t spaces, std::string_view first, std::string_view second, std::string_view third) {
+        const std::size_t size = SPACES.size() + first.size() + second.size() + third.size();
+        if (spaces > SPACES.size() || size > BUFFER_SIZE) {
+            appendSpaces(spaces);
+            append(first);
+            append(second);
+            append(third);
+            return;
+        }
+        char* p = reserve(size);
+        std::memcpy(p, SPACES.data(), SPACES.size());
+        commit(putBytes(putBytes(putBytes(p + spaces, first), second), third));
+    }
     // Room for up to size bytes (at most BUFFER_SIZE) at the returned position; commit() then
     // takes what was written there, up to its end.
     char* reserve(std::size_t size) {

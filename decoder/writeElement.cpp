@@ -85,9 +85,7 @@ void ElementWriter::startTag(std::string_view name, std::uint32_t, std::size_t d
         releaseBefore(offset);
         nextRelease = offset + RELEASE_STEP;
     }
-    out.appendSpaces(2 * depth);
-    out.append("<");
-    out.append(name);
+    out.appendIndented(2 * depth, "<", name, {});
 }
 
 // Ends the start tag, and for an element without children the whole element.
@@ -103,19 +101,14 @@ void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bo
     else
         writeText(text, out);
     if (!hasChildren) {
-        out.append("</");
-        out.append(name);
-        out.append(">\n");
+        out.appendIndented(0, "</", name, ">\n");
         return;
     }
     out.append("\n");
 }
 
 void ElementWriter::endTag(std::string_view name, std::size_t depth) {
-    out.appendSpaces(2 * depth);
-    out.append("</");
-    out.append(name);
-    out.append(">\n");
+    out.appendIndented(2 * depth, "</", name, ">\n");
 }
 
 }  // namespace
