@@ -37,8 +37,10 @@ bool AbxReader::fill(std::size_t count) {
 }
 
 void AbxReader::refill(std::size_t count, const char* message) {
-    if (!fill(count)) throw AbxDecodeError(message);
+    if (!fill(count)) fail(message);
 }
+
+void AbxReader::fail(const char* message) { throw AbxDecodeError(message); }
 
 bool AbxReader::readMagic() {
     if (static_cast<std::size_t>(end - next) < abx::MAGIC.size() && !fill(abx::MAGIC.size())) return false;
@@ -54,13 +56,6 @@ void AbxReader::skipPayload(DataType type) {
         skip(readShort());
     else
         readPayload(type);
-}
-
-std::string_view AbxReader::readAttributeValue(DataType type) {
-    if (type == DataType::INTERNED_STRING) return readInternedString();
-    // 0 names no encoding; 14 and 15 are unassigned.
-    if (type == DataType::NO_TYPE || type > DataType::FALSE_VALUE) throw AbxDecodeError("Unexpected attribute data type");
-    return readPayload(type);
 }
 
 std::uint32_t AbxReader::readUnknownIndex(std::uint16_t index) {

@@ -47,23 +47,45 @@ public:
     // True when the next four bytes exist and are the magic; consumes them.
     bool readMagic();
 
-    std::uint8_t readByte() { return *take(1, "Could not read byte"); }
-    std::uint16_t readShort() { return abx::bigEndian16(take(2, "Could not read short")); }
+    // Every read checks that its bytes exist, and throws when they do not. Where holdsLongestToken()
+    // is true before a token byte, the reads of that token may leave the checks out (CHECKED false):
+    // no token, whatever its bytes, reads past the end then.
+    template <bool CHECKED = true>
+    std::uint8_t readByte() {
+        return *take<CHECKED>(1, "Could not read byte");
+    }
+    template <bool CHECKED = true>
+    std::uint16_t readShort() {
+        return abx::bigEndian16(take<CHECKED>(2, "Could not read short"));
+    }
+    template <bool CHECKED = true>
     std::string_view readString() {
-        return takeString(abx::bigEndian16(take(2, "Could not read unsigned short")), "Could not read string");
+        return takeString<CHECKED>(abx::bigEndian16(take<CHECKED>(2, "Could not read unsigned short")), "Could not read string");
     }
     // Equal strings come back as the same view, even when the stream defined one twice.
-    std::string_view readInternedString() { return internedStrings[readInternedIndex()]; }
+    template <bool CHECKED = true>
+    std::string_view readInternedString() {
+        return internedStrings[readInternedIndex<CHECKED>()];
+    }
     // The same read, giving the table index of the first entry equal to the string: equal strings
     // give equal indices.
+    template <bool CHECKED = true>
     std::uint32_t readInternedIndex() {
-        const std::uint16_t index = readShort();
+        const std::uint16_t index = readShort<CHECKED>();
         // The table may hold more entries than an index can reach: the marker is checked first.
         return index != abx::NEW_STRING_MARKER && index < definitions ? canonical[index] : readUnknownIndex(index);
     }
-    std::string_view readBytes() { return takeString(readShort(), "Could not read bytes"); }
+    template <bool CHECKED = true>
+    std::string_view readBytes() {
+        return takeString<CHECKED>(readShort<CHECKED>(), "Could not read bytes");
+    }
     // The next count bytes; throws message when fewer are left.
     std::string_view readRun(std::size_t count, const char* message) { return takeString(count, message); }
+
+    // The longest token: an ATTRIBUTE whose name and value both define interned strings of the
+    // longest length (the token byte, then twice an index, a length and the string).
+    static constexpr std::size_t LONGEST_TOKEN = 1 + 2 * (2 + 2 + abx::MAX_STRING_LENGTH);
+    bool holdsLongestToken() const { return static_cast<std::size_t>(end - next) >= LONGEST_TOKEN; }
 
     // The payload that follows a token byte of this data type, as it stands in the stream: nothing
     // for 0, NULL_VALUE, TRUE_VALUE and FALSE_VALUE; the bytes of a string (INTERNED_STRING
@@ -76,7 +98,26 @@ public:
     // The payload of an ATTRIBUTE value: that of readPayload, except that an INTERNED_STRING is an
     // interned string (a new one joins the table). Throws "Unexpected attribute data type",
     // reading nothing, for types 0, 14 and 15.
-    std::string_view readAttributeValue(abx::DataType type);
+    template <bool CHECKED = true>
+    std::string_view readAttributeValue(abx::DataType type) {
+        using abx::DataType;
+        switch (type) {
+        case DataType::NULL_VALUE:
+        case DataType::TRUE_VALUE:
+        case DataType::FALSE_VALUE: return {};
+        case DataType::STRING: return readString<CHECKED>();
+        case DataType::INTERNED_STRING: return readInternedString<CHECKED>();
+        case DataType::HEX_BYTES:
+        case DataType::BASE64_BYTES: return readBytes<CHECKED>();
+        case DataType::INT:
+        case DataType::HEX_INT: return takeString<CHECKED>(4, "Could not read int");
+        case DataType::FLOAT: return takeString<CHECKED>(4, "Could not read float");
+        case DataType::LONG:
+        case DataType::HEX_LONG: return takeString<CHECKED>(8, "Could not read long");
+        case DataType::DOUBLE: return takeString<CHECKED>(8, "Could not read double");
+        default: fail("Unexpected attribute data type");  // 0 names no encoding; 14 and 15 are unassigned
+        }
+    }
 
     // For a reader of bytes in memory: how many of them have been consumed.
     std::size_t offset() const { return position().offset; }
@@ -91,17 +132,20 @@ public:
 
 private:
     // The next count bytes, consumed; throws message when fewer are left.
+    template <bool CHECKED = true>
     const unsigned char* take(std::size_t count, const char* message) {
-        if (static_cast<std::size_t>(end - next) < count) refill(count, message);
+        if (CHECKED && static_cast<std::size_t>(end - next) < count) refill(count, message);
         const unsigned char* bytes = next;
         next += count;
         return bytes;
     }
+    template <bool CHECKED = true>
     std::string_view takeString(std::size_t count, const char* message) {
-        return {reinterpret_cast<const char*>(take(count, message)), count};
+        return {reinterpret_cast<const char*>(take<CHECKED>(count, message)), count};
     }
     // Makes count bytes available at next, or throws message.
     void refill(std::size_t count, const char* message);
+    [[noreturn]] static void fail(const char* message);
     bool fill(std::size_t count);
 
     // An index beyond the definitions so far: the new-string marker, whose string is read (and

@@ -32,14 +32,20 @@ void skipToStartDocument(AbxReader& reader) {
 template <bool XML>
 class Checker {
 public:
-    Checker(AbxReader& source, bool multiRootMode, std::vector<LateElement>& lateElements)
-        : reader(source), multiRoot(multiRootMode), late(lateElements) {
-        if (multiRoot) open.push_back({0, nextOrdinal++, reader.position(), {}, NOT_LATE, false});
+    Checker(AbxReader& source, bool multiRootMode, std::vector<LateElement>& lateElements, std::vector<Ordinal>& repeatingElements)
+        : reader(source), multiRoot(multiRootMode), late(lateElements), repeating(repeatingElements) {
+        if (multiRoot) open.push_back({0, nextOrdinal++, reader.position(), {}, NOT_LATE, false, false});
     }
 
-    // Handles one token; returns false once END_DOCUMENT has been read.
-    bool handle(std::uint8_t token, const AbxReader::Position& tokenStart) {
+    // Handles one token; returns false once END_DOCUMENT has been read. CHECKED false: the reader
+    // held the longest token before its token byte (see AbxReader::holdsLongestToken).
+    template <bool CHECKED>
+    bool handle(std::uint8_t token) {
         const DataType type = abx::dataType(token);
+        if (abx::tokenKind(token) == TokenKind::ATTRIBUTE) {  // most tokens
+            attribute<CHECKED>(type);
+            return true;
+        }
         switch (abx::tokenKind(token)) {
         case TokenKind::START_DOCUMENT:
             if (type != DataType::NULL_VALUE) throw AbxDecodeError("Invalid START_DOCUMENT data type");
@@ -48,10 +54,9 @@ public:
             if (type != DataType::NULL_VALUE) throw AbxDecodeError("Invalid END_DOCUMENT data type");
             if (!atTopLevel()) throw AbxDecodeError("Unclosed elements at END_DOCUMENT");
             return false;
-        case TokenKind::START_TAG: startTag(type, tokenStart); return true;
-        case TokenKind::END_TAG: endTag(type); return true;
-        case TokenKind::TEXT: text(); return true;
-        case TokenKind::ATTRIBUTE: attribute(type); return true;
+        case TokenKind::START_TAG: startTag<CHECKED>(type); return true;
+        case TokenKind::END_TAG: endTag<CHECKED>(type); return true;
+        case TokenKind::TEXT: text<CHECKED>(); return true;
         default: skipUnnamed(type); return true;
         }
     }
@@ -72,14 +77,18 @@ private:
         AbxReader::Position firstChild;  // the first child's START_TAG, once there is one
         std::size_t lateIndex;           // in `late`, once content came after the first child
         bool hasChild;
+        bool repeats;                    // listed in `repeating`
     };
 
     // No element open, or in multi-root mode only the wrapper.
-    bool atTopLevel() const { return open.size() == (multiRoot ? 1 : 0); }
+    bool atTopLevel() const { return open.size() == topLevel; }
 
-    void startTag(DataType type, const AbxReader::Position& tokenStart) {
+    template <bool CHECKED>
+    void startTag(DataType type) {
+        AbxReader::Position tokenStart = reader.position();
+        --tokenStart.offset;  // its token byte
         if (type != DataType::INTERNED_STRING) throw AbxDecodeError("Invalid START_TAG data type");
-        const std::uint32_t name = reader.readInternedIndex();
+        const std::uint32_t name = reader.readInternedIndex<CHECKED>();
         if (open.empty() && nextOrdinal > 0) throw AbxDecodeError("Multiple root elements found (use -mr to keep them all)");
         if (nextOrdinal == UINT32_MAX) throw AbxDecodeError("Document too large");
         if constexpr (XML) noteName(name);
@@ -87,33 +96,51 @@ private:
             open.back().hasChild = true;
             open.back().firstChild = tokenStart;
         }
-        open.push_back({name, nextOrdinal++, reader.position(), {}, NOT_LATE, false});
+        open.push_back({name, nextOrdinal++, reader.position(), {}, NOT_LATE, false, false});
     }
 
+    template <bool CHECKED>
     void endTag(DataType type) {
         if (type != DataType::INTERNED_STRING) throw AbxDecodeError("Invalid END_TAG data type");
         if (atTopLevel()) throw AbxDecodeError("Unexpected END_TAG");
-        if (reader.readInternedIndex() != open.back().name) throw AbxDecodeError("Mismatched END_TAG");
+        if (reader.readInternedIndex<CHECKED>() != open.back().name) throw AbxDecodeError("Mismatched END_TAG");
         open.pop_back();
     }
 
+    template <bool CHECKED>
     void text() {
-        const std::string_view piece = reader.readString();
+        const std::string_view piece = reader.readString<CHECKED>();
         if (abx::isBlank(piece)) return;
         if (open.empty()) throw AbxDecodeError("Unexpected TEXT outside of element");
         if constexpr (XML) noteText(piece);
         if (open.back().hasChild) lateElement().text.append(piece);
     }
 
+    template <bool CHECKED>
     void attribute(DataType type) {
         if (atTopLevel()) throw AbxDecodeError("Unexpected ATTRIBUTE");
-        const std::uint32_t name = reader.readInternedIndex();
-        const std::string_view value = reader.readAttributeValue(type);
+        const std::uint32_t name = reader.readInternedIndex<CHECKED>();
+        const std::string_view value = reader.readAttributeValue<CHECKED>(type);
         if constexpr (XML) {
             noteName(name);
             if (type == DataType::STRING || type == DataType::INTERNED_STRING) noteText(value);
         }
-        if (open.back().hasChild) lateElement().attributes.set(attributeAt(name, type, value));
+        if (open.back().hasChild)
+            lateElement().attributes.set(attributeAt(name, type, value));
+        else
+            noteHolder(name);
+    }
+
+    // Marks the name as one of the innermost element's; lists the element when it was already.
+    void noteHolder(std::uint32_t name) {
+        if (name >= holders.size()) holders.resize(reader.internedStrings.size());
+        Open& element = open.back();
+        if (holders[name] != element.ordinal + 1) {
+            holders[name] = element.ordinal + 1;
+        } else if (!element.repeats) {
+            element.repeats = true;
+            repeating.push_back(element.ordinal);
+        }
     }
 
     // A token of kind 5 to 14 may carry nothing, a string or an int.
@@ -175,18 +202,23 @@ private:
 
     AbxReader& reader;
     const bool multiRoot;
+    const std::size_t topLevel = multiRoot ? 1 : 0;  // open elements at the top level
     std::vector<LateElement>& late;
+    std::vector<Ordinal>& repeating;
     std::vector<Open> open;
+    std::vector<Ordinal> holders;  // per name index: 1 + the ordinal of the last element that had it
     Ordinal nextOrdinal = 0;
     std::vector<bool> names;  // with XML, per name index: looked at
 };
 
 template <bool XML>
-void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late, bool& doubtful) {
-    Checker<XML> checker(reader, multiRoot, late);
+void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late, std::vector<Ordinal>& repeating,
+                 bool& doubtful) {
+    Checker<XML> checker(reader, multiRoot, late, repeating);
     for (;;) {
-        const AbxReader::Position tokenStart = reader.position();
-        if (!checker.handle(reader.readByte(), tokenStart)) break;
+        const bool checked = !reader.holdsLongestToken();
+        const std::uint8_t token = reader.readByte();
+        if (!(checked ? checker.template handle<true>(token) : checker.template handle<false>(token))) break;
     }
     checker.finish();
     doubtful = checker.doubtful;
@@ -200,9 +232,9 @@ CheckedDocument::CheckedDocument(AbxReader& streamReader, bool multiRootMode, bo
     skipToStartDocument(reader);
     body = reader.position();
     if (xmlMode)
-        checkTokens<true>(reader, multiRoot, late, xmlDoubtful);
+        checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful);
     else
-        checkTokens<false>(reader, multiRoot, late, xmlDoubtful);
+        checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful);
     std::sort(late.begin(), late.end(), [](const LateElement& a, const LateElement& b) { return a.ordinal < b.ordinal; });
 }
 

@@ -38,6 +38,8 @@ public:
     const bool multiRoot;
     AbxReader::Position body;  // the first START_DOCUMENT token
     std::vector<LateElement> late;  // in order of their ordinals
+    // The elements, not late when it was found, in which an attribute name comes twice, in order.
+    std::vector<Ordinal> repeating;
     bool xmlDoubtful = false;
 
     std::string_view name(std::uint32_t nameIndex) const { return reader.internedStrings[nameIndex]; }

@@ -19,7 +19,7 @@ void TextOutput::appendLarge(std::string_view bytes) {
     }
 }
 
-void TextOutput::appendSpaces(std::size_t count) {
+void TextOutput::appendManySpaces(std::size_t count) {
     if (static_cast<std::size_t>(limit - next) < count) flush();
     while (count > 0) {
         const std::size_t step = std::min(count, static_cast<std::size_t>(limit - next));

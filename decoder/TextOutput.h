@@ -1,12 +1,44 @@
 // The buffer between pelorin's text writer and the output.
 #pragma once
 
-#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string_view>
 
 namespace pelorin {
+
+// The first and the last WIDTH of `size` bytes (WIDTH <= size <= 2 * WIDTH), moved as two
+// overlapping blocks of a fixed width, which read only the run's own bytes.
+template <std::size_t WIDTH>
+void putEnds(char* to, const char* from, std::size_t size) {
+    std::memcpy(to, from, WIDTH);
+    std::memcpy(to + size - WIDTH, from + size - WIDTH, WIDTH);
+}
+
+// Copies bytes to `to` and returns the end of the copy: inline up to 32 bytes, a longer run with
+// memcpy.
+inline char* putBytes(char* to, std::string_view bytes) {
+    const char* from = bytes.data();
+    const std::size_t size = bytes.size();
+    if (size >= 16) {
+        if (size > 32)
+            std::memcpy(to, from, size);
+        else
+            putEnds<16>(to, from, size);
+    } else if (size >= 8) {
+        putEnds<8>(to, from, size);
+    } else if (size >= 4) {
+        putEnds<4>(to, from, size);
+    } else if (size > 0) {  // an empty view may hold a null pointer
+        to[0] = from[0];
+        to[size / 2] = from[size / 2];
+        to[size - 1] = from[size - 1];
+    }
+    return to + size;
+}
 
 // Collects text in a large buffer and hands it to its destination in big blocks; a destination
 // that cannot take them throws.
@@ -24,9 +56,32 @@ public:
             appendLarge(bytes);
             return;
         }
-        next = std::copy(bytes.begin(), bytes.end(), next);  // an empty view may hold a null pointer
+        next = putBytes(next, bytes);
     }
-    void appendSpaces(std::size_t count);
+    void appendSpaces(std::size_t count) {
+        // A short run is written as a whole block of spaces, of which the bytes past it are
+        // overwritten later.
+        if (count <= SPACES.size() && static_cast<std::size_t>(limit - next) >= SPACES.size()) {
+            std::memcpy(next, SPACES.data(), SPACES.size());
+            next += count;
+            return;
+        }
+        appendManySpaces(count);
+    }
+    // `spaces` spaces and then the three pieces, with one reservation when they are short.
+    void appendIndented(std::size_t spaces, std::string_view first, std::string_view second, std::string_view third) {
+        const std::size_t size = SPACES.size() + first.size() + second.size() + third.size();
+        if (spaces > SPACES.size() || size > BUFFER_SIZE) {
+            appendSpaces(spaces);
+            append(first);
+            append(second);
+            append(third);
+            return;
+        }
+        char* p = reserve(size);
+        std::memcpy(p, SPACES.data(), SPACES.size());
+        commit(putBytes(putBytes(putBytes(p + spaces, first), second), third));
+    }
     // Room for up to size bytes (at most BUFFER_SIZE) at the returned position; commit() then
     // takes what was written there, up to its end.
     char* reserve(std::size_t size) {
@@ -38,7 +93,14 @@ public:
     void flush();
 
 private:
+    static constexpr std::array<char, 64> SPACES = [] {
+        std::array<char, 64> spaces{};
+        spaces.fill(' ');
+        return spaces;
+    }();
+
     void appendLarge(std::string_view bytes);
+    void appendManySpaces(std::size_t count);
     void write(const char* bytes, std::size_t size);
 
     Destination destination;

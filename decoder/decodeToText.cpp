@@ -1,7 +1,6 @@
 #include "decodeToText.h"
 
 #include "escapeXml.h"
-#include "walkDocument.h"
 #include "writeElement.h"
 
 namespace pelorin {
@@ -12,11 +11,11 @@ CheckedDocument checkDocument(AbxReader& reader, const abx::ToXmlOptions& option
     return document;
 }
 
-void writeDocument(CheckedDocument& document, const abx::ToXmlOptions& options, const TextOutput::Destination& destination) {
+void writeDocument(CheckedDocument& document, const abx::ToXmlOptions& options, const TextOutput::Destination& destination,
+                   const ReleaseBefore& releaseBefore) {
     TextOutput out(destination);
     if (options.xml) out.append("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-    ElementWriter writer(document, out, options.xml);
-    walkDocument(document, writer);
+    writeElements(document, out, options.xml, releaseBefore);
     out.flush();
 }
 

@@ -67,7 +67,8 @@ int run(int argc, char** argv) {
             output.emplace(PELORIN);
         else
             output.emplace(PELORIN, outputPath, fileio::permissionsFor(inputPath));
-        pelorin::writeDocument(document, options, [&output](std::string_view bytes) { output->write(bytes); });
+        pelorin::writeDocument(document, options, [&output](std::string_view bytes) { output->write(bytes); },
+                               [&input](std::size_t offset) { input->releaseBefore(offset); });
         output->commit();
         output->report(inputPath, outputPath, options.multiRoot ? " (multi-root mode)" : "");
     });

@@ -6,15 +6,11 @@
 #include "XMLByteClasses.h"
 #include "escapeXml.h"
 #include "renderValue.h"
+#include "walkDocument.h"
 
 namespace pelorin {
 
 namespace {
-
-char* put(char* out, std::string_view bytes) {
-    if (!bytes.empty()) std::memcpy(out, bytes.data(), bytes.size());  // an empty view may hold a null pointer
-    return out + bytes.size();
-}
 
 // Everything is written unescaped, in forms that vantrel reads back byte for byte where it can.
 // A value is quoted with apostrophes when it holds a double quote and no apostrophe; one that
@@ -43,7 +39,7 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
     // One reservation per attribute: a name and a rendered value always fit in the buffer.
     char* p = out.reserve(name.size() + renderedSize(type, value) + 4);
     *p++ = ' ';
-    p = put(p, name);
+    p = putBytes(p, name);
     *p++ = '=';
     // Rendered values of the other types never hold a quote.
     const bool isString = type == abx::DataType::STRING || type == abx::DataType::INTERNED_STRING;
@@ -55,44 +51,71 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
         out.append("\"");
         return;
     }
-    p = isString ? put(p, value) : renderValue(type, value, p);
+    p = isString ? putBytes(p, value) : renderValue(type, value, p);
     *p++ = quote;
     out.commit(p);
 }
 
-}  // namespace
+// Receives the elements of streamDocument and writes them.
+class ElementWriter {
+public:
+    ElementWriter(const CheckedDocument& source, TextOutput& destination, bool xml, const ReleaseBefore& release)
+        : document(source), out(destination), xmlMode(xml), releaseBefore(release) {}
 
-// Writes the start tag, and for an element without children the whole element.
-void ElementWriter::start(const ElementStart& element) {
-    out.appendSpaces(2 * element.depth);
-    out.append("<");
-    out.append(element.name);
-    for (const Attribute& attribute : element.attributes)
-        writeAttribute(document.name(attribute.name), attribute.type, document.value(attribute), xmlMode, out);
+    void startTag(std::string_view name, std::uint32_t nameIndex, std::size_t depth);
+    void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
+        writeAttribute(document.name(nameIndex), type, value, xmlMode, out);
+    }
+    void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth);
+    void endTag(std::string_view name, std::size_t depth);
+
+private:
+    static constexpr std::size_t RELEASE_STEP = std::size_t{4} << 20;
+
+    const CheckedDocument& document;
+    TextOutput& out;
+    bool xmlMode;
+    const ReleaseBefore& releaseBefore;
+    std::size_t nextRelease = RELEASE_STEP;  // the offset from which releaseBefore is called next
+};
+
+void ElementWriter::startTag(std::string_view name, std::uint32_t, std::size_t depth) {
+    // Everything before the start tag has been written; what is still ahead is read from here on.
+    if (const std::size_t offset = document.reader.offset(); offset >= nextRelease && releaseBefore) {
+        releaseBefore(offset);
+        nextRelease = offset + RELEASE_STEP;
+    }
+    out.appendIndented(2 * depth, "<", name, {});
+}
+
+// Ends the start tag, and for an element without children the whole element.
+void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t) {
     // An element without a name is never written as "</>", which would read as an end tag.
-    if (!element.hasChildren && element.text.empty() && !element.name.empty()) {
+    if (!hasChildren && text.empty() && !name.empty()) {
         out.append("/>\n");
         return;
     }
     out.append(">");
     if (xmlMode)
-        appendEscapedText(element.text, out);
+        appendEscapedText(text, out);
     else
-        writeText(element.text, out);
-    if (!element.hasChildren) {
-        out.append("</");
-        out.append(element.name);
-        out.append(">\n");
+        writeText(text, out);
+    if (!hasChildren) {
+        out.appendIndented(0, "</", name, ">\n");
         return;
     }
     out.append("\n");
 }
 
-void ElementWriter::end(std::string_view name, std::size_t depth) {
-    out.appendSpaces(2 * depth);
-    out.append("</");
-    out.append(name);
-    out.append(">\n");
+void ElementWriter::endTag(std::string_view name, std::size_t depth) {
+    out.appendIndented(2 * depth, "</", name, ">\n");
+}
+
+}  // namespace
+
+void writeElements(CheckedDocument& document, TextOutput& out, bool xml, const ReleaseBefore& releaseBefore) {
+    ElementWriter writer(document, out, xml, releaseBefore);
+    streamDocument(document, writer);
 }
 
 }  // namespace pelorin

@@ -1,31 +1,22 @@
-// pelorin's XML text: each element's start tag written whole, one tag per line, nothing escaped
-// (escaped in the XML mode).
+// pelorin's XML text: each element's start tag written as its tokens are read, one tag per line,
+// nothing escaped (escaped in the XML mode).
 #pragma once
 
 #include <cstddef>
-#include <string_view>
+#include <functional>
 
 #include "CheckedDocument.h"
 #include "TextOutput.h"
-#include "walkDocument.h"
 
 namespace pelorin {
 
-// Receives the elements of walkDocument and writes them as indented XML text: the root at the
-// start of its line, each level below it 2 spaces further in. With `xml`, values and text are
-// escaped instead (see escapeXml.h) and values always stand in double quotes.
-class ElementWriter {
-public:
-    ElementWriter(const CheckedDocument& source, TextOutput& destination, bool xml)
-        : document(source), out(destination), xmlMode(xml) {}
+// Told where in the stream the bytes before that offset are no longer needed.
+using ReleaseBefore = std::function<void(std::size_t offset)>;
 
-    void start(const ElementStart& element);
-    void end(std::string_view name, std::size_t depth);
-
-private:
-    const CheckedDocument& document;
-    TextOutput& out;
-    bool xmlMode;
-};
+// Writes the checked document as indented XML text: the root at the start of its line, each
+// level below it 2 spaces further in. With `xml`, values and text are escaped instead (see
+// escapeXml.h) and values always stand in double quotes. `releaseBefore`, when given, is called
+// every few MiB of the stream with the offset of the START_TAG being written.
+void writeElements(CheckedDocument& document, TextOutput& out, bool xml, const ReleaseBefore& releaseBefore);
 
 }  // namespace pelorin

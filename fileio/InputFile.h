@@ -37,6 +37,10 @@ public:
     ~InputFile();
 
     std::string_view bytes() const { return {data, size}; }
+    // Tells the system that the bytes before `offset` will not be read again soon: the pages of a
+    // mapping wholly before it are released (they are read back from the file if touched again);
+    // nothing happens for bytes read into memory or where the system has no such call.
+    void releaseBefore(std::size_t offset);
 
 private:
     InputFile() = default;

@@ -13,9 +13,18 @@ namespace abx {
 // stands in the stream: the bytes of a string or byte array without their count, the 4 or 8
 // big-endian bytes of a number, nothing for NULL_VALUE, TRUE_VALUE and FALSE_VALUE.
 char* renderValue(DataType type, std::string_view payload, char* out);
-// At least as many bytes as renderValue writes for this payload, WIDEST_NUMBER at most for a number.
-std::size_t renderedSize(DataType type, std::string_view payload);
+// At least as many bytes as renderValue writes for this payload, WIDEST_NUMBER at most for a number
+// (the integer part of the largest double has 309 digits; with sign, point and six decimals, less).
 inline constexpr std::size_t WIDEST_NUMBER = 400;
+inline std::size_t renderedSize(DataType type, std::string_view payload) {
+    switch (type) {
+    case DataType::STRING:
+    case DataType::INTERNED_STRING: return payload.size();
+    case DataType::HEX_BYTES: return payload.size() * 2;
+    case DataType::BASE64_BYTES: return (payload.size() + 2) / 3 * 4;
+    default: return WIDEST_NUMBER;
+    }
+}
 
 }  // namespace abx
 

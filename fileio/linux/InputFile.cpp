@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
@@ -31,6 +32,13 @@ bool InputFile::mapDescriptor(int descriptor, std::size_t length) {
     size = length;
     setMappedInput(pages, length);
     return true;
+}
+
+void InputFile::releaseBefore(std::size_t offset) {
+    if (!mapping) return;
+    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t length = std::min(offset, size) / page * page;
+    if (length > 0) ::madvise(mapping, length, MADV_DONTNEED);
 }
 
 std::optional<InputFile> InputFile::map(const std::string& path) {

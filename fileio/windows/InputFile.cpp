@@ -106,6 +106,9 @@ InputFile InputFile::standardInput() {
     return input;
 }
 
+// Every input is held in memory: there is nothing to release.
+void InputFile::releaseBefore(std::size_t) {}
+
 // Through the handle itself, so that no newline or Ctrl-Z is translated.
 std::size_t InputFile::readSome(int descriptor, char* into, std::size_t room) {
     constexpr std::size_t PIECE = std::size_t{1} << 20;

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AbxDecodeError.h"
 #include "DecoderTestSupport.h"
@@ -70,6 +74,12 @@ const Case CASES[] = {
      "10 32 FF FF 00 01 61 2F FF FF 00 01 79 00 01 31 32 FF FF 00 01 62 2F FF FF 00 01 7A 00 01 31 33 00 02 "
      "2F FF FF 00 01 78 00 01 34 2F 00 01 00 01 33 2F 00 04 00 01 35 33 00 00 11",
      false, "<a y=\"3\" x=\"5\">\n  <b z=\"1\"/>\n</a>\n"},
+    {"a name defined twice is one name: the second value replaces the first",
+     "10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 2F FF FF 00 01 78 00 01 32 33 00 00 11", false, "<a x=\"2\"/>\n"},
+    {"repeated names in a child, none in its parent",
+     "10 32 FF FF 00 01 61 2F FF FF 00 01 79 00 01 31 32 FF FF 00 01 62 2F FF FF 00 01 78 00 01 31 "
+     "2F 00 03 00 01 32 33 00 02 33 00 00 11",
+     false, "<a y=\"1\">\n  <b x=\"2\"/>\n</a>\n"},
     {"empty attribute value", "10 32 FF FF 00 01 61 4F FF FF 00 01 78 00 00 33 00 00 11", false, "<a x=\"\"/>\n"},
     {"text pieces join untrimmed, ahead of the children, in CDATA for the leading space",
      "10 32 FF FF 00 01 61 24 00 03 20 78 20 32 FF FF 00 01 62 33 00 01 24 00 01 79 33 00 00 11", false,
@@ -181,6 +191,75 @@ TEST(DecodeDocument, TheWritersFourShapes) {
         "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 32 FF FF 00 01 62 33 00 02 24 00 02 68 69 "
         "32 FF FF 00 01 63 24 00 01 74 33 00 03 33 00 00 11");
     EXPECT_EQ(decodeToXml(stream), "<a x=\"1\">hi\n  <b/>\n  <c>t</c>\n</a>\n");
+}
+
+// Far from its end a stream is read without a check per read: one cut short there fails with the
+// same message as a short one cut at the same token.
+TEST(DecodeDocument, CutShortAfterALongStartFailsAsAShortOne) {
+    std::string longStart = hex("41 42 58 00 10 32 FF FF 00 01 61");
+    for (int i = 0; i < 3; ++i) longStart += hex("2F FF FF 00 02 76") + static_cast<char>('0' + i) + hex("EA 60") + std::string(60000, 'v');
+    const std::string shortStart = hex("41 42 58 00 10 32 FF FF 00 01 61");
+    const std::pair<const char*, const char*> tails[] = {
+        {"", "Could not read byte"},
+        {"6F 00", "Could not read short"},
+        {"6F FF FF 00 01", "Could not read string"},
+        {"6F FF FF 00 01 78 00 00 00", "Could not read int"},
+        {"7F FF FF 00 01 78 00 00 00", "Could not read int"},
+        {"8F FF FF 00 01 78 00 00 00 00 00 00 00", "Could not read long"},
+        {"AF FF FF 00 01 78 00 00 00", "Could not read float"},
+        {"BF FF FF 00 01 78 00 00 00 00 00 00 00", "Could not read double"},
+        {"2F FF FF 00 01 78 00", "Could not read unsigned short"},
+        {"2F FF FF 00 01 78 00 05 41", "Could not read string"},
+        {"3F FF FF 00 01 78 FF FF 00 03 41", "Could not read string"},
+        {"4F FF FF 00 01 78 00", "Could not read short"},
+        {"5F FF FF 00 01 78 00 09 41", "Could not read bytes"},
+        {"24 00 04 41", "Could not read string"},
+        {"33 00", "Could not read short"},
+    };
+    for (const auto& [tail, message] : tails) {
+        EXPECT_EQ(outcome(shortStart + hex(tail), false), message) << tail;
+        EXPECT_EQ(outcome(longStart + hex(tail), false), message) << tail;
+    }
+    // The longest tokens, one byte short: a string value of the longest length, and a new name
+    // with a new interned value, both of the longest length.
+    const std::string longest = std::string(65535, 'n');
+    EXPECT_EQ(outcome(longStart + hex("2F 00 01 FF FF") + longest.substr(1), false), "Could not read string");
+    EXPECT_EQ(outcome(longStart + hex("3F FF FF FF FF") + longest + hex("FF FF FF FF") + longest.substr(1), false),
+              "Could not read string");
+}
+
+// The writing pass reads the stream again; bytes changed in between (another process writing to a
+// mapped file) make a different document, but never a read out of place.
+TEST(DecodeDocument, BytesChangedBetweenThePassesAreReadSafely) {
+    for (const bool multiRoot : {false, true}) {
+        std::string stream = hex("41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 00 33 00 00 11");
+        pelorin::AbxReader reader(stream);
+        pelorin::CheckedDocument document = pelorin::checkDocument(reader, abx::ToXmlOptions{multiRoot, false});
+        stream[5] = 0x33;  // the START_TAG is now an END_TAG: the ATTRIBUTE and END_TAG after it have no element
+        std::string result;
+        pelorin::writeDocument(document, abx::ToXmlOptions{multiRoot, false}, [&result](std::string_view bytes) { result.append(bytes); });
+        EXPECT_EQ(result, multiRoot ? "<root/>\n" : "") << multiRoot;
+    }
+}
+
+// The writing pass tells every few MiB where the stream's bytes are no longer needed, in order,
+// and writes the same text as without being asked.
+TEST(DecodeDocument, WritingReleasesTheStreamBehindIt) {
+    std::string stream = hex("41 42 58 00 10 32 FF FF 00 01 61");
+    for (int i = 0; i < 200; ++i) stream += hex("32 FF FF 00 01 62") + hex("2F 00 01 EA 60") + std::string(60000, 'v') + hex("33 00 01");
+    stream += hex("33 00 00 11");
+    std::vector<std::size_t> offsets;
+    std::string released;
+    {
+        pelorin::AbxReader reader(stream);
+        pelorin::CheckedDocument document = pelorin::checkDocument(reader, abx::ToXmlOptions{});
+        pelorin::writeDocument(document, abx::ToXmlOptions{}, [&released](std::string_view bytes) { released.append(bytes); },
+                               [&offsets](std::size_t offset) { offsets.push_back(offset); });
+    }
+    EXPECT_EQ(released, decodeToXml(stream));
+    ASSERT_GE(offsets.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.end()));
+    EXPECT_LT(offsets.back(), stream.size());
 }
 
 TEST(DecodeDocument, MillionLevelsDecodeAndRelease) {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 #endif
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "InputFile.h"
@@ -33,6 +35,22 @@ TEST(InputFile, MapsOrReadsTheWholeFile) {
     EXPECT_FALSE(fileio::InputFile::map(dir.path().string())) << "a directory";
     EXPECT_FALSE(fileio::InputFile::load((dir / "missing").string()));
     EXPECT_FALSE(fileio::InputFile::map((dir / "missing").string()));
+}
+
+// Released pages are read back from the file: the bytes stay the same, on either side of the
+// offset, at a page boundary or not, and past the end.
+TEST(InputFile, ReleasedBytesReadTheSame) {
+    TempDir dir;
+    std::string bytes(300000, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + i / 4096);
+    testsupport::writeFile(dir / "in", bytes);
+    std::optional<fileio::InputFile> input = fileio::InputFile::map((dir / "in").string());
+    ASSERT_TRUE(input);
+    EXPECT_EQ(input->bytes(), bytes);
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{100}, std::size_t{65536}, std::size_t{200001}, bytes.size() + 5}) {
+        input->releaseBefore(offset);
+        EXPECT_EQ(input->bytes(), bytes) << "released before " << offset;
+    }
 }
 
 // The bus error of a page that is no longer in the file ends the run with a message, and the
