@@ -6,6 +6,7 @@
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -72,6 +73,21 @@ inline const char* skipSpaces(const char* p, const char* end) {
     return first(p, end, [](Word w) { return ~spaces(w) & HIGH; }, [](char c) { return !abx::isSpace(c); });
 }
 
+// The same, for the whitespace that mostly stands there: none, one byte, or a line end and an
+// indentation of spaces, told from the first word.
+inline const char* skipSpacesNear(const char* p, const char* end) {
+    if (p == end || !abx::isSpace(*p)) return p;
+    ++p;
+    if (end - p >= 8) {
+        const Word nonSpaces = load(p) ^ (ONES * ' ');  // zero for each space
+        if (nonSpaces != 0) {
+            const char* after = p + std::countr_zero(nonSpaces) / 8;
+            if (!abx::isSpace(*after)) return after;
+        }
+    }
+    return skipSpaces(p, end);
+}
+
 // The first byte from p that ends a tag name (whitespace, '/' or '>'), or end.
 inline const char* nameEnd(const char* p, const char* end) {
     return first(p, end, [](Word w) { return spaces(w) | firstEqualTo(w, '/') | firstEqualTo(w, '>'); }, abx::isNameEnd);
@@ -81,6 +97,29 @@ inline const char* nameEnd(const char* p, const char* end) {
 inline const char* find(const char* p, const char* end, char c) {
     const auto byte = static_cast<unsigned char>(c);
     return first(p, end, [byte](Word w) { return firstEqualTo(w, byte); }, [c](char b) { return b == c; });
+}
+
+// Whether the n bytes at a and at b are equal: for names, mostly short, compared a word at a time.
+inline bool sameBytes(const char* a, const char* b, std::size_t n) {
+    const auto load32 = [](const char* p) {
+        std::uint32_t word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    const auto load64 = [](const char* p) {
+        Word word;
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    };
+    if (n < 8) {
+        if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);  // two overlapping halves
+        for (std::size_t i = 0; i < n; ++i)
+            if (a[i] != b[i]) return false;
+        return true;
+    }
+    for (std::size_t at = 0; at + 8 < n; at += 8)
+        if (load64(a + at) != load64(b + at)) return false;
+    return load64(a + n - 8) == load64(b + n - 8);  // the last word, overlapping
 }
 
 }  // namespace abx::scan

@@ -65,24 +65,40 @@ EncodedStream AbxWriter::release() {
 // The name's index is guessed from the last start tag's; a guess that holds (one compare, no
 // hash) is written as it is, any other name goes through the table and becomes the next guess.
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
-    writeByte(START_TAG);
     Guess& guess = guessAt(startTagGuesses, lastElement, 1, 0);
-    const std::uint32_t ending = endingOf(name);
-    if (guess.ending == ending && internedStrings.holds(guess.index, name))
-        writeShort(static_cast<std::uint16_t>(guess.index));
-    else
-        guess = {writeInternedString(name), ending};
+    if (guess.holds(name)) return writeStartTagToken(guess.index);
+    writeByte(START_TAG);
+    guess = {name, writeInternedString(name)};
     lastElement = guess.index;
     attributePlace = 0;
     return lastElement;
 }
 
+std::uint32_t AbxWriter::writeGuessedStartTag() { return writeStartTagToken(startTagGuesses[lastElement].index); }
+
+std::uint32_t AbxWriter::writeStartTagToken(std::uint32_t index) {
+    writeIndexed(START_TAG, index);
+    lastElement = index;
+    attributePlace = 0;
+    return index;
+}
+
 void AbxWriter::writeEndTag(std::string_view name, std::uint32_t index) {
-    writeByte(END_TAG);
-    if (index == NOT_IN_TABLE)
+    if (index == NOT_IN_TABLE) {
+        writeByte(END_TAG);
         writeInternedString(name);  // defined again: the table is full and will not take it later either
-    else
-        writeShort(static_cast<std::uint16_t>(index));
+        return;
+    }
+    writeIndexed(END_TAG, index);
+}
+
+void AbxWriter::writeIndexed(std::uint8_t token, std::uint32_t index) {
+    room(3);
+    char* out = next;
+    out[0] = static_cast<char>(token);
+    out[1] = static_cast<char>(index >> 8);
+    out[2] = static_cast<char>(index & 0xFF);
+    next = out + 3;
 }
 
 void AbxWriter::writeAttribute(std::string_view name, abx::DataType type, std::string_view payload) {

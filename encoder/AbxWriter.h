@@ -11,6 +11,7 @@
 
 #include "AbxFormat.h"
 #include "ByteBuffer.h"
+#include "ByteScan.h"
 #include "EncodedStream.h"
 #include "InternedStrings.h"
 
@@ -42,26 +43,36 @@ public:
     // The tokens of one element, piece by piece: START_TAG, each ATTRIBUTE, later END_TAG.
     // Returns the name's table index, or NOT_IN_TABLE when the full table could not take it.
     std::uint32_t writeStartTag(std::string_view name);
+    // The name that the next start tag is expected to have: the one that followed the last start
+    // tag of the same name; null when there is none.
+    const std::string_view* startTagGuess() const {
+        if (lastElement >= startTagGuesses.size() || startTagGuesses[lastElement].index == NOT_IN_TABLE) return nullptr;
+        return &startTagGuesses[lastElement].name;
+    }
+    // START_TAG with the name that startTagGuess() gave; returns its index.
+    std::uint32_t writeGuessedStartTag();
     // Inline, as the most frequent token: when the name's index is guessed right, one
-    // reservation and four stores.
+    // reservation and five stores.
     void writeAttribute(std::string_view name, std::string_view value) {
-        Guess& guess = guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace++);
-        const std::uint32_t ending = endingOf(name);
-        if (guess.ending == ending && value.size() <= abx::MAX_STRING_LENGTH && internedStrings.holds(guess.index, name)) {
-            room(5 + value.size());
-            next[0] = static_cast<char>(ATTRIBUTE_TOKEN);
-            next[1] = static_cast<char>(guess.index >> 8);
-            next[2] = static_cast<char>(guess.index & 0xFF);
-            next[3] = static_cast<char>(value.size() >> 8);
-            next[4] = static_cast<char>(value.size() & 0xFF);
-            if (!value.empty()) std::memcpy(next + 5, value.data(), value.size());  // an empty view may hold a null pointer
-            next += 5 + value.size();
+        Guess& guess = guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace);
+        if (guess.holds(name)) {
+            writeAttributeToken(guess.index, value);
             return;
         }
+        ++attributePlace;
         writeByte(ATTRIBUTE_TOKEN);
-        guess = {writeInternedString(name), ending};
+        guess = {name, writeInternedString(name)};
         writeString(value);
     }
+    // The name that the next attribute of the current start tag is expected to have: the one it
+    // had in the last start tag of the same name; null when there is none.
+    const std::string_view* attributeGuess() const {
+        const std::size_t at = guessPlace();
+        if (at >= attributeGuesses.size() || attributeGuesses[at].index == NOT_IN_TABLE) return nullptr;
+        return &attributeGuesses[at].name;
+    }
+    // ATTRIBUTE with the name that attributeGuess() gave.
+    void writeGuessedAttribute(std::string_view value) { writeAttributeToken(attributeGuesses[guessPlace()].index, value); }
     // ATTRIBUTE of the given type: the name interned, then `payload` in that type's encoding: the
     // string's bytes for STRING, and for INTERNED_STRING (then interned like a name); the raw bytes
     // for HEX_BYTES and BASE64_BYTES (written with their 16-bit count); the 4 or 8 big-endian bytes
@@ -94,18 +105,16 @@ public:
     abx::InternedStrings internedStrings;
 
 private:
-    // A table index that a name is expected to have, with the name's last four bytes (a shorter
-    // name's length), so that most wrong guesses are told without reading the entry.
+    // A table index that a name is expected to have, with the name (a view of the text it was
+    // given in), so that a guess is confirmed without reading the table.
     struct Guess {
+        std::string_view name;
         std::uint32_t index = NOT_IN_TABLE;
-        std::uint32_t ending = 0;
+
+        bool holds(std::string_view bytes) const {
+            return index != NOT_IN_TABLE && name.size() == bytes.size() && abx::scan::sameBytes(name.data(), bytes.data(), bytes.size());
+        }
     };
-    // What a guess keeps of a name.
-    static std::uint32_t endingOf(std::string_view name) {
-        std::uint32_t ending = static_cast<std::uint32_t>(name.size());  // shorter names: their length
-        if (name.size() >= 4) std::memcpy(&ending, name.data() + name.size() - 4, 4);
-        return ending;
-    }
     static constexpr std::uint8_t ATTRIBUTE_TOKEN = abx::tokenByte(abx::TokenKind::ATTRIBUTE, abx::DataType::STRING);
     // Where the guess for a name is kept: per table index of the element before (a start tag's
     // name), or of the element that holds it, and per place (an attribute's name). Kept apart so
@@ -117,6 +126,59 @@ private:
         return guesses[at];
     }
     static constexpr std::size_t ATTRIBUTE_PLACES = 8;  // guessed; later attributes go to the table
+    // Where the guess for the next attribute is kept; past the end of attributeGuesses when it has none.
+    std::size_t guessPlace() const {
+        if (lastElement == NOT_IN_TABLE || attributePlace >= ATTRIBUTE_PLACES) return SIZE_MAX;
+        return lastElement * ATTRIBUTE_PLACES + attributePlace;
+    }
+
+    // START_TAG with the name's index, which becomes the current element.
+    std::uint32_t writeStartTagToken(std::uint32_t index);
+    // A token byte and a table index.
+    void writeIndexed(std::uint8_t token, std::uint32_t index);
+    // ATTRIBUTE of type STRING with the name's index and the value.
+    void writeAttributeToken(std::uint32_t nameIndex, std::string_view value) {
+        ++attributePlace;
+        if (value.size() > abx::MAX_STRING_LENGTH) {
+            writeByte(ATTRIBUTE_TOKEN);
+            writeShort(static_cast<std::uint16_t>(nameIndex));
+            writeString(value);  // notes the string too long
+            return;
+        }
+        room(5 + value.size());
+        char* out = next;
+        out[0] = static_cast<char>(ATTRIBUTE_TOKEN);
+        out[1] = static_cast<char>(nameIndex >> 8);
+        out[2] = static_cast<char>(nameIndex & 0xFF);
+        out[3] = static_cast<char>(value.size() >> 8);
+        out[4] = static_cast<char>(value.size() & 0xFF);
+        copyBytes(out + 5, value);
+        next = out + 5 + value.size();
+    }
+    // Copies bytes to `to`, short runs without a call.
+    static void copyBytes(char* to, std::string_view bytes) {
+        const std::size_t n = bytes.size();
+        const char* from = bytes.data();
+        if (n > 16) {
+            std::memcpy(to, from, n);
+        } else if (n >= 8) {
+            char head[8], tail[8];
+            std::memcpy(head, from, 8);
+            std::memcpy(tail, from + n - 8, 8);
+            std::memcpy(to, head, 8);
+            std::memcpy(to + n - 8, tail, 8);
+        } else if (n >= 4) {
+            char head[4], tail[4];
+            std::memcpy(head, from, 4);
+            std::memcpy(tail, from + n - 4, 4);
+            std::memcpy(to, head, 4);
+            std::memcpy(to + n - 4, tail, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
 
     // Makes room for count more bytes at next.
     void room(std::size_t count) {

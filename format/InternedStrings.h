@@ -28,24 +28,6 @@ public:
     std::size_t size() const { return entries.size(); }
     std::string_view operator[](std::uint32_t index) const { return entries[index]; }
 
-    // Whether entry `index` exists and equals bytes: inline, a word at a time.
-    bool holds(std::uint32_t index, std::string_view bytes) const {
-        if (index >= entries.size() || entries[index].size() != bytes.size()) return false;
-        const char* a = entries[index].data();
-        const char* b = bytes.data();
-        const std::size_t n = bytes.size();
-        if (n < 8) {
-            if (n >= 4)  // two overlapping halves
-                return detail::load32(a) == detail::load32(b) && detail::load32(a + n - 4) == detail::load32(b + n - 4);
-            for (std::size_t i = 0; i < n; ++i)
-                if (a[i] != b[i]) return false;
-            return true;
-        }
-        for (std::size_t at = 0; at + 8 < n; at += 8)
-            if (detail::load64(a + at) != detail::load64(b + at)) return false;
-        return detail::load64(a + n - 8) == detail::load64(b + n - 8);  // the last word, overlapping
-    }
-
     Probe find(std::string_view bytes) const {
         const NameKey key = keyOf(bytes);
         if (slots.empty()) return {NOT_FOUND, 0, key};
