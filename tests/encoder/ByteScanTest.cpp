@@ -1,5 +1,6 @@
-// The word-at-a-time scans against a byte-at-a-time reading: every byte value at every place in a
-// word, and the ends of the text at every length, so that each byte order and word size is checked.
+// The word-at-a-time scans and compares against a byte-at-a-time reading: every byte value at
+// every place in a word, and the ends of the text at every length, so that each byte order and
+// word size is checked.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -34,12 +35,27 @@ TEST(ByteScan, EveryByteAtEveryPlaceAgreesWithABytewiseScan) {
                     const char* begin = text.data();
                     const char* end = begin + length;
                     ASSERT_EQ(abx::scan::skipSpaces(begin, end), slowSkipSpaces(begin, end)) << value << " " << at;
+                    ASSERT_EQ(abx::scan::skipSpacesNear(begin, end), slowSkipSpaces(begin, end)) << value << " " << at;
                     ASSERT_EQ(abx::scan::nameEnd(begin, end), slowNameEnd(begin, end)) << value << " " << at;
                     ASSERT_EQ(abx::scan::find(begin, end, static_cast<char>(value)),
                               slowFind(begin, end, static_cast<char>(value)))
                         << value << " " << at;
                     ASSERT_EQ(abx::scan::find(begin, end, '"'), slowFind(begin, end, '"')) << value << " " << at;
                 }
+            }
+        }
+    }
+}
+
+TEST(ByteScan, SameBytesTellsEveryDifferenceAtEveryLength) {
+    for (std::size_t length = 0; length <= 40; ++length) {
+        const std::string a(length, 'n');
+        ASSERT_TRUE(abx::scan::sameBytes(a.data(), std::string(a).data(), length)) << length;
+        for (std::size_t at = 0; at < length; ++at) {
+            for (const char other : {'m', '\x00', '\xEE'}) {
+                std::string b = a;
+                b[at] = other;
+                ASSERT_FALSE(abx::scan::sameBytes(a.data(), b.data(), length)) << length << " " << at;
             }
         }
     }
