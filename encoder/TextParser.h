@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "XMLModeParser.h"
 #include "XMLParser.h"
@@ -32,6 +33,9 @@ public:
             defaultMode.parseInto(sink);
         }
     }
+
+    // Called as XMLParser::passed is, in the default mode; the XML mode does not call it.
+    void whenPassed(std::function<void(std::size_t)> passed) { defaultMode.passed = std::move(passed); }
 
     // The offset of the next byte the parser reads.
     std::size_t offset() const { return xmlModeChosen ? xmlMode.offset() : defaultMode.position; }

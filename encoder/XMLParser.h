@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <vector>
 
@@ -70,6 +71,10 @@ public:
 
     std::string_view text;
     std::size_t position = 0;
+    // When set, called with the offset of the cursor each time it has moved PASSED_STEP bytes on:
+    // the parser reads nothing before it again (the views it handed out may still be read).
+    std::function<void(std::size_t)> passed;
+    static constexpr std::size_t PASSED_STEP = std::size_t{4} << 20;
 
 private:
     static constexpr std::size_t NOT_FOUND = std::string_view::npos;
@@ -222,10 +227,15 @@ void XMLParser::parseInto(Sink& sink) {
 
     // The elements whose end tag is still ahead, the innermost last.
     std::vector<OpenElement> open{root};
+    std::size_t passedNext = passed ? PASSED_STEP : SIZE_MAX;
     for (;;) {
         // A document cut off anywhere inside its element is refused, not taken for a whole one.
         at = abx::scan::skipSpacesNear(at, last);
         if (at == last) failAt(at, "Unclosed element");
+        if (offsetOf(at) >= passedNext) {
+            passed(offsetOf(at));
+            passedNext = offsetOf(at) + PASSED_STEP;
+        }
         if (*at == '<') {
             if (last - at >= 2 && at[1] == '/') {
                 at = readEndTag(at + 2, open.back().name);

@@ -16,8 +16,9 @@ namespace {
 
 // Tokens are written as the text is read; the parser outlives the writer, whose table may view
 // names in the parser's entities.
-void encodeWith(std::string_view text, bool xml, AbxWriter& writer) {
+void encodeWith(std::string_view text, bool xml, AbxWriter& writer, const std::function<void(std::size_t)>& passed = {}) {
     TextParser parser(text, xml);
+    if (passed) parser.whenPassed(passed);
     writer.startDocument();
     AbxStreamWriter tokens(writer, text, parser);
     parser.parseInto(tokens);
@@ -34,13 +35,14 @@ EncodedStream encodeWithTypes(std::string_view text, std::string_view typesFrom,
 
 }  // namespace
 
-void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination) {
+void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination,
+                    const std::function<void(std::size_t)>& passed) {
     if (options.typesFrom) {
         encodeWithTypes(text, *options.typesFrom, options.xml).forEachBlock(destination);
         return;
     }
     AbxWriter writer(destination);
-    encodeWith(text, options.xml, writer);
+    encodeWith(text, options.xml, writer, passed);
 }
 
 EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options) {

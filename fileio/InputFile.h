@@ -38,6 +38,11 @@ public:
 
     std::string_view bytes() const { return {data, size}; }
 
+    // Tells the system that the bytes before `offset` will not be read again soon: the pages of a
+    // mapping wholly before it are released (they are read back from the file if touched again);
+    // nothing happens for bytes read into memory or where the system has no such call.
+    void releaseBefore(std::size_t offset);
+
 private:
     InputFile() = default;
     bool mapDescriptor(int descriptor, std::size_t length);
@@ -54,6 +59,7 @@ private:
     void* mapping = nullptr;
     const char* data = nullptr;
     std::size_t size = 0;
+    std::size_t released = 0;  // the bytes of the mapping whose pages have been released
 };
 
 }  // namespace fileio

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <stdexcept>
@@ -31,6 +32,16 @@ bool InputFile::mapDescriptor(int descriptor, std::size_t length) {
     size = length;
     setMappedInput(pages, length);
     return true;
+}
+
+void InputFile::releaseBefore(std::size_t offset) {
+    if (!mapping) return;
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t before = std::min(offset, size) / page * page;
+    if (before <= released) return;
+    // Only advice: a mapping whose pages stay is as correct, so a failure changes nothing.
+    static_cast<void>(::madvise(static_cast<char*>(mapping) + released, before - released, MADV_DONTNEED));
+    released = before;
 }
 
 std::optional<InputFile> InputFile::map(const std::string& path) {

@@ -61,6 +61,9 @@ InputFile::~InputFile() {
     if (unread >= 0) ::_close(unread);
 }
 
+// The input is always read into memory here.
+void InputFile::releaseBefore(std::size_t) {}
+
 // An empty regular file is an input like any other here; reading it again by name would go
 // through the ANSI code page.
 std::optional<InputFile> InputFile::map(const std::string& path) {

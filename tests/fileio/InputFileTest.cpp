@@ -5,7 +5,9 @@
 #include <unistd.h>
 #endif
 
+#include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "InputFile.h"
@@ -33,6 +35,19 @@ TEST(InputFile, MapsOrReadsTheWholeFile) {
     EXPECT_FALSE(fileio::InputFile::map(dir.path().string())) << "a directory";
     EXPECT_FALSE(fileio::InputFile::load((dir / "missing").string()));
     EXPECT_FALSE(fileio::InputFile::map((dir / "missing").string()));
+}
+
+// Released pages are read back from the file when touched again (Windows reads every input into memory).
+TEST(InputFile, ReleasedBytesReadBackTheSame) {
+    TempDir dir;
+    std::string bytes(3 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 % 251);
+    testsupport::writeFile(dir / "in", bytes);
+    std::optional<fileio::InputFile> input = fileio::InputFile::load((dir / "in").string());
+    for (const std::size_t offset : {std::size_t{0}, std::size_t{100}, std::size_t{1} << 20, (std::size_t{2} << 20) + 4097,
+                                     std::size_t{1} << 20, bytes.size(), bytes.size() + 1})
+        input->releaseBefore(offset);
+    EXPECT_EQ(input->bytes(), bytes);
 }
 
 // The bus error of a page that is no longer in the file ends the run with a message, and the
