@@ -148,6 +148,23 @@ std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
         writeShort(static_cast<std::uint16_t>(probe.index));
         return probe.index;
     }
+    return defineString(bytes, probe);
+}
+
+void AbxWriter::writeAttributeFromTable(Guess& guess, std::string_view name, std::string_view value) {
+    const abx::InternedStrings::Probe probe = internedStrings.find(name);
+    if (probe.index != abx::InternedStrings::NOT_FOUND) {
+        guess = {name, probe.index};
+        writeAttributeToken(probe.index, value);
+        return;
+    }
+    ++attributePlace;
+    writeByte(ATTRIBUTE_TOKEN);
+    guess = {name, defineString(name, probe)};
+    writeString(value);
+}
+
+std::uint32_t AbxWriter::defineString(std::string_view bytes, const abx::InternedStrings::Probe& probe) {
     if (bytes.size() > abx::MAX_STRING_LENGTH) {
         stringTooLong = true;
         return NOT_IN_TABLE;

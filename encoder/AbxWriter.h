@@ -55,14 +55,10 @@ public:
     // reservation and five stores.
     void writeAttribute(std::string_view name, std::string_view value) {
         Guess& guess = guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace);
-        if (guess.holds(name)) {
+        if (guess.holds(name))
             writeAttributeToken(guess.index, value);
-            return;
-        }
-        ++attributePlace;
-        writeByte(ATTRIBUTE_TOKEN);
-        guess = {name, writeInternedString(name)};
-        writeString(value);
+        else
+            writeAttributeFromTable(guess, name, value);
     }
     // The name that the next attribute of the current start tag is expected to have: the one it
     // had in the last start tag of the same name; null when there is none.
@@ -132,6 +128,11 @@ private:
         return lastElement * ATTRIBUTE_PLACES + attributePlace;
     }
 
+    // ATTRIBUTE of type STRING whose name was not guessed: looked up or defined, and the next guess.
+    void writeAttributeFromTable(Guess& guess, std::string_view name, std::string_view value);
+    // The new-string marker and the string, added to the table unless it is full; returns its
+    // index or NOT_IN_TABLE. `probe` is where the table's find() left it.
+    std::uint32_t defineString(std::string_view bytes, const abx::InternedStrings::Probe& probe);
     // START_TAG with the name's index, which becomes the current element.
     std::uint32_t writeStartTagToken(std::uint32_t index);
     // A token byte and a table index.
