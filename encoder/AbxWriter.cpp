@@ -16,8 +16,6 @@ using abx::TokenKind;
 
 constexpr std::uint8_t START_DOCUMENT = abx::tokenByte(TokenKind::START_DOCUMENT, DataType::NULL_VALUE);
 constexpr std::uint8_t END_DOCUMENT = abx::tokenByte(TokenKind::END_DOCUMENT, DataType::NULL_VALUE);
-constexpr std::uint8_t START_TAG = abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING);
-constexpr std::uint8_t END_TAG = abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING);
 constexpr std::uint8_t TEXT = abx::tokenByte(TokenKind::TEXT, DataType::STRING);
 
 }  // namespace
@@ -67,38 +65,16 @@ EncodedStream AbxWriter::release() {
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     Guess& guess = guessAt(startTagGuesses, lastElement, 1, 0);
     if (guess.holds(name)) return writeStartTagToken(guess.index);
-    writeByte(START_TAG);
+    writeByte(START_TAG_TOKEN);
     guess = {name, writeInternedString(name)};
     lastElement = guess.index;
     attributePlace = 0;
     return lastElement;
 }
 
-std::uint32_t AbxWriter::writeGuessedStartTag() { return writeStartTagToken(startTagGuesses[lastElement].index); }
-
-std::uint32_t AbxWriter::writeStartTagToken(std::uint32_t index) {
-    writeIndexed(START_TAG, index);
-    lastElement = index;
-    attributePlace = 0;
-    return index;
-}
-
-void AbxWriter::writeEndTag(std::string_view name, std::uint32_t index) {
-    if (index == NOT_IN_TABLE) {
-        writeByte(END_TAG);
-        writeInternedString(name);  // defined again: the table is full and will not take it later either
-        return;
-    }
-    writeIndexed(END_TAG, index);
-}
-
-void AbxWriter::writeIndexed(std::uint8_t token, std::uint32_t index) {
-    room(3);
-    char* out = next;
-    out[0] = static_cast<char>(token);
-    out[1] = static_cast<char>(index >> 8);
-    out[2] = static_cast<char>(index & 0xFF);
-    next = out + 3;
+void AbxWriter::writeEndTagDefined(std::string_view name) {
+    writeByte(END_TAG_TOKEN);
+    writeInternedString(name);  // defined again: the table is full and will not take it later either
 }
 
 void AbxWriter::writeAttribute(std::string_view name, abx::DataType type, std::string_view payload) {

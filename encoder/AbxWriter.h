@@ -50,7 +50,7 @@ public:
         return &startTagGuesses[lastElement].name;
     }
     // START_TAG with the name that startTagGuess() gave; returns its index.
-    std::uint32_t writeGuessedStartTag();
+    std::uint32_t writeGuessedStartTag() { return writeStartTagToken(startTagGuesses[lastElement].index); }
     // Inline, as the most frequent token: when the name's index is guessed right, one
     // reservation and five stores.
     void writeAttribute(std::string_view name, std::string_view value) {
@@ -75,7 +75,12 @@ public:
     // of INT, HEX_INT, FLOAT, LONG, HEX_LONG, DOUBLE; nothing for NULL_VALUE, TRUE_VALUE, FALSE_VALUE.
     void writeAttribute(std::string_view name, abx::DataType type, std::string_view payload);
     // END_TAG with the index that writeStartTag returned for the name.
-    void writeEndTag(std::string_view name, std::uint32_t index);
+    void writeEndTag(std::string_view name, std::uint32_t index) {
+        if (index == NOT_IN_TABLE)
+            writeEndTagDefined(name);
+        else
+            writeIndexed(END_TAG_TOKEN, index);
+    }
     // A TEXT token with the bytes exactly as given.
     void writeText(std::string_view bytes);
 
@@ -111,6 +116,8 @@ private:
             return index != NOT_IN_TABLE && name.size() == bytes.size() && abx::scan::sameBytes(name.data(), bytes.data(), bytes.size());
         }
     };
+    static constexpr std::uint8_t START_TAG_TOKEN = abx::tokenByte(abx::TokenKind::START_TAG, abx::DataType::INTERNED_STRING);
+    static constexpr std::uint8_t END_TAG_TOKEN = abx::tokenByte(abx::TokenKind::END_TAG, abx::DataType::INTERNED_STRING);
     static constexpr std::uint8_t ATTRIBUTE_TOKEN = abx::tokenByte(abx::TokenKind::ATTRIBUTE, abx::DataType::STRING);
     // Where the guess for a name is kept: per table index of the element before (a start tag's
     // name), or of the element that holds it, and per place (an attribute's name). Kept apart so
@@ -134,9 +141,23 @@ private:
     // index or NOT_IN_TABLE. `probe` is where the table's find() left it.
     std::uint32_t defineString(std::string_view bytes, const abx::InternedStrings::Probe& probe);
     // START_TAG with the name's index, which becomes the current element.
-    std::uint32_t writeStartTagToken(std::uint32_t index);
+    std::uint32_t writeStartTagToken(std::uint32_t index) {
+        writeIndexed(START_TAG_TOKEN, index);
+        lastElement = index;
+        attributePlace = 0;
+        return index;
+    }
+    // END_TAG with the name defined again.
+    void writeEndTagDefined(std::string_view name);
     // A token byte and a table index.
-    void writeIndexed(std::uint8_t token, std::uint32_t index);
+    void writeIndexed(std::uint8_t token, std::uint32_t index) {
+        room(3);
+        char* out = next;
+        out[0] = static_cast<char>(token);
+        out[1] = static_cast<char>(index >> 8);
+        out[2] = static_cast<char>(index & 0xFF);
+        next = out + 3;
+    }
     // ATTRIBUTE of type STRING with the name's index and the value.
     void writeAttributeToken(std::uint32_t nameIndex, std::string_view value) {
         ++attributePlace;
