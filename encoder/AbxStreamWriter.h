@@ -34,7 +34,7 @@ public:
     // name is one the table holds, within the format's limit.
     const std::string_view* elementGuess() const { return writer.startTagGuess(); }
     std::uint32_t guessedElement(std::string_view) { return writer.writeGuessedStartTag(); }
-    const std::string_view* attributeGuess() const { return writer.attributeGuess(); }
+    const std::string_view* attributeGuess() { return writer.attributeGuess(); }
     void guessedAttribute(std::string_view value) {
         writer.writeGuessedAttribute(value);
         noteLimit(value);

@@ -62,13 +62,14 @@ public:
     }
     // The name that the next attribute of the current start tag is expected to have: the one it
     // had in the last start tag of the same name; null when there is none.
-    const std::string_view* attributeGuess() const {
+    const std::string_view* attributeGuess() {
         const std::size_t at = guessPlace();
         if (at >= attributeGuesses.size() || attributeGuesses[at].index == NOT_IN_TABLE) return nullptr;
+        guessedIndex = attributeGuesses[at].index;
         return &attributeGuesses[at].name;
     }
-    // ATTRIBUTE with the name that attributeGuess() gave.
-    void writeGuessedAttribute(std::string_view value) { writeAttributeToken(attributeGuesses[guessPlace()].index, value); }
+    // ATTRIBUTE with the name that attributeGuess() gave last.
+    void writeGuessedAttribute(std::string_view value) { writeAttributeToken(guessedIndex, value); }
     // ATTRIBUTE of the given type: the name interned, then `payload` in that type's encoding: the
     // string's bytes for STRING, and for INTERNED_STRING (then interned like a name); the raw bytes
     // for HEX_BYTES and BASE64_BYTES (written with their 16-bit count); the 4 or 8 big-endian bytes
@@ -218,6 +219,7 @@ private:
     Guess unguessed;  // the guess of a name that has no place among them
     std::uint32_t lastElement = NOT_IN_TABLE;  // the table index of the last start tag's name
     std::size_t attributePlace = 0;            // of the next attribute in the current start tag
+    std::uint32_t guessedIndex = NOT_IN_TABLE;  // the index of the name that attributeGuess() gave last
     bool stringTooLong = false;
 };
 

@@ -237,7 +237,8 @@ void XMLParser::parseInto(Sink& sink) {
             passedNext = offsetOf(at) + PASSED_STEP;
         }
         if (*at == '<') {
-            if (last - at >= 2 && at[1] == '/') {
+            const char second = last - at >= 2 ? at[1] : '\0';
+            if (second == '/') {
                 at = readEndTag(at + 2, open.back().name);
                 sink.endElement(open.back().name, open.back().mark);
                 open.pop_back();
@@ -246,11 +247,11 @@ void XMLParser::parseInto(Sink& sink) {
                     refuseSecondRoot();
                     return;
                 }
-            } else if (startsWith(at, "<!--")) {
+            } else if (second == '!' && startsWith(at, "<!--")) {
                 position = offsetOf(at);
                 sink.comment(readDelimited(4, "-->", "Unclosed comment"));
                 at = text.data() + position;
-            } else if (startsWith(at, "<![CDATA[")) {
+            } else if (second == '!' && startsWith(at, "<![CDATA[")) {
                 position = offsetOf(at);
                 sink.cdata(readDelimited(9, "]]>", "Unclosed CDATA section"));
                 at = text.data() + position;
