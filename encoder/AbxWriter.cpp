@@ -60,14 +60,15 @@ EncodedStream AbxWriter::release() {
     return std::exchange(kept, {});
 }
 
-// The name's index is guessed from the last start tag's; a guess that holds (one compare, no
+// The name's index is guessed from the last tag's; a guess that holds (one compare, no
 // hash) is written as it is, any other name goes through the table and becomes the next guess.
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
-    Guess& guess = guessAt(startTagGuesses, lastElement, 1, 0);
+    Guess& guess = guessAt(startTagGuesses, lastTag.index, 2, lastTag.ended ? 1 : 0);
     if (guess.holds(name)) return writeStartTagToken(guess.index);
     writeByte(START_TAG_TOKEN);
     guess = {name, writeInternedString(name)};
     lastElement = guess.index;
+    lastTag = {guess.index, false};
     attributePlace = 0;
     return lastElement;
 }

@@ -43,14 +43,15 @@ public:
     // The tokens of one element, piece by piece: START_TAG, each ATTRIBUTE, later END_TAG.
     // Returns the name's table index, or NOT_IN_TABLE when the full table could not take it.
     std::uint32_t writeStartTag(std::string_view name);
-    // The name that the next start tag is expected to have: the one that followed the last start
-    // tag of the same name; null when there is none.
+    // The name that the next start tag is expected to have: the one that came after the same tag
+    // (the start tag of the same name, or its end tag) the last time; null when there is none.
     const std::string_view* startTagGuess() const {
-        if (lastElement >= startTagGuesses.size() || startTagGuesses[lastElement].index == NOT_IN_TABLE) return nullptr;
-        return &startTagGuesses[lastElement].name;
+        const std::size_t at = startTagPlace();
+        if (at >= startTagGuesses.size() || startTagGuesses[at].index == NOT_IN_TABLE) return nullptr;
+        return &startTagGuesses[at].name;
     }
     // START_TAG with the name that startTagGuess() gave; returns its index.
-    std::uint32_t writeGuessedStartTag() { return writeStartTagToken(startTagGuesses[lastElement].index); }
+    std::uint32_t writeGuessedStartTag() { return writeStartTagToken(startTagGuesses[startTagPlace()].index); }
     // Inline, as the most frequent token: when the name's index is guessed right, one
     // reservation and five stores.
     void writeAttribute(std::string_view name, std::string_view value) {
@@ -81,6 +82,7 @@ public:
             writeEndTagDefined(name);
         else
             writeIndexed(END_TAG_TOKEN, index);
+        lastTag = {index, true};
     }
     // A TEXT token with the bytes exactly as given.
     void writeText(std::string_view bytes);
@@ -130,6 +132,11 @@ private:
         return guesses[at];
     }
     static constexpr std::size_t ATTRIBUTE_PLACES = 8;  // guessed; later attributes go to the table
+    // Where the guess for the next start tag is kept: per table index of the last tag's name, apart
+    // for a start tag (the next is its first child) and an end tag (the next is its next sibling's).
+    std::size_t startTagPlace() const {
+        return lastTag.index == NOT_IN_TABLE ? SIZE_MAX : std::size_t{lastTag.index} * 2 + (lastTag.ended ? 1 : 0);
+    }
     // Where the guess for the next attribute is kept; past the end of attributeGuesses when it has none.
     std::size_t guessPlace() const {
         if (lastElement == NOT_IN_TABLE || attributePlace >= ATTRIBUTE_PLACES) return SIZE_MAX;
@@ -145,6 +152,7 @@ private:
     std::uint32_t writeStartTagToken(std::uint32_t index) {
         writeIndexed(START_TAG_TOKEN, index);
         lastElement = index;
+        lastTag = {index, false};
         attributePlace = 0;
         return index;
     }
@@ -218,6 +226,10 @@ private:
     std::vector<Guess> attributeGuesses;
     Guess unguessed;  // the guess of a name that has no place among them
     std::uint32_t lastElement = NOT_IN_TABLE;  // the table index of the last start tag's name
+    struct {
+        std::uint32_t index = NOT_IN_TABLE;  // the table index of the last tag's name
+        bool ended = false;                  // whether it was an end tag
+    } lastTag;
     std::size_t attributePlace = 0;            // of the next attribute in the current start tag
     std::uint32_t guessedIndex = NOT_IN_TABLE;  // the index of the name that attributeGuess() gave last
     bool stringTooLong = false;
