@@ -139,7 +139,7 @@ inline const char* skipSpaces(const char* p, const char* end) {
 // indentation of spaces, told from the first word.
 inline const char* skipSpacesNear(const char* p, const char* end) {
     if (p == end || !abx::isSpace(*p)) return p;
-    ++p;
+    if (++p == end || !abx::isSpace(*p)) return p;
     if (end - p >= 8) {
         const Word nonSpaces = load(p) ^ (ONES * ' ');  // zero for each space
         if (nonSpaces != 0) {
