@@ -184,9 +184,7 @@ inline bool sameBytes(const char* a, const char* b, std::size_t n) {
     };
     if (n < 8) {
         if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);  // two overlapping halves
-        for (std::size_t i = 0; i < n; ++i)
-            if (a[i] != b[i]) return false;
-        return true;
+        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);  // every byte of three
     }
     for (std::size_t at = 0; at + 8 < n; at += 8)
         if (load64(a + at) != load64(b + at)) return false;

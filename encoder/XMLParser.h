@@ -111,12 +111,12 @@ private:
     }
 
     // The length of the guessed name when the text at `at` spells it and `isNext` holds for the
-    // byte after it (which must be there); NOT_FOUND otherwise, or without a guess.
+    // byte after it (which must stand before `last`); NOT_FOUND otherwise, or without a guess.
     template <typename IsNext>
-    std::size_t guessedLength(const char* at, const std::string_view* guess, IsNext isNext) const {
+    static std::size_t guessedLength(const char* at, const char* last, const std::string_view* guess, IsNext isNext) {
         if (guess == nullptr) return NOT_FOUND;
         const std::size_t length = guess->size();
-        if (static_cast<std::size_t>(end() - at) <= length || !isNext(at[length]) ||
+        if (static_cast<std::size_t>(last - at) <= length || !isNext(at[length]) ||
             !abx::scan::sameBytes(at, guess->data(), length))
             return NOT_FOUND;
         return length;
@@ -147,7 +147,7 @@ const char* XMLParser::readStartTag(const char* at, Sink& sink, OpenElement& ele
     if (at != last && *at == '/') failAt(at, "Unexpected closing tag");
 
     std::size_t nameLength = NOT_FOUND;
-    if constexpr (GuessesNames<Sink>) nameLength = guessedLength(at, sink.elementGuess(), abx::isNameEnd);
+    if constexpr (GuessesNames<Sink>) nameLength = guessedLength(at, last, sink.elementGuess(), abx::isNameEnd);
     if (nameLength == NOT_FOUND) {
         element.name = {at, static_cast<std::size_t>(abx::scan::nameEnd(at, last) - at)};
         element.mark = sink.startElement(element.name);
@@ -163,7 +163,7 @@ const char* XMLParser::readStartTag(const char* at, Sink& sink, OpenElement& ele
         if (c == '/' || c == '>') break;
         std::size_t attributeLength = NOT_FOUND;
         if constexpr (GuessesNames<Sink>)
-            attributeLength = guessedLength(at, sink.attributeGuess(), [](char next) { return next == '='; });
+            attributeLength = guessedLength(at, last, sink.attributeGuess(), [](char next) { return next == '='; });
         std::string_view attributeName;
         const char* equals = nullptr;
         if (attributeLength != NOT_FOUND) {
