@@ -109,8 +109,8 @@ public:
     abx::InternedStrings internedStrings;
 
 private:
-    // A table index that a name is expected to have, with the name (a view of the text it was
-    // given in), so that a guess is confirmed without reading the table.
+    // A table index that a name is expected to have, with the table's entry there, so that a
+    // guess is confirmed without looking the index up.
     struct Guess {
         std::string_view name;
         std::uint32_t index = NOT_IN_TABLE;
@@ -122,9 +122,11 @@ private:
     static constexpr std::uint8_t START_TAG_TOKEN = abx::tokenByte(abx::TokenKind::START_TAG, abx::DataType::INTERNED_STRING);
     static constexpr std::uint8_t END_TAG_TOKEN = abx::tokenByte(abx::TokenKind::END_TAG, abx::DataType::INTERNED_STRING);
     static constexpr std::uint8_t ATTRIBUTE_TOKEN = abx::tokenByte(abx::TokenKind::ATTRIBUTE, abx::DataType::STRING);
-    // Where the guess for a name is kept: per table index of the element before (a start tag's
-    // name), or of the element that holds it, and per place (an attribute's name). Kept apart so
-    // that a document of many names and few attributes touches little memory.
+    // The guess of the name at `index`: nothing when it is NOT_IN_TABLE.
+    Guess guessOf(std::uint32_t index) const { return {index == NOT_IN_TABLE ? std::string_view() : internedStrings[index], index}; }
+    // Where the guess for a name is kept: per table index of the tag before (a start tag's name,
+    // see startTagPlace), or of the element that holds it, and per place (an attribute's name).
+    // Kept apart so that a document of many names and few attributes touches little memory.
     Guess& guessAt(std::vector<Guess>& guesses, std::uint32_t element, std::size_t places, std::size_t place) {
         if (element == NOT_IN_TABLE || place >= places) return unguessed = Guess();
         const std::size_t at = element * places + place;
