@@ -195,22 +195,24 @@ private:
         if (n > 16) {
             std::memcpy(to, from, n);
         } else if (n >= 8) {
-            char head[8], tail[8];
-            std::memcpy(head, from, 8);
-            std::memcpy(tail, from + n - 8, 8);
-            std::memcpy(to, head, 8);
-            std::memcpy(to + n - 8, tail, 8);
+            copyHalves<8>(to, from, n);
         } else if (n >= 4) {
-            char head[4], tail[4];
-            std::memcpy(head, from, 4);
-            std::memcpy(tail, from + n - 4, 4);
-            std::memcpy(to, head, 4);
-            std::memcpy(to + n - 4, tail, 4);
+            copyHalves<4>(to, from, n);
         } else if (n > 0) {
             to[0] = from[0];
             to[n / 2] = from[n / 2];
             to[n - 1] = from[n - 1];
         }
+    }
+    // Copies n bytes, from `width` to twice as many, as a first and a last run of `width` that may overlap.
+    template <std::size_t width>
+    static void copyHalves(char* to, const char* from, std::size_t n) {
+        char head[width];
+        char tail[width];
+        std::memcpy(head, from, width);
+        std::memcpy(tail, from + n - width, width);
+        std::memcpy(to, head, width);
+        std::memcpy(to + n - width, tail, width);
     }
 
     // Makes room for count more bytes at next.
