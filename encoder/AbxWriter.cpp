@@ -64,9 +64,9 @@ EncodedStream AbxWriter::release() {
 // hash) is written as it is, any other name goes through the table and becomes the next guess.
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     Guess& guess = guessAt(startTagGuesses, lastTag.index, 2, lastTag.ended ? 1 : 0);
-    if (guess.holds(name)) return writeStartTagToken(guess.index);
+    if (holds(guess, name)) return writeStartTagToken(guess.index);
     writeByte(START_TAG_TOKEN);
-    guess = guessOf(writeInternedString(name));
+    guess = {writeInternedString(name)};
     lastElement = guess.index;
     lastTag = {guess.index, false};
     attributePlace = 0;
@@ -131,13 +131,13 @@ std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
 void AbxWriter::writeAttributeFromTable(Guess& guess, std::string_view name, std::string_view value) {
     const abx::InternedStrings::Probe probe = internedStrings.find(name);
     if (probe.index != abx::InternedStrings::NOT_FOUND) {
-        guess = guessOf(probe.index);
+        guess = {probe.index};
         writeAttributeToken(probe.index, value);
         return;
     }
     ++attributePlace;
     writeByte(ATTRIBUTE_TOKEN);
-    guess = guessOf(defineString(name, probe));
+    guess = {defineString(name, probe)};
     writeString(value);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -44,11 +45,11 @@ public:
     // Returns the name's table index, or NOT_IN_TABLE when the full table could not take it.
     std::uint32_t writeStartTag(std::string_view name);
     // The name that the next start tag is expected to have: the one that came after the same tag
-    // (the start tag of the same name, or its end tag) the last time; null when there is none.
-    const std::string_view* startTagGuess() const {
+    // (the start tag of the same name, or its end tag) the last time; nullopt when there is none.
+    std::optional<std::string_view> startTagGuess() const {
         const std::size_t at = startTagPlace();
-        if (at >= startTagGuesses.size() || startTagGuesses[at].index == NOT_IN_TABLE) return nullptr;
-        return &startTagGuesses[at].name;
+        if (at >= startTagGuesses.size() || startTagGuesses[at].index == NOT_IN_TABLE) return std::nullopt;
+        return internedStrings[startTagGuesses[at].index];
     }
     // START_TAG with the name that startTagGuess() gave; returns its index.
     std::uint32_t writeGuessedStartTag() { return writeStartTagToken(startTagGuesses[startTagPlace()].index); }
@@ -56,18 +57,18 @@ public:
     // reservation and five stores.
     void writeAttribute(std::string_view name, std::string_view value) {
         Guess& guess = guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace);
-        if (guess.holds(name))
+        if (holds(guess, name))
             writeAttributeToken(guess.index, value);
         else
             writeAttributeFromTable(guess, name, value);
     }
     // The name that the next attribute of the current start tag is expected to have: the one it
-    // had in the last start tag of the same name; null when there is none.
-    const std::string_view* attributeGuess() {
+    // had in the last start tag of the same name; nullopt when there is none.
+    std::optional<std::string_view> attributeGuess() {
         const std::size_t at = guessPlace();
-        if (at >= attributeGuesses.size() || attributeGuesses[at].index == NOT_IN_TABLE) return nullptr;
+        if (at >= attributeGuesses.size() || attributeGuesses[at].index == NOT_IN_TABLE) return std::nullopt;
         guessedIndex = attributeGuesses[at].index;
-        return &attributeGuesses[at].name;
+        return internedStrings[guessedIndex];
     }
     // ATTRIBUTE with the name that attributeGuess() gave last.
     void writeGuessedAttribute(std::string_view value) { writeAttributeToken(guessedIndex, value); }
@@ -109,21 +110,19 @@ public:
     abx::InternedStrings internedStrings;
 
 private:
-    // A table index that a name is expected to have, with the table's entry there, so that a
-    // guess is confirmed without looking the index up.
+    // A table index that a name is expected to have.
     struct Guess {
-        std::string_view name;
         std::uint32_t index = NOT_IN_TABLE;
-
-        bool holds(std::string_view bytes) const {
-            return index != NOT_IN_TABLE && name.size() == bytes.size() && abx::scan::sameBytes(name.data(), bytes.data(), bytes.size());
-        }
     };
+    // Whether the guess is an index whose entry equals `name`.
+    bool holds(Guess guess, std::string_view name) const {
+        if (guess.index == NOT_IN_TABLE) return false;
+        const std::string_view entry = internedStrings[guess.index];
+        return entry.size() == name.size() && abx::scan::sameBytes(entry.data(), name.data(), name.size());
+    }
     static constexpr std::uint8_t START_TAG_TOKEN = abx::tokenByte(abx::TokenKind::START_TAG, abx::DataType::INTERNED_STRING);
     static constexpr std::uint8_t END_TAG_TOKEN = abx::tokenByte(abx::TokenKind::END_TAG, abx::DataType::INTERNED_STRING);
     static constexpr std::uint8_t ATTRIBUTE_TOKEN = abx::tokenByte(abx::TokenKind::ATTRIBUTE, abx::DataType::STRING);
-    // The guess of the name at `index`: nothing when it is NOT_IN_TABLE.
-    Guess guessOf(std::uint32_t index) const { return {index == NOT_IN_TABLE ? std::string_view() : internedStrings[index], index}; }
     // Where the guess for a name is kept: per table index of the tag before (a start tag's name,
     // see startTagPlace), or of the element that holds it, and per place (an attribute's name).
     // Kept apart so that a document of many names and few attributes touches little memory.

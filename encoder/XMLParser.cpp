@@ -16,7 +16,7 @@ const char* XMLParser::readEndTag(const char* at, std::string_view name) const {
     const char* const last = end();
     at = abx::scan::skipSpacesNear(at, last);
     // Mostly the name itself and the '>' at once.
-    const std::size_t length = guessedLength(at, last, &name, [](char next) { return next == '>'; });
+    const std::size_t length = guessedLength(at, last, name, [](char next) { return next == '>'; });
     if (length != NOT_FOUND) return at + length + 1;
     const char* const close = abx::scan::find(at, last, '>');
     if (close == last) failAt(at, "Unclosed element");

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -21,16 +22,16 @@ using abx::isSpace;
 
 // A receiver of the parser's events that also tells the names it expects next (AbxStreamWriter):
 // the parser compares the text with such a name before it scans for the name's end, and hands a
-// name that matched to the guessed* event instead. A guess is a pointer to the name, or null, and
+// name that matched to the guessed* event instead. A guess is the name, or nullopt, and
 // is a name of the same kind that this parser has handed over before (so an element's holds no
 // byte that ends a name, an attribute's no '=' and no whitespace at its ends).
 //   elementGuess(), mark = guessedElement(name): a start tag's name;
 //   attributeGuess(), guessedAttribute(value): the name of the next attribute of the start tag.
 template <typename Sink>
 concept GuessesNames = requires(Sink& sink, std::string_view bytes) {
-    { sink.elementGuess() } -> std::same_as<const std::string_view*>;
+    { sink.elementGuess() } -> std::same_as<std::optional<std::string_view>>;
     { sink.guessedElement(bytes) } -> std::same_as<std::uint32_t>;
-    { sink.attributeGuess() } -> std::same_as<const std::string_view*>;
+    { sink.attributeGuess() } -> std::same_as<std::optional<std::string_view>>;
     sink.guessedAttribute(bytes);
 };
 
@@ -113,8 +114,8 @@ private:
     // The length of the guessed name when the text at `at` spells it and `isNext` holds for the
     // byte after it (which must stand before `last`); NOT_FOUND otherwise, or without a guess.
     template <typename IsNext>
-    static std::size_t guessedLength(const char* at, const char* last, const std::string_view* guess, IsNext isNext) {
-        if (guess == nullptr) return NOT_FOUND;
+    static std::size_t guessedLength(const char* at, const char* last, std::optional<std::string_view> guess, IsNext isNext) {
+        if (!guess) return NOT_FOUND;
         const std::size_t length = guess->size();
         if (static_cast<std::size_t>(last - at) <= length || !isNext(at[length]) ||
             !abx::scan::sameBytes(at, guess->data(), length))
