@@ -170,25 +170,4 @@ inline const char* find(const char* p, const char* end, char c) {
     return first(p, end, [byte](Word w) { return firstEqualTo(w, byte); }, [c](char b) { return b == c; });
 }
 
-// Whether the n bytes at a and at b are equal: for names, mostly short, compared a word at a time.
-inline bool sameBytes(const char* a, const char* b, std::size_t n) {
-    const auto load32 = [](const char* p) {
-        std::uint32_t word;
-        std::memcpy(&word, p, sizeof word);
-        return word;
-    };
-    const auto load64 = [](const char* p) {
-        Word word;
-        std::memcpy(&word, p, sizeof word);
-        return word;
-    };
-    if (n < 8) {
-        if (n >= 4) return load32(a) == load32(b) && load32(a + n - 4) == load32(b + n - 4);  // two overlapping halves
-        return n == 0 || (a[0] == b[0] && a[n / 2] == b[n / 2] && a[n - 1] == b[n - 1]);  // every byte of three
-    }
-    for (std::size_t at = 0; at + 8 < n; at += 8)
-        if (load64(a + at) != load64(b + at)) return false;
-    return load64(a + n - 8) == load64(b + n - 8);  // the last word, overlapping
-}
-
 }  // namespace abx::scan

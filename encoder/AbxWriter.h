@@ -12,7 +12,7 @@
 
 #include "AbxFormat.h"
 #include "ByteBuffer.h"
-#include "ByteScan.h"
+#include "NameHash.h"
 #include "EncodedStream.h"
 #include "InternedStrings.h"
 
@@ -116,9 +116,7 @@ private:
     };
     // Whether the guess is an index whose entry equals `name`.
     bool holds(Guess guess, std::string_view name) const {
-        if (guess.index == NOT_IN_TABLE) return false;
-        const std::string_view entry = internedStrings[guess.index];
-        return entry.size() == name.size() && abx::scan::sameBytes(entry.data(), name.data(), name.size());
+        return guess.index != NOT_IN_TABLE && abx::sameBytes(internedStrings[guess.index], name);
     }
     static constexpr std::uint8_t START_TAG_TOKEN = abx::tokenByte(abx::TokenKind::START_TAG, abx::DataType::INTERNED_STRING);
     static constexpr std::uint8_t END_TAG_TOKEN = abx::tokenByte(abx::TokenKind::END_TAG, abx::DataType::INTERNED_STRING);

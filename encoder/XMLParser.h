@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ByteScan.h"
+#include "NameHash.h"
 #include "TextPosition.h"
 #include "XMLByteClasses.h"
 #include "abxErrors.h"
@@ -118,7 +119,7 @@ private:
         if (!guess) return NOT_FOUND;
         const std::size_t length = guess->size();
         if (static_cast<std::size_t>(last - at) <= length || !isNext(at[length]) ||
-            !abx::scan::sameBytes(at, guess->data(), length))
+            !abx::sameBytes(at, guess->data(), length))
             return NOT_FOUND;
         return length;
     }

@@ -28,17 +28,17 @@ void encodeWith(std::string_view text, bool xml, AbxWriter& writer, const std::f
     writer.endDocument();
 }
 
-EncodedStream encodeWithTypes(std::string_view text, std::string_view typesFrom, bool xml) {
-    if (std::optional<EncodedStream> unedited = encodeInStep(text, typesFrom, xml)) return std::move(*unedited);
-    return encodeMatched(text, typesFrom, xml);
-}
-
 }  // namespace
 
 void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination,
                     const std::function<void(std::size_t)>& passed) {
     if (options.typesFrom) {
-        encodeWithTypes(text, *options.typesFrom, options.xml).forEachBlock(destination);
+        if (std::optional<InStepStream> unedited = encodeInStep(text, *options.typesFrom, options.xml)) {
+            if (!unedited->copied.empty()) destination(unedited->copied);
+            unedited->written.forEachBlock(destination);
+        } else {
+            encodeMatched(text, *options.typesFrom, options.xml).forEachBlock(destination);
+        }
         return;
     }
     AbxWriter writer(destination);
@@ -46,7 +46,14 @@ void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, c
 }
 
 EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options) {
-    if (options.typesFrom) return encodeWithTypes(text, *options.typesFrom, options.xml);
+    if (options.typesFrom) {
+        std::optional<InStepStream> unedited = encodeInStep(text, *options.typesFrom, options.xml);
+        if (!unedited) return encodeMatched(text, *options.typesFrom, options.xml);
+        EncodedStream stream;
+        stream.blocks.emplace_back().append(unedited->copied);
+        for (abx::ByteBuffer& block : unedited->written.blocks) stream.blocks.push_back(std::move(block));
+        return stream;
+    }
     AbxWriter writer;
     encodeWith(text, options.xml, writer);
     return writer.release();

@@ -5,6 +5,7 @@
 
 #include "ByteSpanReader.h"
 #include "JoinedText.h"
+#include "NameHash.h"
 #include "XMLByteClasses.h"
 #include "StableViews.h"
 #include "TextParser.h"
@@ -23,15 +24,21 @@ using abx::TokenKind;
 struct Diverged {};
 
 // A receiver of XMLParser::parseInto that reads the original's tokens as the text's events come
-// and writes what writeWithTypes writes for an element matched unchanged with its original.
+// and gives the stream that writeWithTypes writes for elements matched unchanged with their
+// originals: the original's own bytes for as long as they are that stream, then the writer's.
 class InStepWriter {
 public:
     InStepWriter(std::string_view original, AbxWriter& destination) : reader(original), writer(destination) {}
 
-    // Up to the original's first START_DOCUMENT, as the decoder passes over what precedes it.
+    // Up to the original's first START_DOCUMENT, as the decoder passes over what precedes it. The
+    // writer writes none of it: its own START_DOCUMENT follows the magic.
     void start() {
         for (std::size_t i = 0; i < abx::MAGIC.size(); ++i)
             if (reader.readByte() != abx::MAGIC[i]) throw Diverged{};
+        if (reader.peekByte() != START_DOCUMENT) {
+            copying = false;
+            writer.startDocument();
+        }
         for (;;) {
             const std::uint8_t token = reader.readByte();
             if (abx::tokenKind(token) == TokenKind::START_DOCUMENT) {
@@ -46,28 +53,32 @@ public:
     std::uint32_t startElement(std::string_view name) {
         closeStartTag();
         if (writePieces() != abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING)) throw Diverged{};
-        if (readInterned() != name) throw Diverged{};
+        const std::size_t token = reader.position() - 1;
+        if (!abx::sameBytes(readInterned(), name)) throw Diverged{};
         Frame& frame = frames.emplace_back();
         frame.name = name;
-        frame.nameIndex = writer.writeStartTag(name);
+        // A copied start tag leaves the index unknown: the end tag looks the name up should it be written.
+        frame.nameIndex = written(token) ? writer.writeStartTag(name) : AbxWriter::NOT_IN_TABLE;
         inStartTag = true;
         return 0;  // the frames hold what the end tag needs
     }
     void attribute(std::string_view name, std::string_view value) {
+        const std::size_t at = reader.position();
         const std::uint8_t token = reader.readByte();
         const DataType type = abx::dataType(token);
         if (abx::tokenKind(token) != TokenKind::ATTRIBUTE || !abx::isAttributeType(type)) throw Diverged{};
-        if (readInterned() != name) throw Diverged{};
+        if (!abx::sameBytes(readInterned(), name)) throw Diverged{};
         const std::string_view payload = type == DataType::INTERNED_STRING ? readInterned() : reader.readPayload(type);
         if (!abx::rendersAs(type, payload, value)) throw Diverged{};
-        writer.writeAttribute(name, type, payload);
+        if (written(at)) writer.writeAttribute(name, type, payload);
     }
     void endElement(std::string_view, std::uint32_t) {
         closeStartTag();
         Frame& frame = frames.back();
         if (writePieces() != abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING)) throw Diverged{};
-        if (readInterned() != frame.name || frame.originalText != frame.text) throw Diverged{};
-        writer.writeEndTag(frame.name, frame.nameIndex);
+        const std::size_t token = reader.position() - 1;
+        if (!abx::sameBytes(readInterned(), frame.name) || frame.originalText != frame.text) throw Diverged{};
+        if (written(token)) writer.writeEndTag(frame.name, frame.nameIndex);
         frames.pop_back();
     }
     // The text's own pieces are not written: the original's stand for them once they are equal.
@@ -75,12 +86,19 @@ public:
     void cdata(std::string_view content) { addText(content); }
     void comment(std::string_view) {}
 
-    // After the document element: the original's tokens up to its END_DOCUMENT.
-    void finish() {
+    // After the document element: the original's tokens up to its END_DOCUMENT. Returns the
+    // stream: the original up to there when the writer would have written just that, else the
+    // original up to where the writer took over, then what it wrote.
+    InStepStream finish(std::string_view original) {
         if (writePieces() != abx::tokenByte(TokenKind::END_DOCUMENT, DataType::NULL_VALUE)) throw Diverged{};
+        if (copying) return {original.substr(0, reader.position()), {}};
+        writer.endDocument();
+        return {original.substr(0, copiedUpTo), writer.release()};
     }
 
 private:
+    static constexpr std::uint8_t START_DOCUMENT = abx::tokenByte(TokenKind::START_DOCUMENT, DataType::NULL_VALUE);
+
     struct Frame {
         std::string_view name;
         std::uint32_t nameIndex = 0;
@@ -102,8 +120,34 @@ private:
         if (!abx::isBlank(piece)) texts.append(frames.back().text, frames.back().joined, piece);
     }
 
-    // Writes the original's tokens among the current element's children up to the next START_TAG,
-    // END_TAG or END_DOCUMENT, whose token byte it returns (consumed).
+    // Whether the writer is to write the token that begins at `token`, which has been read. While
+    // the original's table is the writer's (each string defined once, where the writer defines
+    // it), the writer would write the original's bytes: they stand for its output, and the strings
+    // the token defines join the writer's table. From the first token that defines a string the
+    // table holds already, the writer writes, and the original's bytes before it stand for the start.
+    bool written(std::size_t token) { return !copying || (!defined.empty() && !tableTakes(token)); }
+
+    // Whether the strings that the token at `token` defines (two at most: an attribute's name and
+    // its interned value) are new to the writer's table, which then takes them; else the writer
+    // writes from that token on.
+    bool tableTakes(std::size_t token) {
+        abx::InternedStrings& strings = writer.internedStrings;
+        for (std::size_t i = 0; i < defined.size(); ++i)
+            if (strings.find(defined[i]).index != abx::InternedStrings::NOT_FOUND || (i == 1 && defined[1] == defined[0])) {
+                defined.clear();
+                copying = false;
+                copiedUpTo = token;
+                return false;
+            }
+        for (const std::string_view string : defined)
+            if (strings.size() < abx::MAX_INTERNED_STRINGS) strings.add(string, strings.find(string));
+        defined.clear();
+        return true;
+    }
+
+    // Reads the original's tokens among the current element's children up to the next START_TAG,
+    // END_TAG or END_DOCUMENT, whose token byte it returns (consumed), and writes them once the
+    // writer writes.
     std::uint8_t writePieces() {
         for (;;) {
             const std::uint8_t token = reader.readByte();
@@ -128,44 +172,49 @@ private:
             } else {
                 throw Diverged{};
             }
-            writeToken(writer, token, payload);
+            if (!copying) writeToken(writer, token, payload);
         }
     }
 
     std::string_view readInterned() {
         const std::uint16_t index = reader.readShort();
-        if (index == abx::NEW_STRING_MARKER) return table.emplace_back(reader.readString());
+        if (index == abx::NEW_STRING_MARKER) return readDefinition();
         if (index >= table.size()) throw Diverged{};
         return table[index];
+    }
+    std::string_view readDefinition() {
+        const std::string_view string = table.emplace_back(reader.readString());
+        if (copying) defined.push_back(string);
+        return string;
     }
 
     abx::ByteSpanReader reader;
     AbxWriter& writer;
-    std::vector<std::string_view> table;
-    std::vector<Frame> frames;  // the document, then the open elements, innermost last
+    std::vector<std::string_view> table;  // the original's, as the decoder reads it
+    std::vector<Frame> frames;            // the document, then the open elements, innermost last
     JoinedText texts;
     bool inStartTag = false;
+    bool copying = true;                    // the original's bytes read so far stand for the output
+    std::size_t copiedUpTo = 0;             // of the original, once the writer writes
+    std::vector<std::string_view> defined;  // by the token being read, while copying
 };
 
 }  // namespace
 
-std::optional<EncodedStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml) {
+std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml) {
     TextParser parser(text, xml);
     AbxWriter writer;
-    writer.startDocument();
     InStepWriter inStep(typesFrom, writer);
     StableViews<InStepWriter> events(text, inStep);
     try {
         inStep.start();
         parser.parseInto(events);
-        inStep.finish();
+        return inStep.finish(typesFrom);
     } catch (const Diverged&) {
         return std::nullopt;
     } catch (const abx::DecodeError&) {  // the original ends early or is malformed
         return std::nullopt;
     }
-    writer.endDocument();
-    return writer.release();
 }
 
 }  // namespace vantrel

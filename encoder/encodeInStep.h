@@ -5,15 +5,23 @@
 #include <string_view>
 
 #include "AbxWriter.h"
+#include "EncodedStream.h"
 
 namespace vantrel {
+
+// A stream in two runs: the first `copied` bytes of the original as they stand, then `written`.
+struct InStepStream {
+    std::string_view copied;
+    EncodedStream written;
+};
 
 // The stream that encodeDocument(text, typesFrom) writes, made in one pass over the text and the
 // original side by side, for a text whose every element, attribute and text is the original's
 // (its unedited conversion): nullopt as soon as anything differs or the original is not what
-// the decoder reads, so that the general conversion takes over. Throws abx::ParseError for
-// malformed text, and once the whole text has parsed for a string too long for the format. With
-// `xml`, the text is read in the XML mode.
-std::optional<EncodedStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml = false);
+// the decoder reads, so that the general conversion takes over. As long as the writer would
+// write the original's bytes, they are taken as they stand; from the first token where it would
+// not, it writes. Throws abx::ParseError for malformed text. With `xml`, the text is read in the
+// XML mode.
+std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml = false);
 
 }  // namespace vantrel

@@ -44,7 +44,7 @@ private:
 
     std::string_view take(std::size_t count, const char* message) {
         if (input.size() - next < count) throw DecodeError(message);
-        const std::string_view taken = input.substr(next, count);
+        const std::string_view taken(input.data() + next, count);  // in bounds: checked above
         next += count;
         return taken;
     }

@@ -1,11 +1,14 @@
 #include "parseValue.h"
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <system_error>
 
+#include "ByteOrder.h"
+#include "NameHash.h"
 #include "renderValue.h"
 
 #if !(defined(__cpp_lib_to_chars) && __cpp_lib_to_chars >= 201611L)
@@ -47,11 +50,46 @@ void putBigEndian(std::string& payload, std::uint64_t value, int bytes) {
     for (int i = bytes - 1; i >= 0; --i, value >>= 8) payload[static_cast<std::size_t>(i)] = static_cast<char>(value & 0xFF);
 }
 
+// The value of each byte as a digit in base 16 (lowercase only), 16 for a byte that is none.
+constexpr std::array<std::uint8_t, 256> HEX_DIGITS = [] {
+    std::array<std::uint8_t, 256> digits{};
+    digits.fill(16);
+    for (int i = 0; i < 16; ++i) digits[static_cast<std::size_t>("0123456789abcdef"[i])] = static_cast<std::uint8_t>(i);
+    return digits;
+}();
+
 int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
+    const unsigned digit = HEX_DIGITS[static_cast<unsigned char>(c)];
+    return digit < 16 ? static_cast<int>(digit) : -1;
 }
+
+// Whether `text` is what to_chars writes for a number of this magnitude in this base: lowercase
+// digits without leading zeros, after a '-' when negative. Read as a number, nothing rendered.
+template <unsigned BASE>
+bool isNumberText(std::uint64_t magnitude, bool negative, std::string_view text) {
+    constexpr std::size_t MOST_DIGITS = BASE == 10 ? 19 : 16;  // of a 64-bit magnitude; more would overflow
+    const std::size_t first = negative ? 1 : 0;
+    if (text.size() <= first || text.size() - first > MOST_DIGITS || (negative && text[0] != '-') ||
+        (text[first] == '0' && text.size() - first > 1))
+        return false;
+    std::uint64_t value = 0;
+    for (std::size_t at = first; at < text.size(); ++at) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        const unsigned digit = BASE == 10 ? byte - unsigned{'0'} : HEX_DIGITS[byte];
+        if (digit >= BASE) return false;
+        value = value * BASE + digit;
+    }
+    return value == magnitude;
+}
+
+template <typename Signed>
+bool isDecimalText(Signed value, std::string_view text) {
+    const auto magnitude = static_cast<std::uint64_t>(static_cast<std::int64_t>(value));
+    return isNumberText<10>(value < 0 ? 0 - magnitude : magnitude, value < 0, text);
+}
+
+std::uint32_t payload32(std::string_view payload) { return bigEndian32(reinterpret_cast<const unsigned char*>(payload.data())); }
+std::uint64_t payload64(std::string_view payload) { return bigEndian64(reinterpret_cast<const unsigned char*>(payload.data())); }
 
 bool parseHexBytes(std::string_view text, std::string& payload) {
     if (text.size() % 2 != 0 || text.size() / 2 > MAX_BYTES_LENGTH) return false;
@@ -157,7 +195,7 @@ std::optional<DataType> parseValue(DataType type, std::string_view text, std::st
 bool rendersAs(DataType type, std::string_view payload, std::string_view text) {
     switch (type) {
     case DataType::STRING:
-    case DataType::INTERNED_STRING: return payload == text;
+    case DataType::INTERNED_STRING: return sameBytes(payload, text);
     case DataType::HEX_BYTES:
     case DataType::BASE64_BYTES: {
         // In pieces of whole groups (3 bytes give 4 digits), compared as they are rendered.
@@ -172,17 +210,17 @@ bool rendersAs(DataType type, std::string_view payload, std::string_view text) {
         }
         return true;
     }
+    case DataType::INT: return isDecimalText(static_cast<std::int32_t>(payload32(payload)), text);
+    case DataType::HEX_INT: return isNumberText<16>(payload32(payload), false, text);
+    case DataType::LONG: return isDecimalText(static_cast<std::int64_t>(payload64(payload)), text);
+    case DataType::HEX_LONG: return isNumberText<16>(payload64(payload), false, text);
     case DataType::NULL_VALUE:
     case DataType::TRUE_VALUE:
     case DataType::FALSE_VALUE:
-    case DataType::INT:
-    case DataType::HEX_INT:
-    case DataType::LONG:
-    case DataType::HEX_LONG:
     case DataType::FLOAT:
     case DataType::DOUBLE: {
         char rendered[WIDEST_NUMBER];
-        return text == std::string_view(rendered, static_cast<std::size_t>(renderValue(type, payload, rendered) - rendered));
+        return sameBytes(text, std::string_view(rendered, static_cast<std::size_t>(renderValue(type, payload, rendered) - rendered)));
     }
     default: return false;
     }

@@ -1,12 +1,13 @@
-// The word-at-a-time scans and compares against a byte-at-a-time reading: every byte value at
-// every place in a word, and the ends of the text at every length, so that each byte order and
-// word size is checked.
+// The word-at-a-time scans and the name compare against a byte-at-a-time reading: every byte
+// value at every place in a word, and the ends of the text at every length, so that each byte
+// order and word size is checked.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "XMLByteClasses.h"
 #include "ByteScan.h"
+#include "NameHash.h"
 
 namespace {
 
@@ -47,15 +48,16 @@ TEST(ByteScan, EveryByteAtEveryPlaceAgreesWithABytewiseScan) {
     }
 }
 
-TEST(ByteScan, SameBytesTellsEveryDifferenceAtEveryLength) {
+// The compare of names that the scans stop around.
+TEST(NameHash, SameBytesTellsEveryDifferenceAtEveryLength) {
     for (std::size_t length = 0; length <= 40; ++length) {
         const std::string a(length, 'n');
-        ASSERT_TRUE(abx::scan::sameBytes(a.data(), std::string(a).data(), length)) << length;
+        ASSERT_TRUE(abx::sameBytes(a, std::string(a))) << length;
         for (std::size_t at = 0; at < length; ++at) {
             for (const char other : {'m', '\x00', '\xEE'}) {
                 std::string b = a;
                 b[at] = other;
-                ASSERT_FALSE(abx::scan::sameBytes(a.data(), b.data(), length)) << length << " " << at;
+                ASSERT_FALSE(abx::sameBytes(a, b)) << length << " " << at;
             }
         }
     }

@@ -31,6 +31,35 @@ TEST(TypesFrom, KeepsWhatTheTextDoesNotShowWhereItStood) {
                   " 24 00 03 0A 20 20 24 00 03 68 69 21 32 FF FF 00 01 62 33 00 03 10 33 00 00 24 00 01 0A 11"));
 }
 
+// An unedited text gives back the original's bytes up to the first token that the writer writes
+// otherwise, and from there what it writes: the one pass gives what the matching gives.
+TEST(TypesFrom, AnUneditedTextGivesWhatTheWriterWritesWhereItDiffersFromTheOriginal) {
+    const struct {
+        const char* text;
+        const char* original;
+        const char* expected;
+    } cases[] = {
+        // A token before START_DOCUMENT.
+        {"<a/>", "41 42 58 00 29 00 01 78 10 32 FF FF 00 01 61 33 00 00 11", "41 42 58 00 10 32 FF FF 00 01 61 33 00 00 11"},
+        // An end tag that defines its name again.
+        {"<a/>", "41 42 58 00 10 32 FF FF 00 01 61 33 FF FF 00 01 61 11", "41 42 58 00 10 32 FF FF 00 01 61 33 00 00 11"},
+        // An interned value that defines the attribute's own name again.
+        {"<a x=\"x\"/>", "41 42 58 00 10 32 FF FF 00 01 61 3F FF FF 00 01 78 FF FF 00 01 78 33 00 00 11",
+         "41 42 58 00 10 32 FF FF 00 01 61 3F FF FF 00 01 78 00 01 33 00 00 11"},
+        // A name defined again halfway: what follows is written, typed, with the hidden tokens and
+        // the end tag of an element begun before.
+        {"<a x=\"1\"><x x=\"5\"/></a>",
+         "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 24 00 02 0A 20"
+         " 32 FF FF 00 01 78 6F 00 02 00 00 00 05 33 00 02 29 00 01 63 33 00 00 11 11",
+         "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 31 24 00 02 0A 20"
+         " 32 00 01 6F 00 01 00 00 00 05 33 00 01 29 00 01 63 33 00 00 11"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(encoded(c.text, hex(c.original)), hex(c.expected)) << c.original;
+        EXPECT_EQ(vantrel::encodeMatched(c.text, hex(c.original)).joined(), hex(c.expected)) << c.original;
+    }
+}
+
 // An attribute after the element's children comes back in its start tag, with its type.
 TEST(TypesFrom, AnAttributeAfterTheChildrenKeepsItsType) {
     const std::string original = hex(

@@ -1,8 +1,12 @@
 // Text read back into typed values: exactly the forms that rendering gives, nothing else.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
 #include <optional>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "TestSupport.h"
 #include "parseValue.h"
@@ -90,6 +94,32 @@ TEST(ParseValue, RendersAsComparesEveryPieceOfALongArray) {
             EXPECT_FALSE(abx::rendersAs(type, bytes, changed)) << at;
         }
         EXPECT_FALSE(abx::rendersAs(type, bytes, text.substr(1)));
+    }
+}
+
+// A number is compared without being rendered: the answer is still whether its rendering is the text.
+TEST(ParseValue, RendersAsAgreesWithTheRenderingOfEveryNumber) {
+    std::mt19937_64 random(18);
+    const std::uint64_t edges[] = {0, 1, 9, 10, 15, 16, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0x7FFFFFFFFFFFFFFF,
+                                   0x8000000000000000, 0xFFFFFFFFFFFFFFFF, 10000000000000000000u};
+    for (const DataType type : {DataType::INT, DataType::HEX_INT, DataType::LONG, DataType::HEX_LONG}) {
+        const std::size_t width = type == DataType::INT || type == DataType::HEX_INT ? 4 : 8;
+        for (int i = 0; i < 2000; ++i) {
+            const std::uint64_t bits = i < 13 ? edges[i] : random() >> (random() % 64);
+            std::string payload(width, '\0');
+            for (std::size_t b = 0; b < width; ++b) payload[b] = static_cast<char>(bits >> (8 * (width - 1 - b)));
+            char rendered[abx::WIDEST_NUMBER];
+            const std::string text(rendered, abx::renderValue(type, payload, rendered));
+            std::vector<std::string> texts = {text, "0" + text, "-" + text, "+" + text, text + "0", text.substr(1),
+                                              text.substr(0, text.size() - 1), "-0", ""};
+            std::string upper = text, changed = text;
+            for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            changed[random() % changed.size()] = "0123456789abcdef-"[random() % 17];
+            texts.push_back(upper);
+            texts.push_back(changed);
+            for (const std::string& candidate : texts)
+                ASSERT_EQ(abx::rendersAs(type, payload, candidate), candidate == text) << text << " as " << candidate;
+        }
     }
 }
 
