@@ -1,15 +1,27 @@
-// Scans of XML text eight bytes at a time: each word, read with its first byte lowest on every byte
-// order, is tested for the bytes a scan stops at, and the first hit is the lowest flagged byte.
-// The tests flag every byte that matches and none below the first match (a borrow or carry only
-// runs towards higher bytes), on every word size. Words are read only where eight bytes remain;
-// the rest goes byte by byte, so nothing past `end` is ever read.
+// Scans of XML text sixteen or eight bytes at a time. Where the processor has 16-byte vectors
+// (SSE2 on x86-64, NEON on little-endian 64-bit ARM), each run of sixteen bytes is compared at
+// once and the first hit is the lowest flag of the compare's mask. Elsewhere, and for what is left
+// after the vectors, each word, read with its first byte lowest on every byte order, is tested
+// for the bytes a scan stops at, and the first hit is the lowest flagged byte. The word tests flag
+// every byte that matches and none below the first match (a borrow or carry only runs towards
+// higher bytes), on every word size. Vectors and words are read only where sixteen or eight bytes
+// remain; the rest goes byte by byte, so nothing past `end` is ever read.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "XMLByteClasses.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#define ABX_SCAN_VECTORS 1
+#elif defined(__aarch64__) && defined(__ARM_NEON) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+#include <arm_neon.h>
+#define ABX_SCAN_VECTORS 1
+#endif
 
 namespace abx::scan {
 
@@ -56,6 +68,54 @@ inline bool holdsAny(Word word, unsigned char a, unsigned char b, unsigned char 
     return (((word - ONES * 0x20) | word) & HIGH) != 0 || (firstEqualTo(word, a) | firstEqualTo(word, b) | firstEqualTo(word, c)) != 0;
 }
 
+#ifdef ABX_SCAN_VECTORS
+namespace vector {
+
+#if defined(__SSE2__)
+using Bytes = __m128i;
+inline constexpr int STRIDE = 1;  // bits of a mask per byte
+inline Bytes load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline Bytes equalTo(Bytes bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
+// Each byte from low to high.
+inline Bytes within(Bytes bytes, unsigned char low, unsigned char high) {
+    const Bytes offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(low)));
+    return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(high - low))), offset);
+}
+inline Bytes either(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
+inline Bytes invert(Bytes bytes) { return _mm_xor_si128(bytes, _mm_set1_epi8(-1)); }
+inline std::uint64_t mask(Bytes flags) { return static_cast<unsigned>(_mm_movemask_epi8(flags)); }
+#else
+using Bytes = uint8x16_t;
+inline constexpr int STRIDE = 4;
+inline Bytes load(const char* p) { return vld1q_u8(reinterpret_cast<const std::uint8_t*>(p)); }
+inline Bytes equalTo(Bytes bytes, char c) { return vceqq_u8(bytes, vdupq_n_u8(static_cast<std::uint8_t>(c))); }
+inline Bytes within(Bytes bytes, unsigned char low, unsigned char high) {
+    return vcleq_u8(vsubq_u8(bytes, vdupq_n_u8(low)), vdupq_n_u8(static_cast<std::uint8_t>(high - low)));
+}
+inline Bytes either(Bytes a, Bytes b) { return vorrq_u8(a, b); }
+inline Bytes invert(Bytes bytes) { return vmvnq_u8(bytes); }
+// Four bits per byte: each 16-bit lane shifted right by four and narrowed to its middle byte.
+inline std::uint64_t mask(Bytes flags) {
+    return vget_lane_u64(vreinterpret_u64_u8(vshrn_n_u16(vreinterpretq_u16_u8(flags), 4)), 0);
+}
+#endif
+
+inline Bytes spaces(Bytes bytes) { return either(equalTo(bytes, ' '), within(bytes, 0x09, 0x0D)); }
+
+// The first byte that `hits` flags in the runs of sixteen from p, or null once fewer remain, p
+// then standing after the runs read.
+template <typename Hits>
+const char* first(const char*& p, const char* end, Hits hits) {
+    for (; end - p >= 16; p += 16) {
+        const std::uint64_t found = mask(hits(load(p)));
+        if (found != 0) return p + std::countr_zero(found) / STRIDE;
+    }
+    return nullptr;
+}
+
+}  // namespace vector
+#endif
+
 // The first byte from p that `hits` flags, or end.
 template <typename Hits, typename IsHit>
 const char* first(const char* p, const char* end, Hits hits, IsHit isHit) {
@@ -69,16 +129,43 @@ const char* first(const char* p, const char* end, Hits hits, IsHit isHit) {
 
 // The first byte from p that is not whitespace, or end.
 inline const char* skipSpaces(const char* p, const char* end) {
+#ifdef ABX_SCAN_VECTORS
+    if (const char* hit = vector::first(p, end, [](vector::Bytes v) { return vector::invert(vector::spaces(v)); })) return hit;
+#endif
     return first(p, end, [](Word w) { return ~spaces(w) & HIGH; }, [](char c) { return !abx::isSpace(c); });
+}
+
+// The same, for the whitespace that mostly stands there: none, one byte, or a line end and an
+// indentation of spaces, told from the first word.
+inline const char* skipSpacesNear(const char* p, const char* end) {
+    if (p == end || !abx::isSpace(*p)) return p;
+    if (++p == end || !abx::isSpace(*p)) return p;
+    if (end - p >= 8) {
+        const Word nonSpaces = load(p) ^ (ONES * ' ');  // zero for each space
+        if (nonSpaces != 0) {
+            const char* after = p + std::countr_zero(nonSpaces) / 8;
+            if (!abx::isSpace(*after)) return after;
+        }
+    }
+    return skipSpaces(p, end);
 }
 
 // The first byte from p that ends a tag name (whitespace, '/' or '>'), or end.
 inline const char* nameEnd(const char* p, const char* end) {
+#ifdef ABX_SCAN_VECTORS
+    if (const char* hit = vector::first(p, end, [](vector::Bytes v) {
+            return vector::either(vector::spaces(v), vector::either(vector::equalTo(v, '/'), vector::equalTo(v, '>')));
+        }))
+        return hit;
+#endif
     return first(p, end, [](Word w) { return spaces(w) | firstEqualTo(w, '/') | firstEqualTo(w, '>'); }, abx::isNameEnd);
 }
 
 // The first byte c from p, or end.
 inline const char* find(const char* p, const char* end, char c) {
+#ifdef ABX_SCAN_VECTORS
+    if (const char* hit = vector::first(p, end, [c](vector::Bytes v) { return vector::equalTo(v, c); })) return hit;
+#endif
     const auto byte = static_cast<unsigned char>(c);
     return first(p, end, [byte](Word w) { return firstEqualTo(w, byte); }, [c](char b) { return b == c; });
 }

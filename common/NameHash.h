@@ -24,24 +24,21 @@ inline std::uint32_t load32(const char* p) {
 
 }  // namespace detail
 
-// Whether two byte strings are equal, compared inline a word at a time: for the short names and
-// values that most comparisons see, cheaper than a call to memcmp.
-inline bool sameBytes(std::string_view a, std::string_view b) {
-    const std::size_t n = a.size();
-    if (b.size() != n) return false;
-    const char* p = a.data();
-    const char* q = b.data();
+// Whether the n bytes at p and at q are equal, compared inline a word at a time: for the short
+// names and values that most comparisons see, cheaper than a call to memcmp.
+inline bool sameBytes(const char* p, const char* q, std::size_t n) {
     if (n < 8) {
         if (n >= 4)  // two overlapping halves
             return detail::load32(p) == detail::load32(q) && detail::load32(p + n - 4) == detail::load32(q + n - 4);
-        for (std::size_t i = 0; i < n; ++i)
-            if (p[i] != q[i]) return false;
-        return true;
+        return n == 0 || (p[0] == q[0] && p[n / 2] == q[n / 2] && p[n - 1] == q[n - 1]);  // every byte of three
     }
     for (std::size_t at = 0; at + 8 < n; at += 8)
         if (detail::load64(p + at) != detail::load64(q + at)) return false;
     return detail::load64(p + n - 8) == detail::load64(q + n - 8);  // the last word, overlapping
 }
+
+// Whether two byte strings are equal.
+inline bool sameBytes(std::string_view a, std::string_view b) { return a.size() == b.size() && sameBytes(a.data(), b.data(), a.size()); }
 
 // Two words that, together with the length, tell names of up to sixteen bytes apart exactly: the
 // first eight bytes and the last eight (overlapping for a name shorter than sixteen; built from

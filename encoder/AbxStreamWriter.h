@@ -29,6 +29,16 @@ public:
         noteLimit(value);
     }
     void endElement(std::string_view name, std::uint32_t index) { writer.writeEndTag(name, index); }
+
+    // The names the writer expects next, which XMLParser compares with the text first; a guessed
+    // name is one the table holds, within the format's limit.
+    std::optional<std::string_view> elementGuess() const { return writer.startTagGuess(); }
+    std::uint32_t guessedElement(std::string_view) { return writer.writeGuessedStartTag(); }
+    std::optional<std::string_view> attributeGuess() { return writer.attributeGuess(); }
+    void guessedAttribute(std::string_view value) {
+        writer.writeGuessedAttribute(value);
+        noteLimit(value);
+    }
     // Trimmed runs are never empty and never all whitespace.
     void text(std::string_view run) {
         writer.writeText(run);

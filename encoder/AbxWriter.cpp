@@ -16,8 +16,6 @@ using abx::TokenKind;
 
 constexpr std::uint8_t START_DOCUMENT = abx::tokenByte(TokenKind::START_DOCUMENT, DataType::NULL_VALUE);
 constexpr std::uint8_t END_DOCUMENT = abx::tokenByte(TokenKind::END_DOCUMENT, DataType::NULL_VALUE);
-constexpr std::uint8_t START_TAG = abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING);
-constexpr std::uint8_t END_TAG = abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING);
 constexpr std::uint8_t TEXT = abx::tokenByte(TokenKind::TEXT, DataType::STRING);
 
 }  // namespace
@@ -62,27 +60,22 @@ EncodedStream AbxWriter::release() {
     return std::exchange(kept, {});
 }
 
-// The name's index is guessed from the last start tag's; a guess that holds (one compare, no
+// The name's index is guessed from the last tag's; a guess that holds (one compare, no
 // hash) is written as it is, any other name goes through the table and becomes the next guess.
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
-    writeByte(START_TAG);
-    Guess& guess = guessAt(startTagGuesses, lastElement, 1, 0);
-    const std::uint32_t ending = endingOf(name);
-    if (guess.ending == ending && internedStrings.holds(guess.index, name))
-        writeShort(static_cast<std::uint16_t>(guess.index));
-    else
-        guess = {writeInternedString(name), ending};
+    Guess& guess = guessAt(startTagGuesses, lastTag.index, 2, lastTag.ended ? 1 : 0);
+    if (holds(guess, name)) return writeStartTagToken(guess.index);
+    writeByte(START_TAG_TOKEN);
+    guess = {writeInternedString(name)};
     lastElement = guess.index;
+    lastTag = {guess.index, false};
     attributePlace = 0;
     return lastElement;
 }
 
-void AbxWriter::writeEndTag(std::string_view name, std::uint32_t index) {
-    writeByte(END_TAG);
-    if (index == NOT_IN_TABLE)
-        writeInternedString(name);  // defined again: the table is full and will not take it later either
-    else
-        writeShort(static_cast<std::uint16_t>(index));
+void AbxWriter::writeEndTagDefined(std::string_view name) {
+    writeByte(END_TAG_TOKEN);
+    writeInternedString(name);  // defined again: the table is full and will not take it later either
 }
 
 void AbxWriter::writeAttribute(std::string_view name, abx::DataType type, std::string_view payload) {
@@ -132,6 +125,23 @@ std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
         writeShort(static_cast<std::uint16_t>(probe.index));
         return probe.index;
     }
+    return defineString(bytes, probe);
+}
+
+void AbxWriter::writeAttributeFromTable(Guess& guess, std::string_view name, std::string_view value) {
+    const abx::InternedStrings::Probe probe = internedStrings.find(name);
+    if (probe.index != abx::InternedStrings::NOT_FOUND) {
+        guess = {probe.index};
+        writeAttributeToken(probe.index, value);
+        return;
+    }
+    ++attributePlace;
+    writeByte(ATTRIBUTE_TOKEN);
+    guess = {defineString(name, probe)};
+    writeString(value);
+}
+
+std::uint32_t AbxWriter::defineString(std::string_view bytes, const abx::InternedStrings::Probe& probe) {
     if (bytes.size() > abx::MAX_STRING_LENGTH) {
         stringTooLong = true;
         return NOT_IN_TABLE;

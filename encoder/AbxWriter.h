@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 #include "AbxFormat.h"
 #include "ByteBuffer.h"
+#include "NameHash.h"
 #include "EncodedStream.h"
 #include "InternedStrings.h"
 
@@ -42,33 +44,47 @@ public:
     // The tokens of one element, piece by piece: START_TAG, each ATTRIBUTE, later END_TAG.
     // Returns the name's table index, or NOT_IN_TABLE when the full table could not take it.
     std::uint32_t writeStartTag(std::string_view name);
-    // Inline, as the most frequent token: when the name's index is guessed right, one
-    // reservation and four stores.
-    void writeAttribute(std::string_view name, std::string_view value) {
-        Guess& guess = guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace++);
-        const std::uint32_t ending = endingOf(name);
-        if (guess.ending == ending && value.size() <= abx::MAX_STRING_LENGTH && internedStrings.holds(guess.index, name)) {
-            room(5 + value.size());
-            next[0] = static_cast<char>(ATTRIBUTE_TOKEN);
-            next[1] = static_cast<char>(guess.index >> 8);
-            next[2] = static_cast<char>(guess.index & 0xFF);
-            next[3] = static_cast<char>(value.size() >> 8);
-            next[4] = static_cast<char>(value.size() & 0xFF);
-            if (!value.empty()) std::memcpy(next + 5, value.data(), value.size());  // an empty view may hold a null pointer
-            next += 5 + value.size();
-            return;
-        }
-        writeByte(ATTRIBUTE_TOKEN);
-        guess = {writeInternedString(name), ending};
-        writeString(value);
+    // The name that the next start tag is expected to have: the one that came after the same tag
+    // (the start tag of the same name, or its end tag) the last time; nullopt when there is none.
+    std::optional<std::string_view> startTagGuess() const {
+        const std::size_t at = startTagPlace();
+        if (at >= startTagGuesses.size() || startTagGuesses[at].index == NOT_IN_TABLE) return std::nullopt;
+        return internedStrings[startTagGuesses[at].index];
     }
+    // START_TAG with the name that startTagGuess() gave; returns its index.
+    std::uint32_t writeGuessedStartTag() { return writeStartTagToken(startTagGuesses[startTagPlace()].index); }
+    // Inline, as the most frequent token: when the name's index is guessed right, one
+    // reservation and five stores.
+    void writeAttribute(std::string_view name, std::string_view value) {
+        Guess& guess = guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace);
+        if (holds(guess, name))
+            writeAttributeToken(guess.index, value);
+        else
+            writeAttributeFromTable(guess, name, value);
+    }
+    // The name that the next attribute of the current start tag is expected to have: the one it
+    // had in the last start tag of the same name; nullopt when there is none.
+    std::optional<std::string_view> attributeGuess() {
+        const std::size_t at = guessPlace();
+        if (at >= attributeGuesses.size() || attributeGuesses[at].index == NOT_IN_TABLE) return std::nullopt;
+        guessedIndex = attributeGuesses[at].index;
+        return internedStrings[guessedIndex];
+    }
+    // ATTRIBUTE with the name that attributeGuess() gave last.
+    void writeGuessedAttribute(std::string_view value) { writeAttributeToken(guessedIndex, value); }
     // ATTRIBUTE of the given type: the name interned, then `payload` in that type's encoding: the
     // string's bytes for STRING, and for INTERNED_STRING (then interned like a name); the raw bytes
     // for HEX_BYTES and BASE64_BYTES (written with their 16-bit count); the 4 or 8 big-endian bytes
     // of INT, HEX_INT, FLOAT, LONG, HEX_LONG, DOUBLE; nothing for NULL_VALUE, TRUE_VALUE, FALSE_VALUE.
     void writeAttribute(std::string_view name, abx::DataType type, std::string_view payload);
     // END_TAG with the index that writeStartTag returned for the name.
-    void writeEndTag(std::string_view name, std::uint32_t index);
+    void writeEndTag(std::string_view name, std::uint32_t index) {
+        if (index == NOT_IN_TABLE)
+            writeEndTagDefined(name);
+        else
+            writeIndexed(END_TAG_TOKEN, index);
+        lastTag = {index, true};
+    }
     // A TEXT token with the bytes exactly as given.
     void writeText(std::string_view bytes);
 
@@ -94,22 +110,20 @@ public:
     abx::InternedStrings internedStrings;
 
 private:
-    // A table index that a name is expected to have, with the name's last four bytes (a shorter
-    // name's length), so that most wrong guesses are told without reading the entry.
+    // A table index that a name is expected to have.
     struct Guess {
         std::uint32_t index = NOT_IN_TABLE;
-        std::uint32_t ending = 0;
     };
-    // What a guess keeps of a name.
-    static std::uint32_t endingOf(std::string_view name) {
-        std::uint32_t ending = static_cast<std::uint32_t>(name.size());  // shorter names: their length
-        if (name.size() >= 4) std::memcpy(&ending, name.data() + name.size() - 4, 4);
-        return ending;
+    // Whether the guess is an index whose entry equals `name`.
+    bool holds(Guess guess, std::string_view name) const {
+        return guess.index != NOT_IN_TABLE && abx::sameBytes(internedStrings[guess.index], name);
     }
+    static constexpr std::uint8_t START_TAG_TOKEN = abx::tokenByte(abx::TokenKind::START_TAG, abx::DataType::INTERNED_STRING);
+    static constexpr std::uint8_t END_TAG_TOKEN = abx::tokenByte(abx::TokenKind::END_TAG, abx::DataType::INTERNED_STRING);
     static constexpr std::uint8_t ATTRIBUTE_TOKEN = abx::tokenByte(abx::TokenKind::ATTRIBUTE, abx::DataType::STRING);
-    // Where the guess for a name is kept: per table index of the element before (a start tag's
-    // name), or of the element that holds it, and per place (an attribute's name). Kept apart so
-    // that a document of many names and few attributes touches little memory.
+    // Where the guess for a name is kept: per table index of the tag before (a start tag's name,
+    // see startTagPlace), or of the element that holds it, and per place (an attribute's name).
+    // Kept apart so that a document of many names and few attributes touches little memory.
     Guess& guessAt(std::vector<Guess>& guesses, std::uint32_t element, std::size_t places, std::size_t place) {
         if (element == NOT_IN_TABLE || place >= places) return unguessed = Guess();
         const std::size_t at = element * places + place;
@@ -117,6 +131,86 @@ private:
         return guesses[at];
     }
     static constexpr std::size_t ATTRIBUTE_PLACES = 8;  // guessed; later attributes go to the table
+    // Where the guess for the next start tag is kept: per table index of the last tag's name, apart
+    // for a start tag (the next is its first child) and an end tag (the next is its next sibling's).
+    std::size_t startTagPlace() const {
+        return lastTag.index == NOT_IN_TABLE ? SIZE_MAX : std::size_t{lastTag.index} * 2 + (lastTag.ended ? 1 : 0);
+    }
+    // Where the guess for the next attribute is kept; past the end of attributeGuesses when it has none.
+    std::size_t guessPlace() const {
+        if (lastElement == NOT_IN_TABLE || attributePlace >= ATTRIBUTE_PLACES) return SIZE_MAX;
+        return lastElement * ATTRIBUTE_PLACES + attributePlace;
+    }
+
+    // ATTRIBUTE of type STRING whose name was not guessed: looked up or defined, and the next guess.
+    void writeAttributeFromTable(Guess& guess, std::string_view name, std::string_view value);
+    // The new-string marker and the string, added to the table unless it is full; returns its
+    // index or NOT_IN_TABLE. `probe` is where the table's find() left it.
+    std::uint32_t defineString(std::string_view bytes, const abx::InternedStrings::Probe& probe);
+    // START_TAG with the name's index, which becomes the current element.
+    std::uint32_t writeStartTagToken(std::uint32_t index) {
+        writeIndexed(START_TAG_TOKEN, index);
+        lastElement = index;
+        lastTag = {index, false};
+        attributePlace = 0;
+        return index;
+    }
+    // END_TAG with the name defined again.
+    void writeEndTagDefined(std::string_view name);
+    // A token byte and a table index.
+    void writeIndexed(std::uint8_t token, std::uint32_t index) {
+        room(3);
+        char* out = next;
+        out[0] = static_cast<char>(token);
+        out[1] = static_cast<char>(index >> 8);
+        out[2] = static_cast<char>(index & 0xFF);
+        next = out + 3;
+    }
+    // ATTRIBUTE of type STRING with the name's index and the value.
+    void writeAttributeToken(std::uint32_t nameIndex, std::string_view value) {
+        ++attributePlace;
+        if (value.size() > abx::MAX_STRING_LENGTH) {
+            writeByte(ATTRIBUTE_TOKEN);
+            writeShort(static_cast<std::uint16_t>(nameIndex));
+            writeString(value);  // notes the string too long
+            return;
+        }
+        room(5 + value.size());
+        char* out = next;
+        out[0] = static_cast<char>(ATTRIBUTE_TOKEN);
+        out[1] = static_cast<char>(nameIndex >> 8);
+        out[2] = static_cast<char>(nameIndex & 0xFF);
+        out[3] = static_cast<char>(value.size() >> 8);
+        out[4] = static_cast<char>(value.size() & 0xFF);
+        copyBytes(out + 5, value);
+        next = out + 5 + value.size();
+    }
+    // Copies bytes to `to`, short runs without a call.
+    static void copyBytes(char* to, std::string_view bytes) {
+        const std::size_t n = bytes.size();
+        const char* from = bytes.data();
+        if (n > 16) {
+            std::memcpy(to, from, n);
+        } else if (n >= 8) {
+            copyHalves<8>(to, from, n);
+        } else if (n >= 4) {
+            copyHalves<4>(to, from, n);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
+    }
+    // Copies n bytes, from `width` to twice as many, as a first and a last run of `width` that may overlap.
+    template <std::size_t width>
+    static void copyHalves(char* to, const char* from, std::size_t n) {
+        char head[width];
+        char tail[width];
+        std::memcpy(head, from, width);
+        std::memcpy(tail, from + n - width, width);
+        std::memcpy(to, head, width);
+        std::memcpy(to + n - width, tail, width);
+    }
 
     // Makes room for count more bytes at next.
     void room(std::size_t count) {
@@ -133,7 +227,12 @@ private:
     std::vector<Guess> attributeGuesses;
     Guess unguessed;  // the guess of a name that has no place among them
     std::uint32_t lastElement = NOT_IN_TABLE;  // the table index of the last start tag's name
+    struct {
+        std::uint32_t index = NOT_IN_TABLE;  // the table index of the last tag's name
+        bool ended = false;                  // whether it was an end tag
+    } lastTag;
     std::size_t attributePlace = 0;            // of the next attribute in the current start tag
+    std::uint32_t guessedIndex = NOT_IN_TABLE;  // the index of the name that attributeGuess() gave last
     bool stringTooLong = false;
 };
 

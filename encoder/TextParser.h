@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "XMLModeParser.h"
 #include "XMLParser.h"
@@ -33,7 +34,11 @@ public:
         }
     }
 
-    // The offset of the next byte the parser reads.
+    // Called as XMLParser::passed is, in the default mode; the XML mode does not call it.
+    void whenPassed(std::function<void(std::size_t)> passed) { defaultMode.passed = std::move(passed); }
+
+    // The offset of the next byte the parser reads; in the default mode, kept only outside
+    // parseInto (where every view it hands over points into the text).
     std::size_t offset() const { return xmlModeChosen ? xmlMode.offset() : defaultMode.position; }
 
 private:

@@ -12,6 +12,18 @@ std::string_view XMLParser::readDelimited(std::size_t openLength, std::string_vi
     return content;
 }
 
+const char* XMLParser::readEndTag(const char* at, std::string_view name) const {
+    const char* const last = end();
+    at = abx::scan::skipSpacesNear(at, last);
+    // Mostly the name itself and the '>' at once.
+    const std::size_t length = guessedLength(at, last, name, [](char next) { return next == '>'; });
+    if (length != NOT_FOUND) return at + length + 1;
+    const char* const close = abx::scan::find(at, last, '>');
+    if (close == last) failAt(at, "Unclosed element");
+    if (trim({at, static_cast<std::size_t>(close - at)}) != name) failAt(at, "Mismatched closing tag");
+    return close + 1;
+}
+
 void XMLParser::refuseSecondRoot() {
     const std::size_t end = position;
     // Invariant: nothing before the position opens an element.

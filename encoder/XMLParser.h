@@ -3,20 +3,38 @@
 #pragma once
 
 #include "ByteScan.h"
+#include "NameHash.h"
 #include "TextPosition.h"
 #include "XMLByteClasses.h"
 #include "abxErrors.h"
 
-#include <algorithm>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <vector>
 
 namespace vantrel {
 
 using abx::isSpace;
+
+// A receiver of the parser's events that also tells the names it expects next (AbxStreamWriter):
+// the parser compares the text with such a name before it scans for the name's end, and hands a
+// name that matched to the guessed* event instead. A guess is the name, or nullopt, and
+// is a name of the same kind that this parser has handed over before (so an element's holds no
+// byte that ends a name, an attribute's no '=' and no whitespace at its ends).
+//   elementGuess(), mark = guessedElement(name): a start tag's name;
+//   attributeGuess(), guessedAttribute(value): the name of the next attribute of the start tag.
+template <typename Sink>
+concept GuessesNames = requires(Sink& sink, std::string_view bytes) {
+    { sink.elementGuess() } -> std::same_as<std::optional<std::string_view>>;
+    { sink.guessedElement(bytes) } -> std::same_as<std::uint32_t>;
+    { sink.attributeGuess() } -> std::same_as<std::optional<std::string_view>>;
+    sink.guessedAttribute(bytes);
+};
 
 // Holds the text being read and the offset of the next byte; the offset only moves forward
 // and never passes the end of the text.
@@ -37,18 +55,15 @@ public:
     // where mark is a std::uint32_t of the sink's choosing that the parser keeps with the open
     // element and hands back when it ends (its one stack of open elements is the parser's), text
     // runs come trimmed and never empty, and every startElement is matched by one endElement
-    // unless an error is raised. All views point into `text`. Nothing more is read once an error
-    // has been raised. On return the position stands just after the element.
+    // unless an error is raised; a sink that GuessesNames gets a guessed* event in place of a
+    // startElement or attribute whose name it guessed. All views point into `text`. Nothing more
+    // is read once an error has been raised. The position is not kept up to date while the
+    // events come; on return it stands just after the element.
     template <typename Sink>
     void parseInto(Sink& sink);
 
     // Advances over bytes 0x20 and 0x09 to 0x0D.
-    void skipWhitespace() {
-        // Mostly none or a single space: looked at before a scan a word at a time.
-        if (position == text.size() || !isSpace(text[position])) return;
-        if (++position == text.size() || !isSpace(text[position])) return;
-        position = offsetOf(abx::scan::skipSpaces(text.data() + position, text.data() + text.size()));
-    }
+    void skipWhitespace() { position = offsetOf(abx::scan::skipSpacesNear(text.data() + position, end())); }
 
     // The view without its leading and trailing whitespace bytes.
     static std::string_view trim(std::string_view bytes) {
@@ -58,6 +73,10 @@ public:
 
     std::string_view text;
     std::size_t position = 0;
+    // When set, called with the offset of the cursor each time it has moved PASSED_STEP bytes on:
+    // the parser reads nothing before it again (the views it handed out may still be read).
+    std::function<void(std::size_t)> passed;
+    static constexpr std::size_t PASSED_STEP = std::size_t{4} << 20;
 
 private:
     static constexpr std::size_t NOT_FOUND = std::string_view::npos;
@@ -70,15 +89,20 @@ private:
 
     // The message stays as it is; the error carries the position as members.
     [[noreturn]] void fail(const char* message) const { throw parseErrorAt(text, position, message, false); }
+    [[noreturn]] void failAt(const char* at, const char* message) const {
+        throw parseErrorAt(text, offsetOf(at), message, false);
+    }
 
-    bool startsWith(std::string_view delimiter) const {
-        return text.size() - position >= delimiter.size() &&
-               std::memcmp(text.data() + position, delimiter.data(), delimiter.size()) == 0;
+    bool startsWith(std::string_view delimiter) const { return startsWith(text.data() + position, delimiter); }
+    bool startsWith(const char* at, std::string_view delimiter) const {
+        return static_cast<std::size_t>(end() - at) >= delimiter.size() &&
+               std::memcmp(at, delimiter.data(), delimiter.size()) == 0;
     }
 
     // The byte at the position, or 0 at the end of the text (0 matches nothing the parser looks for).
     char peek() const { return position < text.size() ? text[position] : '\0'; }
 
+    const char* end() const { return text.data() + text.size(); }
     std::size_t offsetOf(const char* at) const { return static_cast<std::size_t>(at - text.data()); }
 
     // The first `c` at or after `from`, or NOT_FOUND: through memchr, for runs that may be long.
@@ -87,11 +111,17 @@ private:
         const void* found = std::memchr(text.data() + from, c, text.size() - from);
         return found == nullptr ? NOT_FOUND : offsetOf(static_cast<const char*>(found));
     }
-    // The same for a byte that mostly stands a few bytes on (a quote, an '='), scanned inline.
-    std::size_t findNear(char c, std::size_t from) const {
-        const char* end = text.data() + text.size();
-        const char* found = abx::scan::find(text.data() + std::min(from, text.size()), end, c);
-        return found == end ? NOT_FOUND : offsetOf(found);
+
+    // The length of the guessed name when the text at `at` spells it and `isNext` holds for the
+    // byte after it (which must stand before `last`); NOT_FOUND otherwise, or without a guess.
+    template <typename IsNext>
+    static std::size_t guessedLength(const char* at, const char* last, std::optional<std::string_view> guess, IsNext isNext) {
+        if (!guess) return NOT_FOUND;
+        const std::size_t length = guess->size();
+        if (static_cast<std::size_t>(last - at) <= length || !isNext(at[length]) ||
+            !abx::sameBytes(at, guess->data(), length))
+            return NOT_FOUND;
+        return length;
     }
 
     static std::string_view trimEnds(std::string_view bytes);
@@ -103,53 +133,72 @@ private:
     // and other markup after it are passed over. Leaves the position where it was.
     void refuseSecondRoot();
 
-    // Reads a start tag from its '<' up to and including its '>', handing its name and attributes
-    // to the sink. Returns the element; `closed` tells whether the tag ended with "/>".
+    // Reads a start tag from its '<' at `at` up to and including its '>', handing its name and
+    // attributes to the sink; returns where it ends. `closed` tells whether it ended with "/>".
     template <typename Sink>
-    OpenElement readStartTag(Sink& sink, bool& closed);
+    const char* readStartTag(const char* at, Sink& sink, OpenElement& element, bool& closed);
+
+    // Reads an end tag from just after its "</" up to and including its '>'; returns where it ends.
+    const char* readEndTag(const char* at, std::string_view name) const;
 };
 
 template <typename Sink>
-XMLParser::OpenElement XMLParser::readStartTag(Sink& sink, bool& closed) {
-    ++position;
-    skipWhitespace();
-    if (peek() == '/') fail("Unexpected closing tag");
+const char* XMLParser::readStartTag(const char* at, Sink& sink, OpenElement& element, bool& closed) {
+    const char* const last = end();
+    at = abx::scan::skipSpacesNear(at + 1, last);
+    if (at != last && *at == '/') failAt(at, "Unexpected closing tag");
 
-    const std::size_t nameStart = position;
-    position = offsetOf(abx::scan::nameEnd(text.data() + position, text.data() + text.size()));
-    const std::string_view name = text.substr(nameStart, position - nameStart);
-    const OpenElement element{name, sink.startElement(name)};
-    skipWhitespace();
+    std::size_t nameLength = NOT_FOUND;
+    if constexpr (GuessesNames<Sink>) nameLength = guessedLength(at, last, sink.elementGuess(), abx::isNameEnd);
+    if (nameLength == NOT_FOUND) {
+        element.name = {at, static_cast<std::size_t>(abx::scan::nameEnd(at, last) - at)};
+        element.mark = sink.startElement(element.name);
+    } else if constexpr (GuessesNames<Sink>) {
+        element.name = {at, nameLength};
+        element.mark = sink.guessedElement(element.name);
+    }
+    at = abx::scan::skipSpacesNear(at + element.name.size(), last);
 
     char c = '\0';
-    for (;;) {
-        c = peek();
-        if (position == text.size() || c == '/' || c == '>') break;
-        // The name is whatever precedes the next '=', even one beyond this tag.
-        const std::size_t equals = findNear('=', position);
-        if (equals == NOT_FOUND) fail("Invalid attribute format");
-        const std::string_view attributeName = trim(text.substr(position, equals - position));
-        position = equals + 1;
-        skipWhitespace();
-        const char quote = peek();
-        if (quote != '"' && quote != '\'') fail("Attribute value must be quoted");
-        ++position;
-        const std::size_t valueEnd = findNear(quote, position);
-        if (valueEnd == NOT_FOUND) fail("Unclosed attribute value");
-        sink.attribute(attributeName, text.substr(position, valueEnd - position));
-        position = valueEnd + 1;
-        skipWhitespace();
+    for (; at != last; at = abx::scan::skipSpacesNear(at, last)) {
+        c = *at;
+        if (c == '/' || c == '>') break;
+        std::size_t attributeLength = NOT_FOUND;
+        if constexpr (GuessesNames<Sink>)
+            attributeLength = guessedLength(at, last, sink.attributeGuess(), [](char next) { return next == '='; });
+        std::string_view attributeName;
+        const char* equals = nullptr;
+        if (attributeLength != NOT_FOUND) {
+            attributeName = {at, attributeLength};
+            equals = at + attributeLength;
+        } else {
+            // The name is whatever precedes the next '=', even one beyond this tag.
+            equals = abx::scan::find(at, last, '=');
+            if (equals == last) failAt(at, "Invalid attribute format");
+            attributeName = trim({at, static_cast<std::size_t>(equals - at)});
+        }
+        at = abx::scan::skipSpacesNear(equals + 1, last);
+        if (at == last || (*at != '"' && *at != '\'')) failAt(at, "Attribute value must be quoted");
+        const char quote = *at++;
+        const char* const valueEnd = abx::scan::find(at, last, quote);
+        if (valueEnd == last) failAt(at, "Unclosed attribute value");
+        const std::string_view value{at, static_cast<std::size_t>(valueEnd - at)};
+        if (attributeLength == NOT_FOUND)
+            sink.attribute(attributeName, value);
+        else if constexpr (GuessesNames<Sink>)
+            sink.guessedAttribute(value);
+        at = valueEnd + 1;
+        c = '\0';
     }
 
-    char last = c;
+    char close = c;
     if (c == '/') {  // no whitespace may stand between '/' and '>'
-        ++position;
-        last = peek();
+        ++at;
+        close = at == last ? '\0' : *at;
     }
-    if (last != '>') fail("Expected '>' to close tag");
-    ++position;
+    if (close != '>') failAt(at, "Expected '>' to close tag");
     closed = c == '/';
-    return element;
+    return at + 1;
 }
 
 template <typename Sink>
@@ -166,50 +215,61 @@ void XMLParser::parseInto(Sink& sink) {
         break;
     }
 
+    // The cursor stays in a local between the events; the position follows it where a member reads it.
+    const char* const last = end();
     bool closed = false;
-    const OpenElement root = readStartTag(sink, closed);
+    OpenElement root;
+    const char* at = readStartTag(text.data() + position, sink, root, closed);
     if (closed) {
         sink.endElement(root.name, root.mark);
+        position = offsetOf(at);
         refuseSecondRoot();
         return;
     }
 
     // The elements whose end tag is still ahead, the innermost last.
     std::vector<OpenElement> open{root};
+    std::size_t passedNext = passed ? PASSED_STEP : SIZE_MAX;
     for (;;) {
         // A document cut off anywhere inside its element is refused, not taken for a whole one.
-        skipWhitespace();
-        if (position == text.size()) fail("Unclosed element");
-        if (startsWith("</")) {
-            position += 2;
-            skipWhitespace();
-            const std::size_t close = findNear('>', position);
-            if (close == NOT_FOUND) fail("Unclosed element");
-            if (trim(text.substr(position, close - position)) != open.back().name) fail("Mismatched closing tag");
-            position = close + 1;
-            sink.endElement(open.back().name, open.back().mark);
-            open.pop_back();
-            if (open.empty()) {
-                refuseSecondRoot();
-                return;
-            }
-        } else if (peek() == '<') {
-            if (startsWith("<!--")) {
+        at = abx::scan::skipSpacesNear(at, last);
+        if (at == last) failAt(at, "Unclosed element");
+        if (offsetOf(at) >= passedNext) {
+            passed(offsetOf(at));
+            passedNext = offsetOf(at) + PASSED_STEP;
+        }
+        if (*at == '<') {
+            const char second = last - at >= 2 ? at[1] : '\0';
+            if (second == '/') {
+                at = readEndTag(at + 2, open.back().name);
+                sink.endElement(open.back().name, open.back().mark);
+                open.pop_back();
+                if (open.empty()) {
+                    position = offsetOf(at);
+                    refuseSecondRoot();
+                    return;
+                }
+            } else if (second == '!' && startsWith(at, "<!--")) {
+                position = offsetOf(at);
                 sink.comment(readDelimited(4, "-->", "Unclosed comment"));
-            } else if (startsWith("<![CDATA[")) {
+                at = text.data() + position;
+            } else if (second == '!' && startsWith(at, "<![CDATA[")) {
+                position = offsetOf(at);
                 sink.cdata(readDelimited(9, "]]>", "Unclosed CDATA section"));
+                at = text.data() + position;
             } else {
-                const OpenElement element = readStartTag(sink, closed);
+                OpenElement element;
+                at = readStartTag(at, sink, element, closed);
                 if (closed)
                     sink.endElement(element.name, element.mark);
                 else
                     open.push_back(element);
             }
         } else {
-            const std::size_t next = find('<', position);
-            const std::size_t end = next == NOT_FOUND ? text.size() : next;
-            const std::string_view run = trim(text.substr(position, end - position));
-            position = end;
+            const std::size_t next = find('<', offsetOf(at));
+            const char* const runEnd = next == NOT_FOUND ? last : text.data() + next;
+            const std::string_view run = trim({at, static_cast<std::size_t>(runEnd - at)});
+            at = runEnd;
             if (!run.empty()) sink.text(run);
         }
     }

@@ -16,8 +16,9 @@ namespace {
 
 // Tokens are written as the text is read; the parser outlives the writer, whose table may view
 // names in the parser's entities.
-void encodeWith(std::string_view text, bool xml, AbxWriter& writer) {
+void encodeWith(std::string_view text, bool xml, AbxWriter& writer, const std::function<void(std::size_t)>& passed = {}) {
     TextParser parser(text, xml);
+    if (passed) parser.whenPassed(passed);
     writer.startDocument();
     AbxStreamWriter tokens(writer, text, parser);
     parser.parseInto(tokens);
@@ -29,7 +30,8 @@ void encodeWith(std::string_view text, bool xml, AbxWriter& writer) {
 
 }  // namespace
 
-void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination) {
+void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination,
+                    const std::function<void(std::size_t)>& passed) {
     if (options.typesFrom) {
         if (std::optional<InStepStream> unedited = encodeInStep(text, *options.typesFrom, options.xml)) {
             if (!unedited->copied.empty()) destination(unedited->copied);
@@ -40,7 +42,7 @@ void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, c
         return;
     }
     AbxWriter writer(destination);
-    encodeWith(text, options.xml, writer);
+    encodeWith(text, options.xml, writer, passed);
 }
 
 EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options) {

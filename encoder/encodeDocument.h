@@ -1,6 +1,8 @@
 // vantrel's conversion: XML text to an Android Binary XML stream.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include "AbxWriter.h"
@@ -21,7 +23,12 @@ namespace vantrel {
 // and of the tokens the text drops (see writeWithTypes); the whole text is compared with the
 // original before a block leaves. Throws abx::DecodeError ("Original stream: ...") for an original
 // that is not a valid stream; the text's errors come first.
-void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination);
+//
+// `passed`, when set, is called now and then (every few MiB, in the default mode without an
+// original) with an offset before which the text is not read again, but for the names the table
+// holds: the pages there may be released.
+void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination,
+                    const std::function<void(std::size_t)>& passed = {});
 
 // The whole stream, kept in blocks: nothing leaves before the text has converted without error.
 EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options = {});

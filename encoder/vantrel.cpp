@@ -67,7 +67,7 @@ int run(int argc, char** argv) {
     return driver::runConversion(VANTREL, [&] {
         driver::restoreInterruptedWrites({fromStandardInput ? outputPath : inputPath, outputPath});
         if (!fromStandardInput) fileio::requireReplaceableInput(inputPath, outputPath);
-        const std::optional<fileio::InputFile> input =
+        std::optional<fileio::InputFile> input =
             fromStandardInput ? fileio::InputFile::standardInput() : fileio::InputFile::load(inputPath);
         if (!input) throw std::runtime_error("Could not open input file");
         // The original is read whole too, so that it may be the output itself.
@@ -86,7 +86,7 @@ int run(int argc, char** argv) {
                 output->write(block);
             else
                 held.blocks.emplace_back().append(block);
-        });
+        }, [&input](std::size_t offset) { input->releaseBefore(offset); });
         held.forEachBlock([&output](std::string_view block) { output->write(block); });
         output->commit();
         output->report(fromStandardInput ? "stdin" : inputPath, outputPath);

@@ -13,7 +13,8 @@ InputFile::InputFile(InputFile&& other) noexcept
       unread(std::exchange(other.unread, -1)),
       mapping(other.mapping),
       data(other.data),
-      size(other.size) {
+      size(other.size),
+      released(other.released) {
     other.mapping = nullptr;
 }
 

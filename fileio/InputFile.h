@@ -58,6 +58,7 @@ private:
     void* mapping = nullptr;
     const char* data = nullptr;
     std::size_t size = 0;
+    std::size_t released = 0;  // the bytes of the mapping whose pages have been released
 };
 
 }  // namespace fileio

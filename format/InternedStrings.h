@@ -28,11 +28,6 @@ public:
     std::size_t size() const { return entries.size(); }
     std::string_view operator[](std::uint32_t index) const { return entries[index]; }
 
-    // Whether entry `index` exists and equals bytes: inline, a word at a time.
-    bool holds(std::uint32_t index, std::string_view bytes) const {
-        return index < entries.size() && sameBytes(entries[index], bytes);
-    }
-
     Probe find(std::string_view bytes) const {
         const NameKey key = keyOf(bytes);
         if (slots.empty()) return {NOT_FOUND, 0, key};

@@ -36,9 +36,12 @@ bool InputFile::mapDescriptor(int descriptor, std::size_t length) {
 
 void InputFile::releaseBefore(std::size_t offset) {
     if (!mapping) return;
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    const std::size_t length = std::min(offset, size) / page * page;
-    if (length > 0) ::madvise(mapping, length, MADV_DONTNEED);
+    static const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+    const std::size_t before = std::min(offset, size) / page * page;
+    if (before <= released) return;
+    // Only advice: a mapping whose pages stay is as correct, so a failure changes nothing.
+    static_cast<void>(::madvise(static_cast<char*>(mapping) + released, before - released, MADV_DONTNEED));
+    released = before;
 }
 
 std::optional<InputFile> InputFile::map(const std::string& path) {

@@ -61,6 +61,9 @@ InputFile::~InputFile() {
     if (unread >= 0) ::_close(unread);
 }
 
+// The input is always read into memory here.
+void InputFile::releaseBefore(std::size_t) {}
+
 // An empty regular file is an input like any other here; reading it again by name would go
 // through the ANSI code page.
 std::optional<InputFile> InputFile::map(const std::string& path) {
@@ -105,9 +108,6 @@ InputFile InputFile::standardInput() {
     input.readDescriptor(0, 0);
     return input;
 }
-
-// Every input is held in memory: there is nothing to release.
-void InputFile::releaseBefore(std::size_t) {}
 
 // Through the handle itself, so that no newline or Ctrl-Z is translated.
 std::size_t InputFile::readSome(int descriptor, char* into, std::size_t room) {

@@ -1,5 +1,6 @@
 #include "AbxWriter.h"
 #include "TestSupport.h"
+#include "XMLParser.h"
 #include "encodeDocument.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -117,6 +119,26 @@ TEST(AbxWriter, LimitsEveryStringTo65535Bytes) {
         }
     }
     EXPECT_EQ(encode("<a>" + fits + "</a>").size(), 5u + 6u + 3u + 65535u + 3u + 1u);
+}
+
+// A text of many MiB is announced as passed every few MiB, in order, and converts to the same stream.
+TEST(AbxWriter, TellsHowFarTheTextIsPassed) {
+    std::string xml = "<r>";
+    while (xml.size() < (std::size_t{13} << 20)) xml += "\n  <item name='n' value='0123456789abcdef'/>";
+    xml += "</r>";
+    std::vector<std::size_t> passed;
+    std::string stream;
+    vantrel::encodeDocument(
+        xml, {}, [&stream](std::string_view block) { stream.append(block); },
+        [&passed](std::size_t offset) { passed.push_back(offset); });
+    EXPECT_EQ(stream, encode(xml));
+    ASSERT_EQ(passed.size(), 3u);
+    std::size_t before = 0;
+    for (const std::size_t offset : passed) {
+        EXPECT_GE(offset, before + vantrel::XMLParser::PASSED_STEP);
+        EXPECT_LT(offset, xml.size());
+        before = offset;
+    }
 }
 
 // The table ends at index 0xFFFE: later new names are defined again at every use, END_TAG included.
