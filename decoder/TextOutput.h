@@ -8,37 +8,9 @@
 #include <memory>
 #include <string_view>
 
+#include "putBytes.h"
+
 namespace pelorin {
-
-// The first and the last WIDTH of `size` bytes (WIDTH <= size <= 2 * WIDTH), moved as two
-// overlapping blocks of a fixed width, which read only the run's own bytes.
-template <std::size_t WIDTH>
-void putEnds(char* to, const char* from, std::size_t size) {
-    std::memcpy(to, from, WIDTH);
-    std::memcpy(to + size - WIDTH, from + size - WIDTH, WIDTH);
-}
-
-// Copies bytes to `to` and returns the end of the copy: inline up to 32 bytes, a longer run with
-// memcpy.
-inline char* putBytes(char* to, std::string_view bytes) {
-    const char* from = bytes.data();
-    const std::size_t size = bytes.size();
-    if (size >= 16) {
-        if (size > 32)
-            std::memcpy(to, from, size);
-        else
-            putEnds<16>(to, from, size);
-    } else if (size >= 8) {
-        putEnds<8>(to, from, size);
-    } else if (size >= 4) {
-        putEnds<4>(to, from, size);
-    } else if (size > 0) {  // an empty view may hold a null pointer
-        to[0] = from[0];
-        to[size / 2] = from[size / 2];
-        to[size - 1] = from[size - 1];
-    }
-    return to + size;
-}
 
 // Collects text in a large buffer and hands it to its destination in big blocks; a destination
 // that cannot take them throws.
@@ -56,7 +28,7 @@ public:
             appendLarge(bytes);
             return;
         }
-        next = putBytes(next, bytes);
+        next = abx::putBytes(next, bytes);
     }
     void appendSpaces(std::size_t count) {
         // A short run is written as a whole block of spaces, of which the bytes past it are
@@ -80,7 +52,7 @@ public:
         }
         char* p = reserve(size);
         std::memcpy(p, SPACES.data(), SPACES.size());
-        commit(putBytes(putBytes(putBytes(p + spaces, first), second), third));
+        commit(abx::putBytes(abx::putBytes(abx::putBytes(p + spaces, first), second), third));
     }
     // Room for up to size bytes (at most BUFFER_SIZE) at the returned position; commit() then
     // takes what was written there, up to its end.

@@ -1,6 +1,5 @@
 #include "writeElement.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "XMLByteClasses.h"
@@ -39,7 +38,7 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
     // One reservation per attribute: a name and a rendered value always fit in the buffer.
     char* p = out.reserve(name.size() + renderedSize(type, value) + 4);
     *p++ = ' ';
-    p = putBytes(p, name);
+    p = abx::putBytes(p, name);
     *p++ = '=';
     // Rendered values of the other types never hold a quote.
     const bool isString = type == abx::DataType::STRING || type == abx::DataType::INTERNED_STRING;
@@ -51,7 +50,7 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
         out.append("\"");
         return;
     }
-    p = isString ? putBytes(p, value) : renderValue(type, value, p);
+    p = isString ? abx::putBytes(p, value) : renderValue(type, value, p);
     *p++ = quote;
     out.commit(p);
 }

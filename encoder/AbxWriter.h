@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <functional>
 #include <optional>
 #include <string_view>
@@ -13,6 +12,7 @@
 #include "AbxFormat.h"
 #include "ByteBuffer.h"
 #include "NameHash.h"
+#include "putBytes.h"
 #include "EncodedStream.h"
 #include "InternedStrings.h"
 
@@ -182,34 +182,7 @@ private:
         out[2] = static_cast<char>(nameIndex & 0xFF);
         out[3] = static_cast<char>(value.size() >> 8);
         out[4] = static_cast<char>(value.size() & 0xFF);
-        copyBytes(out + 5, value);
-        next = out + 5 + value.size();
-    }
-    // Copies bytes to `to`, short runs without a call.
-    static void copyBytes(char* to, std::string_view bytes) {
-        const std::size_t n = bytes.size();
-        const char* from = bytes.data();
-        if (n > 16) {
-            std::memcpy(to, from, n);
-        } else if (n >= 8) {
-            copyHalves<8>(to, from, n);
-        } else if (n >= 4) {
-            copyHalves<4>(to, from, n);
-        } else if (n > 0) {
-            to[0] = from[0];
-            to[n / 2] = from[n / 2];
-            to[n - 1] = from[n - 1];
-        }
-    }
-    // Copies n bytes, from `width` to twice as many, as a first and a last run of `width` that may overlap.
-    template <std::size_t width>
-    static void copyHalves(char* to, const char* from, std::size_t n) {
-        char head[width];
-        char tail[width];
-        std::memcpy(head, from, width);
-        std::memcpy(tail, from + n - width, width);
-        std::memcpy(to, head, width);
-        std::memcpy(to + n - width, tail, width);
+        next = abx::putBytes(out + 5, value);
     }
 
     // Makes room for count more bytes at next.
