@@ -76,8 +76,6 @@ void appendEscaped(std::string_view bytes, const std::array<const char*, 256>& e
     out.append(bytes.substr(start));
 }
 
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 void appendSpaceReferences(std::string_view spaces, TextOutput& out) {
     for (const char c : spaces) out.append(c == ' ' ? "&#x20;" : c == '\t' ? "&#x9;" : c == '\n' ? "&#xA;" : "&#xD;");
 }
@@ -131,8 +129,8 @@ void appendEscapedValue(std::string_view value, TextOutput& out) { appendEscaped
 void appendEscapedText(std::string_view text, TextOutput& out) {
     std::size_t begin = 0;
     std::size_t end = text.size();
-    while (begin < end && isXmlSpace(text[begin])) ++begin;
-    while (end > begin && isXmlSpace(text[end - 1])) --end;
+    while (begin < end && abx::isXmlSpace(text[begin])) ++begin;
+    while (end > begin && abx::isXmlSpace(text[end - 1])) --end;
     appendSpaceReferences(text.substr(0, begin), out);
     appendEscaped(text.substr(begin, end - begin), TEXT_ESCAPES, "&<>", out);
     appendSpaceReferences(text.substr(end), out);

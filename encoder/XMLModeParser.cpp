@@ -9,11 +9,9 @@ using namespace std::string_view_literals;
 
 namespace {
 
-bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-
 std::string_view trimmedSpace(std::string_view bytes) {
-    while (!bytes.empty() && isXmlSpace(bytes.front())) bytes.remove_prefix(1);
-    while (!bytes.empty() && isXmlSpace(bytes.back())) bytes.remove_suffix(1);
+    while (!bytes.empty() && abx::isXmlSpace(bytes.front())) bytes.remove_prefix(1);
+    while (!bytes.empty() && abx::isXmlSpace(bytes.back())) bytes.remove_suffix(1);
     return bytes;
 }
 
@@ -110,7 +108,7 @@ void XMLModeParser::readProlog() {
     } else if (begins("\xFE\xFF") || begins("\xFF\xFE") || begins("\x00<\x00?"sv) || begins("<\x00?\x00"sv)) {
         failAt(0, "The document is UTF-16. " + conversionAdvice("UTF-16"));
     }
-    if (startsWith("<?xml") && position + 5 < text.size() && (isXmlSpace(text[position + 5]) || text[position + 5] == '?'))
+    if (startsWith("<?xml") && position + 5 < text.size() && (abx::isXmlSpace(text[position + 5]) || text[position + 5] == '?'))
         readDeclaration();
     bool typeRead = false;
     for (;;) {
@@ -317,7 +315,7 @@ void XMLModeParser::readCharacterData() {
     // Mostly the line end and indentation between two tags, which leave nothing.
     if (sources.empty() && decodedRun.empty()) {
         std::size_t end = position;
-        while (end < text.size() && isXmlSpace(text[end])) ++end;
+        while (end < text.size() && abx::isXmlSpace(text[end])) ++end;
         if (end < text.size() && text[end] == '<') {
             position = end;
             return;

@@ -101,7 +101,7 @@ private:
     char peek() const { return position < text.size() ? text[position] : '\0'; }
     bool skipSpace() {
         const std::size_t start = position;
-        while (position < text.size() && (text[position] == ' ' || text[position] == '\n' || text[position] == '\t' || text[position] == '\r'))
+        while (position < text.size() && abx::isXmlSpace(text[position]))
             ++position;
         return position > start;
     }
