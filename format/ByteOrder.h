@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace abx {
 
@@ -15,6 +16,15 @@ constexpr std::uint32_t bigEndian32(const unsigned char* bytes) {
 
 constexpr std::uint64_t bigEndian64(const unsigned char* bytes) {
     return std::uint64_t{bigEndian32(bytes)} << 32 | bigEndian32(bytes + 4);
+}
+
+// The same loads from the first bytes of a payload held as chars (at least 4 or 8 of them).
+inline std::uint32_t bigEndian32(std::string_view payload) {
+    return bigEndian32(reinterpret_cast<const unsigned char*>(payload.data()));
+}
+
+inline std::uint64_t bigEndian64(std::string_view payload) {
+    return bigEndian64(reinterpret_cast<const unsigned char*>(payload.data()));
 }
 
 }  // namespace abx

@@ -88,9 +88,6 @@ bool isDecimalText(Signed value, std::string_view text) {
     return isNumberText<10>(value < 0 ? 0 - magnitude : magnitude, value < 0, text);
 }
 
-std::uint32_t payload32(std::string_view payload) { return bigEndian32(reinterpret_cast<const unsigned char*>(payload.data())); }
-std::uint64_t payload64(std::string_view payload) { return bigEndian64(reinterpret_cast<const unsigned char*>(payload.data())); }
-
 bool parseHexBytes(std::string_view text, std::string& payload) {
     if (text.size() % 2 != 0 || text.size() / 2 > MAX_BYTES_LENGTH) return false;
     payload.resize(text.size() / 2);
@@ -210,10 +207,10 @@ bool rendersAs(DataType type, std::string_view payload, std::string_view text) {
         }
         return true;
     }
-    case DataType::INT: return isDecimalText(static_cast<std::int32_t>(payload32(payload)), text);
-    case DataType::HEX_INT: return isNumberText<16>(payload32(payload), false, text);
-    case DataType::LONG: return isDecimalText(static_cast<std::int64_t>(payload64(payload)), text);
-    case DataType::HEX_LONG: return isNumberText<16>(payload64(payload), false, text);
+    case DataType::INT: return isDecimalText(static_cast<std::int32_t>(bigEndian32(payload)), text);
+    case DataType::HEX_INT: return isNumberText<16>(bigEndian32(payload), false, text);
+    case DataType::LONG: return isDecimalText(static_cast<std::int64_t>(bigEndian64(payload)), text);
+    case DataType::HEX_LONG: return isNumberText<16>(bigEndian64(payload), false, text);
     case DataType::NULL_VALUE:
     case DataType::TRUE_VALUE:
     case DataType::FALSE_VALUE:

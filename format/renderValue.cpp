@@ -15,14 +15,6 @@ namespace abx {
 
 namespace {
 
-std::uint32_t payload32(std::string_view payload) {
-    return bigEndian32(reinterpret_cast<const unsigned char*>(payload.data()));
-}
-
-std::uint64_t payload64(std::string_view payload) {
-    return bigEndian64(reinterpret_cast<const unsigned char*>(payload.data()));
-}
-
 // The two digits of each number below 100, and the two hexadecimal digits of each byte.
 constexpr std::array<char, 200> makeDecimalPairs() {
     std::array<char, 200> pairs{};
@@ -166,12 +158,12 @@ char* renderValue(DataType type, std::string_view payload, char* out) {
     case DataType::INTERNED_STRING: return literal(out, payload);
     case DataType::HEX_BYTES: return hexBytes(out, payload);
     case DataType::BASE64_BYTES: return base64(out, payload);
-    case DataType::INT: return signedDecimal(out, static_cast<std::int32_t>(payload32(payload)));
-    case DataType::HEX_INT: return hexadecimal(out, payload32(payload));
-    case DataType::LONG: return signedDecimal(out, static_cast<std::int64_t>(payload64(payload)));
-    case DataType::HEX_LONG: return hexadecimal(out, payload64(payload));
-    case DataType::FLOAT: return fixedPoint(out, std::bit_cast<float>(payload32(payload)));
-    case DataType::DOUBLE: return fixedPoint(out, std::bit_cast<double>(payload64(payload)));
+    case DataType::INT: return signedDecimal(out, static_cast<std::int32_t>(bigEndian32(payload)));
+    case DataType::HEX_INT: return hexadecimal(out, bigEndian32(payload));
+    case DataType::LONG: return signedDecimal(out, static_cast<std::int64_t>(bigEndian64(payload)));
+    case DataType::HEX_LONG: return hexadecimal(out, bigEndian64(payload));
+    case DataType::FLOAT: return fixedPoint(out, std::bit_cast<float>(bigEndian32(payload)));
+    case DataType::DOUBLE: return fixedPoint(out, std::bit_cast<double>(bigEndian64(payload)));
     case DataType::TRUE_VALUE: return literal(out, "true");
     case DataType::FALSE_VALUE: return literal(out, "false");
     default: return out;

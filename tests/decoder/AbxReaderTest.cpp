@@ -39,12 +39,12 @@ TEST(AbxReader, ReadsBigEndianPrimitives) {
     const auto number32 = [&reader](DataType type) {
         const std::string_view payload = reader.readPayload(type);
         EXPECT_EQ(payload.size(), 4u);
-        return abx::bigEndian32(reinterpret_cast<const unsigned char*>(payload.data()));
+        return abx::bigEndian32(payload);
     };
     const auto number64 = [&reader](DataType type) {
         const std::string_view payload = reader.readPayload(type);
         EXPECT_EQ(payload.size(), 8u);
-        return abx::bigEndian64(reinterpret_cast<const unsigned char*>(payload.data()));
+        return abx::bigEndian64(payload);
     };
     EXPECT_EQ(reader.readByte(), 0xAB);
     EXPECT_EQ(reader.readShort(), 0x1234);
