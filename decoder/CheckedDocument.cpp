@@ -126,7 +126,7 @@ private:
             if (type == DataType::STRING || type == DataType::INTERNED_STRING) noteText(value);
         }
         if (open.back().hasChild)
-            lateElement().attributes.set(attributeAt(name, type, value));
+            lateElement().attributes.set(attributeAt(reader, name, type, value));
         else
             noteHolder(name);
     }
@@ -151,9 +151,6 @@ private:
         reader.skipPayload(type);
     }
 
-    Attribute attributeAt(std::uint32_t name, DataType type, std::string_view value) const {
-        return {reader.offsetOf(value), name, static_cast<std::uint16_t>(value.size()), type};
-    }
 
     // The innermost element's entry among the late ones, made the first time with what came
     // before its first child, read again.
@@ -178,7 +175,7 @@ private:
             }
             case TokenKind::ATTRIBUTE: {
                 const std::uint32_t name = reader.readInternedIndex();
-                gathered.attributes.set(attributeAt(name, type, reader.readAttributeValue(type)));
+                gathered.attributes.set(attributeAt(reader, name, type, reader.readAttributeValue(type)));
                 break;
             }
             default: reader.skipPayload(type);

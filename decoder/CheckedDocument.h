@@ -24,6 +24,11 @@ struct LateElement {
     abx::ByteBuffer text;
 };
 
+// The attribute whose value the reader has just read as `value` (a view of its bytes).
+inline Attribute attributeAt(const AbxReader& reader, std::uint32_t name, abx::DataType type, std::string_view value) {
+    return {reader.offsetOf(value), name, static_cast<std::uint16_t>(value.size()), type};
+}
+
 // A stream that the reader has read through END_DOCUMENT and found to be a valid document.
 class CheckedDocument {
 public:

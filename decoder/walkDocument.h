@@ -113,7 +113,7 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
         const Open& element = open.back();
         if (element.late) return;
         if (element.gathered)
-            attributes.set({reader.offsetOf(value), name, static_cast<std::uint16_t>(value.size()), type});
+            attributes.set(attributeAt(reader, name, type, value));
         else
             receiver.attribute(name, type, value);
     };
@@ -167,7 +167,7 @@ void walkDocument(CheckedDocument& document, Receiver& receiver) {
             attributes.clear();
         }
         void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
-            attributes.push_back({reader.offsetOf(value), nameIndex, static_cast<std::uint16_t>(value.size()), type});
+            attributes.push_back(attributeAt(reader, nameIndex, type, value));
         }
         void startTagEnd(std::string_view nameText, std::string_view text, bool hasChildren, std::size_t depth) {
             receiver.start(ElementStart{nameText, name, attributes, text, hasChildren, depth});
