@@ -28,17 +28,20 @@ void encodeWith(std::string_view text, bool xml, AbxWriter& writer, const std::f
     writer.endDocument();
 }
 
+// The stream with the original's types: the one pass for an unedited text, else the matching.
+InStepStream encodeWithTypes(std::string_view text, std::string_view typesFrom, bool xml) {
+    if (std::optional<InStepStream> unedited = encodeInStep(text, typesFrom, xml)) return std::move(*unedited);
+    return {{}, encodeMatched(text, typesFrom, xml)};
+}
+
 }  // namespace
 
 void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination,
                     const std::function<void(std::size_t)>& passed) {
     if (options.typesFrom) {
-        if (std::optional<InStepStream> unedited = encodeInStep(text, *options.typesFrom, options.xml)) {
-            if (!unedited->copied.empty()) destination(unedited->copied);
-            unedited->written.forEachBlock(destination);
-        } else {
-            encodeMatched(text, *options.typesFrom, options.xml).forEachBlock(destination);
-        }
+        const InStepStream stream = encodeWithTypes(text, *options.typesFrom, options.xml);
+        if (!stream.copied.empty()) destination(stream.copied);
+        stream.written.forEachBlock(destination);
         return;
     }
     AbxWriter writer(destination);
@@ -47,12 +50,9 @@ void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, c
 
 EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options) {
     if (options.typesFrom) {
-        std::optional<InStepStream> unedited = encodeInStep(text, *options.typesFrom, options.xml);
-        if (!unedited) return encodeMatched(text, *options.typesFrom, options.xml);
-        EncodedStream stream;
-        stream.blocks.emplace_back().append(unedited->copied);
-        for (abx::ByteBuffer& block : unedited->written.blocks) stream.blocks.push_back(std::move(block));
-        return stream;
+        InStepStream stream = encodeWithTypes(text, *options.typesFrom, options.xml);
+        if (!stream.copied.empty()) stream.written.blocks.insert(stream.written.blocks.begin(), abx::ByteBuffer())->append(stream.copied);
+        return std::move(stream.written);
     }
     AbxWriter writer;
     encodeWith(text, options.xml, writer);
