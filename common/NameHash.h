@@ -58,14 +58,17 @@ inline NameKey keyOf(std::string_view bytes) {
     return {byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16, 0};
 }
 
-// The hash of a name whose key is `key`; the bytes between the key's words are mixed in too.
-inline std::uint64_t hashOf(std::string_view bytes, const NameKey& key) {
+// The hash of a name: every byte of it counts in every bit of the result, so that names that
+// differ in one place (a number at their end) are spread over the whole table. The top bits are
+// the best mixed.
+inline std::uint64_t hashOf(std::string_view bytes) {
+    const NameKey key = keyOf(bytes);
     const std::size_t n = bytes.size();
-    std::uint64_t h = ((key.head ^ n) * 0xBF58476D1CE4E5B9u ^ key.tail) * 0x94D049BB133111EBu;
-    for (std::size_t at = 8; at + 8 < n - 8 && n > 16; at += 8) h = (h ^ detail::load64(bytes.data() + at)) * 0x9E3779B97F4A7C15u;
-    return h >> 32 ^ h >> 7;  // the product's well-mixed high bits into the low ones that pick the slot
+    std::uint64_t h = (key.head ^ n) * 0xBF58476D1CE4E5B9u;
+    for (std::size_t at = 8; at + 8 < n; at += 8) h = (h ^ detail::load64(bytes.data() + at)) * 0x9E3779B97F4A7C15u;
+    h = (h ^ key.tail) * 0x94D049BB133111EBu;
+    h = (h ^ h >> 32) * 0xD6E8FEB86659FD93u;  // the last bytes, which reach only the top bits so far, into all of them
+    return h ^ h >> 29;
 }
-
-inline std::uint64_t hashOf(std::string_view bytes) { return hashOf(bytes, keyOf(bytes)); }
 
 }  // namespace abx

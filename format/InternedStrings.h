@@ -3,6 +3,7 @@
 // their index; the reader looks each string it is given up to find the first entry equal to it.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +14,8 @@
 
 namespace abx {
 
-// Entries are views: the bytes they view must outlive the table.
+// Entries are views: the bytes they view must outlive the table. Every string is at most
+// MAX_STRING_LENGTH bytes, as the format's strings are.
 class InternedStrings {
 public:
     static constexpr std::uint32_t NOT_FOUND = UINT32_MAX;
@@ -22,17 +24,17 @@ public:
     struct Probe {
         std::uint32_t index;
         std::size_t slot;
-        NameKey key;
+        std::uint64_t hash;
     };
 
     std::size_t size() const { return entries.size(); }
-    std::string_view operator[](std::uint32_t index) const { return entries[index]; }
+    const std::string_view& operator[](std::uint32_t index) const { return entries[index]; }
 
     Probe find(std::string_view bytes) const {
-        const NameKey key = keyOf(bytes);
-        if (slots.empty()) return {NOT_FOUND, 0, key};
-        const std::size_t slot = slotFor(bytes, key, hashOf(bytes, key));
-        return {slots[slot].entry == 0 ? NOT_FOUND : slots[slot].entry - 1, slot, key};
+        const std::uint64_t hash = hashOf(bytes);
+        if (slots.empty()) return {NOT_FOUND, 0, hash};
+        const std::size_t slot = slotFor(bytes, hash);
+        return {slots[slot].entry == 0 ? NOT_FOUND : slots[slot].entry - 1, slot, hash};
     }
 
     // Appends a string that find() did not find; returns its index.
@@ -40,57 +42,66 @@ public:
         std::size_t slot = probe.slot;
         if ((entries.size() + 1) * 2 > slots.size()) {
             growIndex();
-            slot = slotFor(bytes, probe.key, hashOf(bytes, probe.key));
+            slot = slotFor(bytes, probe.hash);
         }
         entries.push_back(bytes);
         const auto count = static_cast<std::uint32_t>(entries.size());
-        slots[slot] = {probe.key.head, probe.key.tail, static_cast<std::uint32_t>(bytes.size()), count};
+        slots[slot] = {bytes.data(), count, static_cast<std::uint16_t>(bytes.size()), tagOf(probe.hash)};
         return count - 1;
     }
 
     // The bytes that the entries view have moved from `oldStart` (an address no longer valid) to
     // `newStart`: an input read into a buffer that grew.
     void moveViews(std::uintptr_t oldStart, const char* newStart) {
+        const auto moved = [&](const char* data) { return newStart + (reinterpret_cast<std::uintptr_t>(data) - oldStart); };
         for (std::string_view& entry : entries)
-            if (!entry.empty()) entry = {newStart + (reinterpret_cast<std::uintptr_t>(entry.data()) - oldStart), entry.size()};
+            if (!entry.empty()) entry = {moved(entry.data()), entry.size()};
+        for (Slot& slot : slots)
+            if (slot.entry != 0) slot.data = entries[slot.entry - 1].data();
     }
 
 private:
+    // One slot is a quarter of a cache line and holds what a lookup compares, so that finding a
+    // string reads its slot and then its bytes, nothing between.
     struct Slot {
-        std::uint64_t head = 0;    // the string's key (see keyOf)
-        std::uint64_t tail = 0;
-        std::uint32_t length = 0;
-        std::uint32_t entry = 0;   // index + 1; 0 marks a free slot
+        const char* data = nullptr;  // the entry's bytes
+        std::uint32_t entry = 0;     // index + 1; 0 marks a free slot
+        std::uint16_t length = 0;
+        std::uint16_t tag = 0;       // bits of the hash that the slot's place does not hold
     };
 
-    // The slot holding `bytes`, or the free slot where it belongs. The index is never full.
-    std::size_t slotFor(std::string_view bytes, const NameKey& key, std::uint64_t hash) const {
+    static std::uint16_t tagOf(std::uint64_t hash) { return static_cast<std::uint16_t>(hash); }
+
+    // The slot holding `bytes`, or the free slot where it belongs. The index is never full; the
+    // hash's top bits pick the first slot to look at.
+    std::size_t slotFor(std::string_view bytes, std::uint64_t hash) const {
         const std::size_t mask = slots.size() - 1;
-        for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint16_t tag = tagOf(hash);
+        for (std::size_t i = static_cast<std::size_t>(hash >> shift);; i = (i + 1) & mask) {
             const Slot& slot = slots[i];
             if (slot.entry == 0) return i;
-            // Equal keys and lengths settle strings of up to sixteen bytes; longer ones compare the rest.
-            if (slot.head == key.head && slot.tail == key.tail && slot.length == bytes.size() &&
-                (bytes.size() <= 16 ||
-                 std::memcmp(entries[slot.entry - 1].data() + 8, bytes.data() + 8, bytes.size() - 16) == 0))
-                return i;
+            if (slot.tag == tag && slot.length == bytes.size() && sameBytes(slot.data, bytes.data(), bytes.size())) return i;
         }
     }
 
+    // Built again from the entries, in their order: the bytes are read as they lie in the input,
+    // mostly one after another, rather than in the old index's order.
     void growIndex() {
-        std::vector<Slot> old = std::move(slots);
-        slots.assign(old.empty() ? 64 : old.size() * 2, Slot{});
+        slots.assign(slots.empty() ? 64 : slots.size() * 2, Slot{});
+        shift = 64 - std::countr_zero(slots.size());
         const std::size_t mask = slots.size() - 1;
-        for (const Slot& slot : old) {
-            if (slot.entry == 0) continue;
-            std::size_t i = hashOf(entries[slot.entry - 1], {slot.head, slot.tail}) & mask;
+        for (std::uint32_t index = 0; index < entries.size(); ++index) {
+            const std::string_view entry = entries[index];
+            const std::uint64_t hash = hashOf(entry);
+            std::size_t i = static_cast<std::size_t>(hash >> shift);
             while (slots[i].entry != 0) i = (i + 1) & mask;
-            slots[i] = slot;
+            slots[i] = {entry.data(), index + 1, static_cast<std::uint16_t>(entry.size()), tagOf(hash)};
         }
     }
 
     std::vector<std::string_view> entries;  // entry i has index i
     std::vector<Slot> slots;  // open-addressing hash index over entries; its size is a power of two
+    int shift = 64;           // 64 less the number of bits of a slot's place
 };
 
 }  // namespace abx

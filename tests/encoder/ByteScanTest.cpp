@@ -3,10 +3,14 @@
 // order and word size is checked.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "XMLByteClasses.h"
 #include "ByteScan.h"
+#include "InternedStrings.h"
 #include "NameHash.h"
 
 namespace {
@@ -61,6 +65,40 @@ TEST(NameHash, SameBytesTellsEveryDifferenceAtEveryLength) {
             }
         }
     }
+}
+
+// Numbered names that share a long prefix and differ only in their last digits, as settings keys
+// often do: their hashes' top bits, which pick a slot, must spread like random ones (a hash whose
+// last bytes reached only its low bits gave about one slot in ten here).
+TEST(NameHash, NamesThatDifferOnlyAtTheirEndSpreadOverTheTable) {
+    for (const char* prefix : {"", "k", "com.example.a.rather.long.common.prefix.n", "setting_"}) {
+        std::set<std::uint64_t> slots;
+        constexpr int COUNT = 4096;
+        for (int i = 0; i < COUNT; ++i) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%07d", i);
+            slots.insert(abx::hashOf(std::string(prefix) + number) >> 52);  // 4,096 slots
+        }
+        EXPECT_GT(slots.size(), COUNT * 6 / 10) << prefix;  // random: 63%
+    }
+}
+
+TEST(InternedStrings, FindsEveryEntryByItsBytesAcrossGrowth) {
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i) names.push_back("name" + std::to_string(i * 7919 % 3000) + std::string(i % 20, 'x'));
+    names.push_back("");
+    abx::InternedStrings table;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const abx::InternedStrings::Probe probe = table.find(names[i]);
+        ASSERT_EQ(probe.index, abx::InternedStrings::NOT_FOUND) << names[i];
+        ASSERT_EQ(table.add(names[i], probe), i);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        ASSERT_EQ(table.find(std::string(names[i])).index, i) << names[i];  // equal bytes elsewhere
+        ASSERT_EQ(table[static_cast<std::uint32_t>(i)].data(), names[i].data());
+    }
+    for (const char* absent : {"name", "name30000", "nam", "name1x", "x"})
+        EXPECT_EQ(table.find(absent).index, abx::InternedStrings::NOT_FOUND) << absent;
 }
 
 }  // namespace
