@@ -66,9 +66,9 @@ std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     Guess& guess = guessAt(startTagGuesses, lastTag.index, 2, lastTag.ended ? 1 : 0);
     if (holds(guess, name)) return writeStartTagToken(guess.index);
     writeByte(START_TAG_TOKEN);
-    guess = {writeInternedString(name)};
-    lastElement = guess.index;
-    lastTag = {guess.index, false};
+    lastElement = writeInternedString(name);
+    guess = guessOf(lastElement, name);
+    lastTag = {lastElement, false};
     attributePlace = 0;
     return lastElement;
 }
@@ -131,13 +131,13 @@ std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
 void AbxWriter::writeAttributeFromTable(Guess& guess, std::string_view name, std::string_view value) {
     const abx::InternedStrings::Probe probe = internedStrings.find(name);
     if (probe.index != abx::InternedStrings::NOT_FOUND) {
-        guess = {probe.index};
+        guess = guessOf(probe.index, name);
         writeAttributeToken(probe.index, value);
         return;
     }
     ++attributePlace;
     writeByte(ATTRIBUTE_TOKEN);
-    guess = {defineString(name, probe)};
+    guess = guessOf(defineString(name, probe), name);
     writeString(value);
 }
 
