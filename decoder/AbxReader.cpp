@@ -61,11 +61,11 @@ void AbxReader::skipPayload(DataType type) {
 std::uint32_t AbxReader::readUnknownIndex(std::uint16_t index) {
     if (index != abx::NEW_STRING_MARKER) throw AbxDecodeError("Invalid interned string index");
     const std::string_view text = readString();
-    if (definitions < canonical.size()) return canonical[definitions++];  // read before
+    if (definitions < canonical.size()) return canonical[definitions++].first;  // read before
     if (canonical.size() >= UINT32_MAX - 1) throw AbxDecodeError("Document too large");
     const abx::InternedStrings::Probe probe = internedStrings.find(text);
     const std::uint32_t first = probe.index != abx::InternedStrings::NOT_FOUND ? probe.index : internedStrings.add(text, probe);
-    canonical.push_back(first);
+    canonical.push_back({static_cast<std::size_t>(unsignedBytes(text) - start), first, static_cast<std::uint32_t>(text.size())});
     ++definitions;
     return first;
 }

@@ -73,7 +73,23 @@ public:
     std::uint32_t readInternedIndex() {
         const std::uint16_t index = readShort<CHECKED>();
         // The table may hold more entries than an index can reach: the marker is checked first.
-        return index != abx::NEW_STRING_MARKER && index < definitions ? canonical[index] : readUnknownIndex(index);
+        return index != abx::NEW_STRING_MARKER && index < definitions ? canonical[index].first : readUnknownIndex(index);
+    }
+    // The same read, with the string's bytes as well, taken from the one record that gives the
+    // index (the definition's own bytes, equal to the entry's).
+    struct InternedName {
+        std::uint32_t index;
+        std::string_view text;
+    };
+    template <bool CHECKED = true>
+    InternedName readInternedName() {
+        const std::uint16_t index = readShort<CHECKED>();
+        if (index != abx::NEW_STRING_MARKER && index < definitions) {
+            const Definition& definition = canonical[index];
+            return {definition.first, {reinterpret_cast<const char*>(start) + definition.offset, definition.length}};
+        }
+        const std::uint32_t first = readUnknownIndex(index);
+        return {first, internedStrings[first]};
     }
     template <bool CHECKED = true>
     std::string_view readBytes() {
@@ -152,8 +168,14 @@ private:
     // added, the first time it is met), or an error.
     std::uint32_t readUnknownIndex(std::uint16_t index);
 
-    // Per definition of the stream, in order: the index in internedStrings of the string defined.
-    std::vector<std::uint32_t> canonical;
+    // Per definition of the stream, in order: the index in internedStrings of the string defined,
+    // and where the definition's bytes stand (an offset, which holds when the bytes move).
+    struct Definition {
+        std::size_t offset;
+        std::uint32_t first;
+        std::uint32_t length;
+    };
+    std::vector<Definition> canonical;
     std::uint32_t definitions = 0;  // how many of them stand before next
     Extend extend;  // empty for bytes held whole
     const unsigned char* start;

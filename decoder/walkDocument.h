@@ -46,6 +46,7 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
 
     struct Open {
         std::uint32_t name;  // ElementStart::WRAPPER_NAME for the wrapper
+        std::string_view nameText;
         bool late;      // its content was gathered by the first pass
         bool gathered;  // its attributes are gathered before they are handed on
         bool started;   // its start tag is complete
@@ -69,7 +70,7 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
         const bool repeats = nextRepeating != document.repeating.end() && *nextRepeating == ordinal;
         if (repeats) ++nextRepeating;
         const std::size_t depth = open.size();
-        open.push_back({name, late, repeats && !late, late});
+        open.push_back({name, nameText, late, repeats && !late, late});
         receiver.startTag(nameText, name, depth);
         if (late) {
             for (const Attribute& attribute : nextLate->attributes.attributes()) handAttribute(attribute);
@@ -87,9 +88,6 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
             for (const Attribute& attribute : attributes.attributes()) handAttribute(attribute);
         receiver.startTagEnd(nameText, text.text(), hasChildren, open.size() - 1);
     };
-    const auto nameOf = [&](const Open& element) {
-        return element.name == ElementStart::WRAPPER_NAME ? std::string_view("root") : document.name(element.name);
-    };
     // The first pass found the stream whole, so every END_TAG and ATTRIBUTE has an element to
     // belong to, unless the bytes have changed since (another process wrote to the file): then
     // those without one are passed over.
@@ -97,9 +95,9 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
         if (open.empty()) return;
         const Open& element = open.back();
         if (element.started)
-            receiver.endTag(nameOf(element), open.size() - 1);
+            receiver.endTag(element.nameText, open.size() - 1);
         else
-            completeStart(nameOf(element), false);
+            completeStart(element.nameText, false);
         open.pop_back();
     };
 
@@ -136,9 +134,9 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
             if (document.multiRoot) close();
             return;
         case TokenKind::START_TAG: {
-            const std::uint32_t name = reader.readInternedIndex();
-            if (!open.empty() && !open.back().started) completeStart(nameOf(open.back()), true);
-            push(name, document.name(name));
+            const AbxReader::InternedName name = reader.readInternedName();
+            if (!open.empty() && !open.back().started) completeStart(open.back().nameText, true);
+            push(name.index, name.text);
             break;
         }
         case TokenKind::END_TAG:
