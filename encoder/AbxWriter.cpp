@@ -64,9 +64,13 @@ EncodedStream AbxWriter::release() {
 // hash) is written as it is, any other name goes through the table and becomes the next guess.
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     Guess& guess = guessAt(startTagGuesses, lastTag.index, 2, lastTag.ended ? 1 : 0);
-    if (holds(guess, name)) return writeStartTagToken(guess.index);
+    if (startTagTrust >= TRUSTED && holds(guess, name)) {
+        noteStartTagGuess(true);
+        return writeStartTagToken(guess.index);
+    }
     writeByte(START_TAG_TOKEN);
     lastElement = writeInternedString(name);
+    if (guess.index != Guess::NONE) noteStartTagGuess(guess.index == lastElement);
     guess = guessOf(lastElement, name);
     lastTag = {lastElement, false};
     attributePlace = 0;

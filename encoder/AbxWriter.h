@@ -49,11 +49,14 @@ public:
     // (the start tag of the same name, or its end tag) the last time; nullopt when there is none.
     std::optional<NameGuess> startTagGuess() const {
         const std::size_t at = startTagPlace();
-        if (at >= startTagGuesses.size()) return std::nullopt;
+        if (at >= startTagGuesses.size() || startTagTrust < TRUSTED) return std::nullopt;
         return nameOf(startTagGuesses[at]);
     }
     // START_TAG with the name that startTagGuess() gave; returns its index.
-    std::uint32_t writeGuessedStartTag() { return writeStartTagToken(startTagGuesses[startTagPlace()].index); }
+    std::uint32_t writeGuessedStartTag() {
+        noteStartTagGuess(true);
+        return writeStartTagToken(startTagGuesses[startTagPlace()].index);
+    }
     // Inline, as the most frequent token: when the name's index is guessed right, one
     // reservation and five stores.
     void writeAttribute(std::string_view name, std::string_view value) {
@@ -222,6 +225,16 @@ private:
     } lastTag;
     std::size_t attributePlace = 0;            // of the next attribute in the current start tag
     std::uint32_t guessedIndex = NOT_IN_TABLE;  // the index of the name that attributeGuess() gave last
+    // How well the start tags' guesses have held of late: one up for each that held, two down for
+    // each that failed. Below TRUSTED they are still kept and checked against the name found in
+    // the table, but not tried first: where names follow no pattern (a guess right less than two
+    // times in three), a guess read first only delays the table's answer.
+    static constexpr int MOST_TRUST = 16;
+    static constexpr int TRUSTED = 8;
+    int startTagTrust = MOST_TRUST;
+    void noteStartTagGuess(bool held) {
+        startTagTrust = held ? std::min(startTagTrust + 1, MOST_TRUST) : std::max(startTagTrust - 2, 0);
+    }
     bool stringTooLong = false;
 };
 
