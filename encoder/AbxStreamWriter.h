@@ -32,9 +32,9 @@ public:
 
     // The names the writer expects next, which XMLParser compares with the text first; a guessed
     // name is one the table holds, within the format's limit.
-    std::optional<NameGuess> elementGuess() const { return writer.startTagGuess(); }
+    std::optional<std::string_view> elementGuess() const { return writer.startTagGuess(); }
     std::uint32_t guessedElement(std::string_view) { return writer.writeGuessedStartTag(); }
-    std::optional<NameGuess> attributeGuess() { return writer.attributeGuess(); }
+    std::optional<std::string_view> attributeGuess() { return writer.attributeGuess(); }
     void guessedAttribute(std::string_view value) {
         writer.writeGuessedAttribute(value);
         noteLimit(value);

@@ -70,8 +70,8 @@ std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     }
     writeByte(START_TAG_TOKEN);
     lastElement = writeInternedString(name);
-    if (guess.index != Guess::NONE) noteStartTagGuess(guess.index == lastElement);
-    guess = guessOf(lastElement, name);
+    if (guess.index != NOT_IN_TABLE) noteStartTagGuess(guess.index == lastElement);
+    guess = {lastElement};
     lastTag = {lastElement, false};
     attributePlace = 0;
     return lastElement;
@@ -135,13 +135,13 @@ std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
 void AbxWriter::writeAttributeFromTable(Guess& guess, std::string_view name, std::string_view value) {
     const abx::InternedStrings::Probe probe = internedStrings.find(name);
     if (probe.index != abx::InternedStrings::NOT_FOUND) {
-        guess = guessOf(probe.index, name);
+        guess = {probe.index};
         writeAttributeToken(probe.index, value);
         return;
     }
     ++attributePlace;
     writeByte(ATTRIBUTE_TOKEN);
-    guess = guessOf(defineString(name, probe), name);
+    guess = {defineString(name, probe)};
     writeString(value);
 }
 

@@ -11,7 +11,6 @@
 
 #include "AbxFormat.h"
 #include "ByteBuffer.h"
-#include "NameGuess.h"
 #include "NameHash.h"
 #include "putBytes.h"
 #include "EncodedStream.h"
@@ -47,10 +46,11 @@ public:
     std::uint32_t writeStartTag(std::string_view name);
     // The name that the next start tag is expected to have: the one that came after the same tag
     // (the start tag of the same name, or its end tag) the last time; nullopt when there is none.
-    std::optional<NameGuess> startTagGuess() const {
+    std::optional<std::string_view> startTagGuess() const {
         const std::size_t at = startTagPlace();
-        if (at >= startTagGuesses.size() || startTagTrust < TRUSTED) return std::nullopt;
-        return nameOf(startTagGuesses[at]);
+        if (at >= startTagGuesses.size() || startTagGuesses[at].index == NOT_IN_TABLE || startTagTrust < TRUSTED)
+            return std::nullopt;
+        return internedStrings[startTagGuesses[at].index];
     }
     // START_TAG with the name that startTagGuess() gave; returns its index.
     std::uint32_t writeGuessedStartTag() {
@@ -68,11 +68,11 @@ public:
     }
     // The name that the next attribute of the current start tag is expected to have: the one it
     // had in the last start tag of the same name; nullopt when there is none.
-    std::optional<NameGuess> attributeGuess() {
+    std::optional<std::string_view> attributeGuess() {
         const std::size_t at = guessPlace();
-        if (at >= attributeGuesses.size()) return std::nullopt;
+        if (at >= attributeGuesses.size() || attributeGuesses[at].index == NOT_IN_TABLE) return std::nullopt;
         guessedIndex = attributeGuesses[at].index;
-        return nameOf(attributeGuesses[at]);
+        return internedStrings[guessedIndex];
     }
     // ATTRIBUTE with the name that attributeGuess() gave last.
     void writeGuessedAttribute(std::string_view value) { writeAttributeToken(guessedIndex, value); }
@@ -114,28 +114,13 @@ public:
     abx::InternedStrings internedStrings;
 
 private:
-    // A table index that a name is expected to have, with the name's length and a check of its
-    // last bytes, which tell most wrong guesses from the right one without a look at the table.
-    // Eight bytes: a table index is below 0xFFFF, and so is the length of a name the table holds.
+    // A table index that a name is expected to have.
     struct Guess {
-        static constexpr std::uint16_t NONE = 0xFFFF;
-        std::uint16_t index = NONE;
-        std::uint16_t length = 0;
-        std::uint32_t check = 0;
+        std::uint32_t index = NOT_IN_TABLE;
     };
-    // The guess of `name`, whose index is `index` (none for NOT_IN_TABLE).
-    static Guess guessOf(std::uint32_t index, std::string_view name) {
-        if (index == NOT_IN_TABLE) return {};
-        return {static_cast<std::uint16_t>(index), static_cast<std::uint16_t>(name.size()), endCheck(name)};
-    }
-    std::optional<NameGuess> nameOf(const Guess& guess) const {
-        if (guess.index == Guess::NONE) return std::nullopt;
-        return NameGuess{&internedStrings[guess.index], guess.check, guess.length};
-    }
     // Whether the guess is an index whose entry equals `name`.
-    bool holds(const Guess& guess, std::string_view name) const {
-        return guess.index != Guess::NONE && guess.length == name.size() && guess.check == endCheck(name) &&
-               abx::sameBytes(internedStrings[guess.index].data(), name.data(), name.size());
+    bool holds(Guess guess, std::string_view name) const {
+        return guess.index != NOT_IN_TABLE && abx::sameBytes(internedStrings[guess.index], name);
     }
     static constexpr std::uint8_t START_TAG_TOKEN = abx::tokenByte(abx::TokenKind::START_TAG, abx::DataType::INTERNED_STRING);
     static constexpr std::uint8_t END_TAG_TOKEN = abx::tokenByte(abx::TokenKind::END_TAG, abx::DataType::INTERNED_STRING);

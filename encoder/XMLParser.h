@@ -3,7 +3,6 @@
 #pragma once
 
 #include "ByteScan.h"
-#include "NameGuess.h"
 #include "NameHash.h"
 #include "TextPosition.h"
 #include "XMLByteClasses.h"
@@ -24,16 +23,16 @@ using abx::isSpace;
 
 // A receiver of the parser's events that also tells the names it expects next (AbxStreamWriter):
 // the parser compares the text with such a name before it scans for the name's end, and hands a
-// name that matched to the guessed* event instead. A guess is a NameGuess, or nullopt, and
+// name that matched to the guessed* event instead. A guess is the name, or nullopt, and
 // is a name of the same kind that this parser has handed over before (so an element's holds no
 // byte that ends a name, an attribute's no '=' and no whitespace at its ends).
 //   elementGuess(), mark = guessedElement(name): a start tag's name;
 //   attributeGuess(), guessedAttribute(value): the name of the next attribute of the start tag.
 template <typename Sink>
 concept GuessesNames = requires(Sink& sink, std::string_view bytes) {
-    { sink.elementGuess() } -> std::same_as<std::optional<NameGuess>>;
+    { sink.elementGuess() } -> std::same_as<std::optional<std::string_view>>;
     { sink.guessedElement(bytes) } -> std::same_as<std::uint32_t>;
-    { sink.attributeGuess() } -> std::same_as<std::optional<NameGuess>>;
+    { sink.attributeGuess() } -> std::same_as<std::optional<std::string_view>>;
     sink.guessedAttribute(bytes);
 };
 
@@ -116,19 +115,11 @@ private:
     // The length of the guessed name when the text at `at` spells it and `isNext` holds for the
     // byte after it (which must stand before `last`); NOT_FOUND otherwise, or without a guess.
     template <typename IsNext>
-    static std::size_t guessedLength(const char* at, const char* last, const std::optional<NameGuess>& guess, IsNext isNext) {
+    static std::size_t guessedLength(const char* at, const char* last, std::optional<std::string_view> guess, IsNext isNext) {
         if (!guess) return NOT_FOUND;
-        const std::size_t length = guess->length;
+        const std::size_t length = guess->size();
         if (static_cast<std::size_t>(last - at) <= length || !isNext(at[length]) ||
-            endCheck({at, length}) != guess->check || !abx::sameBytes(at, guess->name->data(), length))
-            return NOT_FOUND;
-        return length;
-    }
-    // The same for a name known in whole.
-    template <typename IsNext>
-    static std::size_t guessedLength(const char* at, const char* last, std::string_view name, IsNext isNext) {
-        const std::size_t length = name.size();
-        if (static_cast<std::size_t>(last - at) <= length || !isNext(at[length]) || !abx::sameBytes(at, name.data(), length))
+            !abx::sameBytes(at, guess->data(), length))
             return NOT_FOUND;
         return length;
     }
