@@ -28,7 +28,7 @@ public:
     };
 
     std::size_t size() const { return entries.size(); }
-    const std::string_view& operator[](std::uint32_t index) const { return entries[index]; }
+    std::string_view operator[](std::uint32_t index) const { return entries[index]; }
 
     Probe find(std::string_view bytes) const {
         const std::uint64_t hash = hashOf(bytes);
@@ -53,9 +53,8 @@ public:
     // The bytes that the entries view have moved from `oldStart` (an address no longer valid) to
     // `newStart`: an input read into a buffer that grew.
     void moveViews(std::uintptr_t oldStart, const char* newStart) {
-        const auto moved = [&](const char* data) { return newStart + (reinterpret_cast<std::uintptr_t>(data) - oldStart); };
         for (std::string_view& entry : entries)
-            if (!entry.empty()) entry = {moved(entry.data()), entry.size()};
+            if (!entry.empty()) entry = {newStart + (reinterpret_cast<std::uintptr_t>(entry.data()) - oldStart), entry.size()};
         for (Slot& slot : slots)
             if (slot.entry != 0) slot.data = entries[slot.entry - 1].data();
     }
