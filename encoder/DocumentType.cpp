@@ -22,7 +22,7 @@ void DocumentType::fail(std::size_t at, const std::string& message) const {
 
 std::size_t DocumentType::skipSpace(std::size_t at, bool required) const {
     const std::size_t start = at;
-    while (at < document.size() && abx::isSpace(document[at])) ++at;
+    while (at < document.size() && abx::isXmlSpace(document[at])) ++at;
     if (required && at == start) fail(at, "Missing whitespace in the DOCTYPE");
     return at;
 }

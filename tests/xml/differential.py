@@ -18,6 +18,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import xml.parsers.expat
 
 from xmltrees import abx_tree, expat_tree
 
@@ -151,6 +152,19 @@ with tempfile.TemporaryDirectory() as scratch:
                 failures.append(f"{name}: not refused with a position: {error!r}")
         else:
             check_document(scratch, name, data)
+
+    # Bytes that XML does not count as white space (vertical tab, form feed) where the DOCTYPE
+    # wants white space: expat refuses these, and so must vantrel --xml.
+    for data in (b"<!DOCTYPE\x0broot><root/>", b"<!DOCTYPE root\x0c><root/>",
+                 b'<!DOCTYPE root [\x0b<!ENTITY e "x">]><root/>', b'<!DOCTYPE root SYSTEM\x0c"r.dtd"><root/>'):
+        try:
+            expat_tree(data)
+            failures.append(f"{data!r}: expat reads it")
+        except xml.parsers.expat.ExpatError:
+            pass
+        result, error = convert(scratch, VANTREL, data, "--xml")
+        if result is not None or not error.startswith("Error: ") or " at line " not in error:
+            failures.append(f"{data!r}: not refused with a position: {error!r}")
 
     rng = random.Random(20261220)
     for i in range(CASES):
