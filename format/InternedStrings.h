@@ -31,7 +31,7 @@ public:
     std::string_view operator[](std::uint32_t index) const { return entries[index]; }
 
     Probe find(std::string_view bytes) const {
-        const std::uint64_t hash = hashOf(bytes);
+        const std::uint64_t hash = hashOfHead(bytes);
         if (slots.empty()) return {NOT_FOUND, 0, hash};
         const std::size_t slot = slotFor(bytes, hash);
         return {slots[slot].entry == 0 ? NOT_FOUND : slots[slot].entry - 1, slot, hash};
@@ -71,12 +71,26 @@ private:
 
     static std::uint16_t tagOf(std::uint64_t hash) { return static_cast<std::uint16_t>(hash); }
 
+    // A string's place: the hash of its bytes but the last picks a slot, and the last byte's value
+    // steps on from there, so that names numbered in order (...7, ...8, ...9) take neighbouring
+    // slots, and a run of them defined one after another touches few cache lines.
+    static std::uint64_t hashOfHead(std::string_view bytes) { return hashOf(bytes.substr(0, bytes.empty() ? 0 : bytes.size() - 1)); }
+    std::size_t homeOf(std::string_view bytes, std::uint64_t hash) const {
+        const std::size_t last = bytes.empty() ? 0 : static_cast<unsigned char>(bytes.back());
+        return (static_cast<std::size_t>(hash >> shift) + last) & (slots.size() - 1);
+    }
+    // From a taken slot, the search steps on by an odd stride of the hash's choosing (which meets
+    // every slot of the power-of-two index): runs of neighbouring places, as numbered names take,
+    // then do not grow into long clusters.
+    std::size_t stepOf(std::uint64_t hash) const { return (static_cast<std::size_t>(hash >> 16) & (slots.size() - 1)) | 1; }
+
     // The slot holding `bytes`, or the free slot where it belongs. The index is never full; the
     // hash's top bits pick the first slot to look at.
     std::size_t slotFor(std::string_view bytes, std::uint64_t hash) const {
         const std::size_t mask = slots.size() - 1;
         const std::uint16_t tag = tagOf(hash);
-        for (std::size_t i = static_cast<std::size_t>(hash >> shift);; i = (i + 1) & mask) {
+        const std::size_t step = stepOf(hash);
+        for (std::size_t i = homeOf(bytes, hash);; i = (i + step) & mask) {
             const Slot& slot = slots[i];
             if (slot.entry == 0) return i;
             if (slot.tag == tag && slot.length == bytes.size() && sameBytes(slot.data, bytes.data(), bytes.size())) return i;
@@ -91,9 +105,9 @@ private:
         const std::size_t mask = slots.size() - 1;
         for (std::uint32_t index = 0; index < entries.size(); ++index) {
             const std::string_view entry = entries[index];
-            const std::uint64_t hash = hashOf(entry);
-            std::size_t i = static_cast<std::size_t>(hash >> shift);
-            while (slots[i].entry != 0) i = (i + 1) & mask;
+            const std::uint64_t hash = hashOfHead(entry);
+            std::size_t i = homeOf(entry, hash);
+            while (slots[i].entry != 0) i = (i + stepOf(hash)) & mask;
             slots[i] = {entry.data(), index + 1, static_cast<std::uint16_t>(entry.size()), tagOf(hash)};
         }
     }
