@@ -48,7 +48,7 @@ public:
     // (the start tag of the same name, or its end tag) the last time; nullopt when there is none.
     std::optional<std::string_view> startTagGuess() const {
         const std::size_t at = startTagPlace();
-        if (at >= startTagGuesses.size() || startTagGuesses[at].index == NOT_IN_TABLE || startTagTrust < TRUSTED)
+        if (startTagTrust < TRUSTED || at >= startTagGuesses.size() || startTagGuesses[at].index == NOT_IN_TABLE)
             return std::nullopt;
         return internedStrings[startTagGuesses[at].index];
     }
