@@ -35,6 +35,12 @@ public:
     std::optional<std::string_view> elementGuess() const { return writer.startTagGuess(); }
     std::uint32_t guessedElement(std::string_view) { return writer.writeGuessedStartTag(); }
     std::optional<std::string_view> attributeGuess() { return writer.attributeGuess(); }
+    // The table brings in the next name's entry (its slot was asked for one tag before) and the
+    // slot of the name after it.
+    void expectElements(std::string_view next, std::string_view afterNext) const {
+        writer.internedStrings.prefetch(next, true);
+        writer.internedStrings.prefetch(afterNext, false);
+    }
     void guessedAttribute(std::string_view value) {
         writer.writeGuessedAttribute(value);
         noteLimit(value);

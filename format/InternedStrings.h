@@ -37,6 +37,21 @@ public:
         return {slots[slot].entry == 0 ? NOT_FOUND : slots[slot].entry - 1, slot, hash};
     }
 
+    // For a lookup of `bytes` soon after: asks the processor to bring in the slot where find()
+    // will start; or, with `entryToo`, reads that slot (brought in before) and asks for the bytes
+    // of the entry it holds, when it may be the one.
+    void prefetch(std::string_view bytes, bool entryToo) const {
+        if (slots.empty() || bytes.empty()) return;
+        const std::uint64_t hash = hashOfHead(bytes);
+        const Slot& slot = slots[homeOf(bytes, hash)];
+        if (!entryToo) {
+            __builtin_prefetch(&slot);
+        } else if (slot.entry != 0 && slot.tag == tagOf(hash) && slot.length == bytes.size()) {
+            __builtin_prefetch(slot.data);
+            __builtin_prefetch(slot.data + slot.length - 1);
+        }
+    }
+
     // Appends a string that find() did not find; returns its index.
     std::uint32_t add(std::string_view bytes, const Probe& probe) {
         std::size_t slot = probe.slot;

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
@@ -57,9 +59,14 @@ std::string encode(std::string_view text, bool guessing) {
     return writer.release().joined();
 }
 
+// The text is held in a buffer of its exact size, so that a sanitizer sees any read past its end
+// (the parser looks ahead for the next names where it does not guess them).
 void expectSameWithAndWithoutGuesses(std::string_view text) {
     SCOPED_TRACE(std::string(text));
-    EXPECT_EQ(encode(text, true), encode(text, false));
+    const std::unique_ptr<char[]> exact(new char[text.size()]);
+    std::copy(text.begin(), text.end(), exact.get());
+    const std::string_view held(exact.get(), text.size());
+    EXPECT_EQ(encode(held, true), encode(held, false));
 }
 
 TEST(NameGuess, TextsThatNearlyRepeatAGuessedName) {
@@ -102,6 +109,7 @@ TEST(NameGuess, RandomTextsGiveTheSameStream) {
     static const std::string_view PIECES[] = {
         "<a", "<ab", "< a", "<a\n", " b='1'", " bc=\"2\"", " b ='3'", " b= '4'", " ='5'", "b='6'", " c d='7'",
         "/>", ">", "</a>", "</ab>", "</a >", "</ ab>", "\n  ", " ", "x", "<!--c-->", "<![CDATA[d]]>", "=", "'",
+        "<", "<e1", "<e2", "<e3", "<?p?>",
     };
     std::mt19937 random(21);
     for (int round = 0; round < 3000; ++round) {
