@@ -99,8 +99,7 @@ private:
     // then do not grow into long clusters.
     std::size_t stepOf(std::uint64_t hash) const { return (static_cast<std::size_t>(hash >> 16) & (slots.size() - 1)) | 1; }
 
-    // The slot holding `bytes`, or the free slot where it belongs. The index is never full; the
-    // hash's top bits pick the first slot to look at.
+    // The slot holding `bytes`, or the free slot where it belongs. The index is never full.
     std::size_t slotFor(std::string_view bytes, std::uint64_t hash) const {
         const std::size_t mask = slots.size() - 1;
         const std::uint16_t tag = tagOf(hash);
