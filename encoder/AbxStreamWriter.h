@@ -38,8 +38,8 @@ public:
     // The table brings in the next name's entry (its slot was asked for one tag before) and the
     // slot of the name after it.
     void expectElements(std::string_view next, std::string_view afterNext) const {
-        writer.internedStrings.prefetch(next, true);
-        writer.internedStrings.prefetch(afterNext, false);
+        writer.internedStrings.prefetchFor(next, true);
+        writer.internedStrings.prefetchFor(afterNext, false);
     }
     void guessedAttribute(std::string_view value) {
         writer.writeGuessedAttribute(value);

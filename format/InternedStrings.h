@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "NameHash.h"
+#include "prefetch.h"
 
 namespace abx {
 
@@ -40,15 +41,15 @@ public:
     // For a lookup of `bytes` soon after: asks the processor to bring in the slot where find()
     // will start; or, with `entryToo`, reads that slot (brought in before) and asks for the bytes
     // of the entry it holds, when it may be the one.
-    void prefetch(std::string_view bytes, bool entryToo) const {
+    void prefetchFor(std::string_view bytes, bool entryToo) const {
         if (slots.empty() || bytes.empty()) return;
         const std::uint64_t hash = hashOfHead(bytes);
         const Slot& slot = slots[homeOf(bytes, hash)];
         if (!entryToo) {
-            __builtin_prefetch(&slot);
+            prefetch(&slot);
         } else if (slot.entry != 0 && slot.tag == tagOf(hash) && slot.length == bytes.size()) {
-            __builtin_prefetch(slot.data);
-            __builtin_prefetch(slot.data + slot.length - 1);
+            prefetch(slot.data);
+            prefetch(slot.data + slot.length - 1);
         }
     }
 
