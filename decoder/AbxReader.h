@@ -3,12 +3,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
 #include <vector>
 
 #include "AbxFormat.h"
 #include "ByteOrder.h"
 #include "InternedStrings.h"
+#include "prefetch.h"
 
 namespace pelorin {
 
@@ -133,6 +135,20 @@ public:
         case DataType::DOUBLE: return takeString<CHECKED>(8, "Could not read double");
         default: fail("Unexpected attribute data type");  // 0 names no encoding; 14 and 15 are unassigned
         }
+    }
+
+    // The bytes held after the position, and, for a cursor that reads ahead of it (NamesAhead),
+    // hints that bring in the definition record of an interned string's index or the string's
+    // bytes (nothing for the new-string marker or an index beyond the definitions).
+    std::span<const unsigned char> unread() const { return {next, end}; }
+    void prefetchDefinition(std::uint16_t index) const {
+        if (index != abx::NEW_STRING_MARKER && index < canonical.size()) abx::prefetch(&canonical[index]);
+    }
+    void prefetchName(std::uint16_t index) const {
+        if (index == abx::NEW_STRING_MARKER || index >= canonical.size()) return;
+        const Definition& definition = canonical[index];
+        abx::prefetch(start + definition.offset);
+        if (definition.length > 0) abx::prefetch(start + definition.offset + definition.length - 1);
     }
 
     // For a reader of bytes in memory: how many of them have been consumed.

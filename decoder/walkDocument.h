@@ -11,6 +11,7 @@
 #include "AbxFormat.h"
 #include "XMLByteClasses.h"
 #include "CheckedDocument.h"
+#include "NamesAhead.h"
 #include "ElementContent.h"
 
 namespace pelorin {
@@ -53,6 +54,7 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
     };
     AbxReader& reader = document.reader;
     reader.seek(document.body);
+    NamesAhead ahead(reader);
     std::vector<Open> open;
     ElementAttributes attributes;  // of the innermost element while it is gathered
     JoinedText text;  // of the innermost element while its start tag is still to come
@@ -135,6 +137,7 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
             return;
         case TokenKind::START_TAG: {
             const AbxReader::InternedName name = reader.readInternedName();
+            ahead.passStartTag();
             if (!open.empty() && !open.back().started) completeStart(open.back().nameText, true);
             push(name.index, name.text);
             break;
