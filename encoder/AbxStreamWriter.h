@@ -35,12 +35,9 @@ public:
     std::optional<std::string_view> elementGuess() const { return writer.startTagGuess(); }
     std::uint32_t guessedElement(std::string_view) { return writer.writeGuessedStartTag(); }
     std::optional<std::string_view> attributeGuess() { return writer.attributeGuess(); }
-    // The table brings in the next name's entry (its slot was asked for one tag before) and the
-    // slot of the name after it.
-    void expectElements(std::string_view next, std::string_view afterNext) const {
-        writer.internedStrings.prefetchFor(next, true);
-        writer.internedStrings.prefetchFor(afterNext, false);
-    }
+    // The table brings in a name's slot, or, later, its entry's bytes.
+    void expectSlot(std::string_view name) const { writer.internedStrings.prefetchFor(name, false); }
+    void expectEntry(std::string_view name) const { writer.internedStrings.prefetchFor(name, true); }
     void guessedAttribute(std::string_view value) {
         writer.writeGuessedAttribute(value);
         noteLimit(value);

@@ -4,6 +4,7 @@
 
 #include "ByteScan.h"
 #include "NameHash.h"
+#include "TagNamesAhead.h"
 #include "TextPosition.h"
 #include "XMLByteClasses.h"
 #include "abxErrors.h"
@@ -28,15 +29,16 @@ using abx::isSpace;
 // byte that ends a name, an attribute's no '=' and no whitespace at its ends).
 //   elementGuess(), mark = guessedElement(name): a start tag's name;
 //   attributeGuess(), guessedAttribute(value): the name of the next attribute of the start tag;
-//   expectElements(next, afterNext): after a start tag whose name was not guessed, what look like
-//       the names of the next two (a hint: either may be no name at all, or empty).
+//   expectSlot(name), expectEntry(name): after a start tag whose name was not guessed, what look
+//       like the names of start tags ahead (see TagNamesAhead), so that their lookups can start.
 template <typename Sink>
 concept GuessesNames = requires(Sink& sink, std::string_view bytes) {
     { sink.elementGuess() } -> std::same_as<std::optional<std::string_view>>;
     { sink.guessedElement(bytes) } -> std::same_as<std::uint32_t>;
     { sink.attributeGuess() } -> std::same_as<std::optional<std::string_view>>;
     sink.guessedAttribute(bytes);
-    sink.expectElements(bytes, bytes);
+    sink.expectSlot(bytes);
+    sink.expectEntry(bytes);
 };
 
 // Holds the text being read and the offset of the next byte; the offset only moves forward
@@ -127,27 +129,6 @@ private:
         return length;
     }
 
-    // Where start tags are not guessed, each waits on memory for its name's slot in the sink's
-    // table and then for the entry's bytes: the names of the next two start tags, looked for a
-    // short way ahead, are handed to the sink while this one is handled, so that it can bring in
-    // the next one's entry and the one after's slot.
-    template <typename Sink>
-    static void expectNextElements(const char* from, const char* last, Sink& sink) {
-        const std::string_view next = nameAhead(from, last);
-        sink.expectElements(next, nameAhead(next.data() + next.size(), last));
-    }
-    // What looks like the name of the first start tag within a short way after `from`; empty
-    // (at `from`) when there is none.
-    static std::string_view nameAhead(const char* from, const char* last) {
-        constexpr std::ptrdiff_t AHEAD = 256;
-        const char* const window = last - from > AHEAD ? from + AHEAD : last;
-        const char* const open = abx::scan::find(from, window, '<');
-        if (open == window || last - open < 2 || open[1] == '/' || open[1] == '!' || open[1] == '?') return {from, 0};
-        const char* const name = open + 1;
-        const char* const bound = last - name > AHEAD ? name + AHEAD : last;
-        return {name, static_cast<std::size_t>(abx::scan::nameEnd(name, bound) - name)};
-    }
-
     static std::string_view trimEnds(std::string_view bytes);
 
     // The bytes between an opening delimiter at the position and the first `close` after it.
@@ -164,6 +145,8 @@ private:
 
     // Reads an end tag from just after its "</" up to and including its '>'; returns where it ends.
     const char* readEndTag(const char* at, std::string_view name) const;
+
+    TagNamesAhead namesAhead;
 };
 
 template <typename Sink>
@@ -173,10 +156,16 @@ const char* XMLParser::readStartTag(const char* at, Sink& sink, OpenElement& ele
     if (at != last && *at == '/') failAt(at, "Unexpected closing tag");
 
     std::size_t nameLength = NOT_FOUND;
-    if constexpr (GuessesNames<Sink>) nameLength = guessedLength(at, last, sink.elementGuess(), abx::isNameEnd);
+    bool guessed = false;
+    if constexpr (GuessesNames<Sink>) {
+        const std::optional<std::string_view> guess = sink.elementGuess();
+        guessed = guess.has_value();
+        nameLength = guessedLength(at, last, guess, abx::isNameEnd);
+    }
     if (nameLength == NOT_FOUND) {
         element.name = {at, static_cast<std::size_t>(abx::scan::nameEnd(at, last) - at)};
-        if constexpr (GuessesNames<Sink>) expectNextElements(at + element.name.size(), last, sink);
+        if constexpr (GuessesNames<Sink>)
+            if (!guessed) namesAhead.pass(at + element.name.size(), last, sink);
         element.mark = sink.startElement(element.name);
     } else if constexpr (GuessesNames<Sink>) {
         element.name = {at, nameLength};
