@@ -29,8 +29,8 @@ using abx::isSpace;
 // byte that ends a name, an attribute's no '=' and no whitespace at its ends).
 //   elementGuess(), mark = guessedElement(name): a start tag's name;
 //   attributeGuess(), guessedAttribute(value): the name of the next attribute of the start tag;
-//   expectSlot(name), expectEntry(name): after a start tag whose name was not guessed, what look
-//       like the names of start tags ahead (see TagNamesAhead), so that their lookups can start.
+//   expectSlot(name), expectEntry(name): after a start tag for which there was no guess, what
+//       look like the names of start tags ahead (see TagNamesAhead), so that their lookups can start.
 template <typename Sink>
 concept GuessesNames = requires(Sink& sink, std::string_view bytes) {
     { sink.elementGuess() } -> std::same_as<std::optional<std::string_view>>;
