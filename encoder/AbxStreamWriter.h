@@ -36,8 +36,8 @@ public:
     std::uint32_t guessedElement(std::string_view) { return writer.writeGuessedStartTag(); }
     std::optional<std::string_view> attributeGuess() { return writer.attributeGuess(); }
     // The table brings in a name's slot, or, later, its entry's bytes.
-    void expectSlot(std::string_view name) const { writer.internedStrings.prefetchFor(name, false); }
-    void expectEntry(std::string_view name) const { writer.internedStrings.prefetchFor(name, true); }
+    void expectSlot(std::string_view name) const { writer.internedStrings.prefetchSlot(name); }
+    void expectEntry(std::string_view name) const { writer.internedStrings.prefetchEntry(name); }
     void guessedAttribute(std::string_view value) {
         writer.writeGuessedAttribute(value);
         noteLimit(value);

@@ -38,16 +38,18 @@ public:
         return {slots[slot].entry == 0 ? NOT_FOUND : slots[slot].entry - 1, slot, hash};
     }
 
-    // For a lookup of `bytes` soon after: asks the processor to bring in the slot where find()
-    // will start; or, with `entryToo`, reads that slot (brought in before) and asks for the bytes
-    // of the entry it holds, when it may be the one.
-    void prefetchFor(std::string_view bytes, bool entryToo) const {
+    // For a lookup of `bytes` soon after, hints to the processor: prefetchSlot brings in the slot
+    // where find() will start; prefetchEntry, once that slot is in, reads it and brings in the
+    // bytes of the entry it holds, when it may be the one.
+    void prefetchSlot(std::string_view bytes) const {
+        if (slots.empty() || bytes.empty()) return;
+        prefetch(&slots[homeOf(bytes, hashOfHead(bytes))]);
+    }
+    void prefetchEntry(std::string_view bytes) const {
         if (slots.empty() || bytes.empty()) return;
         const std::uint64_t hash = hashOfHead(bytes);
         const Slot& slot = slots[homeOf(bytes, hash)];
-        if (!entryToo) {
-            prefetch(&slot);
-        } else if (slot.entry != 0 && slot.tag == tagOf(hash) && slot.length == bytes.size()) {
+        if (slot.entry != 0 && slot.tag == tagOf(hash) && slot.length == bytes.size()) {
             prefetch(slot.data);
             prefetch(slot.data + slot.length - 1);
         }
