@@ -64,7 +64,7 @@ EncodedStream AbxWriter::release() {
 // hash) is written as it is, any other name goes through the table and becomes the next guess.
 std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     Guess& guess = guessAt(startTagGuesses, lastTag.index, 2, lastTag.ended ? 1 : 0);
-    if (startTagTrust >= TRUSTED && holds(guess, name)) {
+    if (trustsStartTagGuesses() && holds(guess, name)) {
         noteStartTagGuess(true);
         return writeStartTagToken(guess.index);
     }

@@ -48,7 +48,7 @@ public:
     // (the start tag of the same name, or its end tag) the last time; nullopt when there is none.
     std::optional<std::string_view> startTagGuess() const {
         const std::size_t at = startTagPlace();
-        if (startTagTrust < TRUSTED || at >= startTagGuesses.size() || startTagGuesses[at].index == NOT_IN_TABLE)
+        if (!trustsStartTagGuesses() || at >= startTagGuesses.size() || startTagGuesses[at].index == NOT_IN_TABLE)
             return std::nullopt;
         return internedStrings[startTagGuesses[at].index];
     }
@@ -217,6 +217,7 @@ private:
     static constexpr int MOST_TRUST = 16;
     static constexpr int TRUSTED = 8;
     int startTagTrust = MOST_TRUST;
+    bool trustsStartTagGuesses() const { return startTagTrust >= TRUSTED; }
     void noteStartTagGuess(bool held) {
         startTagTrust = held ? std::min(startTagTrust + 1, MOST_TRUST) : std::max(startTagTrust - 2, 0);
     }
