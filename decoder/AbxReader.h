@@ -88,7 +88,7 @@ public:
         const std::uint16_t index = readShort<CHECKED>();
         if (index != abx::NEW_STRING_MARKER && index < definitions) {
             const Definition& definition = canonical[index];
-            return {definition.first, {reinterpret_cast<const char*>(start) + definition.offset, definition.length}};
+            return {definition.first, {bytesOf(definition), definition.length}};
         }
         const std::uint32_t first = readUnknownIndex(index);
         return {first, internedStrings[first]};
@@ -142,13 +142,13 @@ public:
     // bytes (nothing for the new-string marker or an index beyond the definitions).
     std::span<const unsigned char> unread() const { return {next, end}; }
     void prefetchDefinition(std::uint16_t index) const {
-        if (index != abx::NEW_STRING_MARKER && index < canonical.size()) abx::prefetch(&canonical[index]);
+        if (const Definition* definition = heldDefinition(index)) abx::prefetch(definition);
     }
     void prefetchName(std::uint16_t index) const {
-        if (index == abx::NEW_STRING_MARKER || index >= canonical.size()) return;
-        const Definition& definition = canonical[index];
-        abx::prefetch(start + definition.offset);
-        if (definition.length > 0) abx::prefetch(start + definition.offset + definition.length - 1);
+        const Definition* definition = heldDefinition(index);
+        if (definition == nullptr) return;
+        abx::prefetch(bytesOf(*definition));
+        if (definition->length > 0) abx::prefetch(bytesOf(*definition) + definition->length - 1);
     }
 
     // For a reader of bytes in memory: how many of them have been consumed.
@@ -192,6 +192,12 @@ private:
         std::uint32_t length;
     };
     std::vector<Definition> canonical;
+    const char* bytesOf(const Definition& definition) const { return reinterpret_cast<const char*>(start) + definition.offset; }
+    // The record of an index that a cursor ahead has read, not yet the reader (nullptr for the
+    // new-string marker or an index beyond every definition).
+    const Definition* heldDefinition(std::uint16_t index) const {
+        return index != abx::NEW_STRING_MARKER && index < canonical.size() ? &canonical[index] : nullptr;
+    }
     std::uint32_t definitions = 0;  // how many of them stand before next
     Extend extend;  // empty for bytes held whole
     const unsigned char* start;
