@@ -25,7 +25,7 @@ public:
 
     // Fills the records (children and pieces not yet grouped).
     void run(std::vector<OriginalStream::Element>& elements, std::vector<OriginalStream::StoredAttribute>& attributes,
-             std::vector<OriginalStream::Piece>& pieces, JoinedText& texts) {
+             std::vector<OriginalStream::Piece>& pieces, TextJoiner& texts) {
         skipToStartDocument();
         elements.emplace_back();  // the document
         parents.push_back(OriginalStream::NONE);

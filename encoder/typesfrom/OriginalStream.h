@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AbxFormat.h"
-#include "JoinedText.h"
+#include "TextJoiner.h"
 
 namespace vantrel {
 
@@ -34,7 +34,7 @@ public:
     struct Element {
         std::string_view name;
         std::string_view text;  // the non-blank TEXT pieces joined, as the decoder joins them
-        std::uint32_t joined = JoinedText::NOT_JOINED;
+        std::uint32_t joined = TextJoiner::NOT_JOINED;
         std::uint32_t firstAttribute = 0;
         std::uint32_t attributeCount = 0;
         std::uint32_t firstChild = 0;  // into children()
@@ -78,7 +78,7 @@ private:
     std::vector<std::string_view> table;  // the stream's interned strings
     std::vector<StoredAttribute> attributes;  // each element's attributes together, in order
     std::vector<Piece> pieces;            // each element's pieces together, in order
-    JoinedText texts;
+    TextJoiner texts;
 };
 
 }  // namespace vantrel

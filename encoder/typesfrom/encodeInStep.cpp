@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "ByteSpanReader.h"
-#include "JoinedText.h"
+#include "TextJoiner.h"
 #include "NameHash.h"
 #include "XMLByteClasses.h"
 #include "StableViews.h"
@@ -103,9 +103,9 @@ private:
         std::string_view name;
         std::uint32_t nameIndex = 0;
         std::string_view text;  // non-blank pieces joined
-        std::uint32_t joined = JoinedText::NOT_JOINED;
+        std::uint32_t joined = TextJoiner::NOT_JOINED;
         std::string_view originalText;
-        std::uint32_t originalJoined = JoinedText::NOT_JOINED;
+        std::uint32_t originalJoined = TextJoiner::NOT_JOINED;
     };
 
     // The text's start tag has ended: the original's must too.
@@ -192,7 +192,7 @@ private:
     AbxWriter& writer;
     std::vector<std::string_view> table;  // the original's, as the decoder reads it
     std::vector<Frame> frames;            // the document, then the open elements, innermost last
-    JoinedText texts;
+    TextJoiner texts;
     bool inStartTag = false;
     bool copying = true;                    // the original's bytes read so far stand for the output
     std::size_t copiedUpTo = 0;             // of the original, once the writer writes
