@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "AbxDecodeError.h"
-#include "readPayload.h"
 
 namespace pelorin {
 
@@ -44,7 +43,7 @@ void AbxReader::fail(const char* message) { throw AbxDecodeError(message); }
 
 bool AbxReader::readMagic() {
     if (static_cast<std::size_t>(end - next) < abx::MAGIC.size() && !fill(abx::MAGIC.size())) return false;
-    const bool matches = std::equal(abx::MAGIC.begin(), abx::MAGIC.end(), next);
+    const bool matches = abx::startsWithMagic(bytes().substr(offset()));
     next += abx::MAGIC.size();
     return matches;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ByteSpanReader.h"
+#include "TokenWalk.h"
 #include "XMLByteClasses.h"
 #include "abxErrors.h"
 #include "groupByOwner.h"
@@ -16,86 +17,77 @@ using abx::DataType;
 using abx::DecodeError;
 using abx::TokenKind;
 
-// Reads tokens as the decoder does and checks the same structure.
+// The records of the stream's tokens, as abx::TokenWalk finds them in their place.
 class StreamIndexer {
 public:
+    static constexpr const char* MULTIPLE_ROOTS = "Multiple root elements found";
+
     // After the magic, which the caller has checked; the stream is at most 4 GiB long.
-    StreamIndexer(std::string_view bytes, std::vector<std::string_view>& names)
-        : stream(bytes), reader(bytes.substr(abx::MAGIC.size())), table(names) {}
+    StreamIndexer(std::string_view bytes, std::vector<std::string_view>& names, std::vector<OriginalStream::Element>& elementRecords,
+                  std::vector<OriginalStream::StoredAttribute>& attributeRecords, std::vector<OriginalStream::Piece>& pieceRecords,
+                  TextJoiner& joiner)
+        : stream(bytes), reader(bytes.substr(abx::MAGIC.size())), table(names), elements(elementRecords),
+          attributes(attributeRecords), pieces(pieceRecords), texts(joiner) {}
 
     // Fills the records (children and pieces not yet grouped).
-    void run(std::vector<OriginalStream::Element>& elements, std::vector<OriginalStream::StoredAttribute>& attributes,
-             std::vector<OriginalStream::Piece>& pieces, TextJoiner& texts) {
-        skipToStartDocument();
+    void run() {
+        abx::skipToStartDocument(reader);
         elements.emplace_back();  // the document
         parents.push_back(OriginalStream::NONE);
         open.push_back(0);
-        for (;;) {
-            const std::uint8_t token = reader.readByte();
-            const DataType type = abx::dataType(token);
-            switch (abx::tokenKind(token)) {
-            case TokenKind::START_DOCUMENT:
-                if (type != DataType::NULL_VALUE) throw DecodeError("Invalid START_DOCUMENT data type");
-                addPiece(pieces, elements, token, {});
-                break;
-            case TokenKind::END_DOCUMENT:
-                if (type != DataType::NULL_VALUE) throw DecodeError("Invalid END_DOCUMENT data type");
-                if (open.size() > 1) throw DecodeError("Unclosed elements at END_DOCUMENT");
-                if (elements.size() == 1) throw DecodeError("No root element found");
-                return;
-            case TokenKind::START_TAG: {
-                if (type != DataType::INTERNED_STRING) throw DecodeError("Invalid START_TAG data type");
-                const std::string_view name = readInterned();
-                if (open.size() == 1 && elements.size() > 1) throw DecodeError("Multiple root elements found");
-                const auto index = static_cast<std::uint32_t>(elements.size());
-                elements.emplace_back().name = name;
-                parents.push_back(open.back());
-                ++elements[open.back()].childCount;
-                open.push_back(index);
-                break;
-            }
-            case TokenKind::END_TAG:
-                if (type != DataType::INTERNED_STRING) throw DecodeError("Invalid END_TAG data type");
-                if (open.size() == 1) throw DecodeError("Unexpected END_TAG");
-                if (readInterned() != elements[open.back()].name) throw DecodeError("Mismatched END_TAG");
-                open.pop_back();
-                break;
-            case TokenKind::TEXT: {
-                const std::string_view text = reader.readString();
-                const bool blank = abx::isBlank(text);
-                if (!blank && open.size() == 1) throw DecodeError("Unexpected TEXT outside of element");
-                OriginalStream::Element& owner = elements[open.back()];
-                if (!blank) texts.append(owner.text, owner.joined, text);
-                addPiece(pieces, elements, token, text);
-                break;
-            }
-            case TokenKind::ATTRIBUTE: {
-                if (open.size() == 1) throw DecodeError("Unexpected ATTRIBUTE");
-                readInterned();
-                const auto name = static_cast<std::uint32_t>(lastIndex);
-                if (!abx::isAttributeType(type)) throw DecodeError("Unexpected attribute data type");
-                const std::string_view payload = type == DataType::INTERNED_STRING ? readInterned() : reader.readPayload(type);
-                const OriginalStream::StoredAttribute attribute{
-                    name, payload.empty() ? 0 : static_cast<std::uint32_t>(payload.data() - stream.data()),
-                    static_cast<std::uint16_t>(payload.size()), type};  // an empty payload may view nothing
-                // An element's attributes stand together, unless one comes after its children.
-                OriginalStream::Element& owner = elements[open.back()];
-                if (owner.attributeCount == 0) owner.firstAttribute = static_cast<std::uint32_t>(attributes.size());
-                if (owner.firstAttribute + owner.attributeCount == attributes.size()) {
-                    attributes.push_back(attribute);
-                } else {
-                    late.push_back(attribute);
-                    lateOwners.push_back(open.back());
-                }
-                ++owner.attributeCount;
-                break;
-            }
-            default:  // kinds 5 to 14
-                if (!abx::isUnnamedKindType(type)) throw DecodeError("Unexpected XML type");
-                addPiece(pieces, elements, token, reader.readPayload(type));
-            }
+        abx::TokenWalk<abx::ByteSpanReader, StreamIndexer> walk(reader, *this);
+        while (walk.next()) {
         }
     }
+
+    // The first START_DOCUMENT opens the document; a later one is one of its pieces.
+    void startDocument() {
+        if (started) addPiece(abx::tokenByte(TokenKind::START_DOCUMENT, DataType::NULL_VALUE), {});
+        started = true;
+    }
+    template <bool>
+    std::string_view readStartTag() {
+        return readInterned();
+    }
+    void startTag(std::string_view name) {
+        const auto index = static_cast<std::uint32_t>(elements.size());
+        elements.emplace_back().name = name;
+        parents.push_back(open.back());
+        ++elements[open.back()].childCount;
+        open.push_back(index);
+    }
+    template <bool>
+    std::string_view readEndTag() {
+        return readInterned();
+    }
+    bool closes(std::string_view name) const { return name == elements[open.back()].name; }
+    void endTag() { open.pop_back(); }
+    void text(std::uint8_t token, std::string_view text, bool blank) {
+        OriginalStream::Element& owner = elements[open.back()];
+        if (!blank) texts.append(owner.text, owner.joined, text);
+        addPiece(token, text);
+    }
+    template <bool>
+    void attribute(DataType type) {
+        readInterned();
+        const auto name = static_cast<std::uint32_t>(lastIndex);
+        if (!abx::isAttributeType(type)) throw DecodeError("Unexpected attribute data type");
+        const std::string_view payload = type == DataType::INTERNED_STRING ? readInterned() : reader.readPayload(type);
+        const OriginalStream::StoredAttribute attribute{
+            name, payload.empty() ? 0 : static_cast<std::uint32_t>(payload.data() - stream.data()),
+            static_cast<std::uint16_t>(payload.size()), type};  // an empty payload may view nothing
+        // An element's attributes stand together, unless one comes after its children.
+        OriginalStream::Element& owner = elements[open.back()];
+        if (owner.attributeCount == 0) owner.firstAttribute = static_cast<std::uint32_t>(attributes.size());
+        if (owner.firstAttribute + owner.attributeCount == attributes.size()) {
+            attributes.push_back(attribute);
+        } else {
+            late.push_back(attribute);
+            lateOwners.push_back(open.back());
+        }
+        ++owner.attributeCount;
+    }
+    void unnamed(std::uint8_t token, std::string_view payload) { addPiece(token, payload); }
 
     std::vector<std::uint32_t> parents;  // per element
     std::vector<std::uint32_t> pieceOwners;
@@ -104,20 +96,7 @@ public:
     std::vector<std::uint32_t> lateOwners;
 
 private:
-    // Passes over the tokens ahead of the first START_DOCUMENT, and over that one.
-    void skipToStartDocument() {
-        for (;;) {
-            const std::uint8_t token = reader.readByte();
-            if (abx::tokenKind(token) == TokenKind::START_DOCUMENT) {
-                if (abx::dataType(token) != DataType::NULL_VALUE) throw DecodeError("Invalid START_DOCUMENT data type");
-                return;
-            }
-            reader.readPayload(abx::dataType(token));
-        }
-    }
-
-    void addPiece(std::vector<OriginalStream::Piece>& pieces, std::vector<OriginalStream::Element>& elements,
-                  std::uint8_t token, std::string_view payload) {
+    void addPiece(std::uint8_t token, std::string_view payload) {
         pieces.push_back({payload, elements[open.back()].childCount, token});
         pieceOwners.push_back(open.back());
     }
@@ -137,7 +116,12 @@ private:
     std::string_view stream;
     abx::ByteSpanReader reader;
     std::vector<std::string_view>& table;
+    std::vector<OriginalStream::Element>& elements;
+    std::vector<OriginalStream::StoredAttribute>& attributes;
+    std::vector<OriginalStream::Piece>& pieces;
+    TextJoiner& texts;
     std::size_t lastIndex = 0;
+    bool started = false;
     std::vector<std::uint32_t> open;  // the document, then the open elements, innermost last
 };
 
@@ -152,16 +136,14 @@ OriginalStream::OriginalStream(std::string_view bytes) : stream(bytes) {
 }
 
 void OriginalStream::read() {
-    if (stream.size() < abx::MAGIC.size() || !std::equal(abx::MAGIC.begin(), abx::MAGIC.end(), stream.begin(),
-                                                          [](unsigned char m, char b) { return m == static_cast<unsigned char>(b); }))
-        throw DecodeError("Invalid magic number");
+    if (!abx::startsWithMagic(stream)) throw DecodeError("Invalid magic number");
     if (stream.size() > UINT32_MAX) throw DecodeError("Document too large");
-    StreamIndexer indexer(stream, table);
+    StreamIndexer indexer(stream, table, elements, attributes, pieces, texts);
     // Room for the records of a typical stream, so that they are seldom moved.
     elements.reserve(std::min<std::size_t>(stream.size() / 16, 1 << 22));
     attributes.reserve(std::min<std::size_t>(stream.size() / 8, 1 << 23));
     indexer.parents.reserve(elements.capacity());
-    indexer.run(elements, attributes, pieces, texts);
+    indexer.run();
 
     // Children: the elements in document order, grouped by parent.
     children.resize(elements.size() - 1);

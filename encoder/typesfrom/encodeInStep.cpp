@@ -9,6 +9,7 @@
 #include "XMLByteClasses.h"
 #include "StableViews.h"
 #include "TextParser.h"
+#include "TokenWalk.h"
 #include "parseValue.h"
 #include "renderValue.h"
 #include "writeWithTypes.h"
@@ -32,21 +33,15 @@ public:
 
     // Up to the original's first START_DOCUMENT, as the decoder passes over what precedes it. The
     // writer writes none of it: its own START_DOCUMENT follows the magic.
-    void start() {
-        for (std::size_t i = 0; i < abx::MAGIC.size(); ++i)
-            if (reader.readByte() != abx::MAGIC[i]) throw Diverged{};
+    void start(std::string_view original) {
+        if (!abx::startsWithMagic(original)) throw Diverged{};
+        reader.readRun(abx::MAGIC.size(), "Could not read magic");
         if (reader.peekByte() != START_DOCUMENT) {
             copying = false;
             writer.startDocument();
         }
-        for (;;) {
-            const std::uint8_t token = reader.readByte();
-            if (abx::tokenKind(token) == TokenKind::START_DOCUMENT) {
-                if (abx::dataType(token) != DataType::NULL_VALUE) throw Diverged{};
-                break;
-            }
-            reader.readPayload(abx::dataType(token));
-        }
+        abx::skipToStartDocument(reader);
+        if (!abx::isDocumentType(abx::dataType(reader.readByte()))) throw Diverged{};
         frames.push_back({});
     }
 
@@ -154,8 +149,7 @@ private:
             const TokenKind kind = abx::tokenKind(token);
             const DataType type = abx::dataType(token);
             if (kind == TokenKind::START_TAG || kind == TokenKind::END_TAG || kind == TokenKind::END_DOCUMENT) {
-                if (kind == TokenKind::END_DOCUMENT ? type != DataType::NULL_VALUE || frames.size() > 1
-                                                    : type != DataType::INTERNED_STRING)
+                if (kind == TokenKind::END_DOCUMENT ? !abx::isDocumentType(type) || frames.size() > 1 : !abx::isTagType(type))
                     throw Diverged{};
                 return token;
             }
@@ -166,7 +160,7 @@ private:
                     if (frames.size() == 1) throw Diverged{};
                     texts.append(frames.back().originalText, frames.back().originalJoined, payload);
                 }
-            } else if (kind == TokenKind::START_DOCUMENT ? type == DataType::NULL_VALUE
+            } else if (kind == TokenKind::START_DOCUMENT ? abx::isDocumentType(type)
                                                          : kind != TokenKind::ATTRIBUTE && abx::isUnnamedKindType(type)) {
                 payload = reader.readPayload(type);
             } else {
@@ -207,7 +201,7 @@ std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view
     InStepWriter inStep(typesFrom, writer);
     StableViews<InStepWriter> events(text, inStep);
     try {
-        inStep.start();
+        inStep.start(typesFrom);
         parser.parseInto(events);
         return inStep.finish(typesFrom);
     } catch (const Diverged&) {
