@@ -103,6 +103,8 @@ TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {
         {"41 42 58 00 10 24 00 01 78", "Unexpected TEXT outside of element"},
         {"41 42 58 00 10 32 FF FF 00 01 61 33 00 00 33 00 00", "Unexpected END_TAG"},
         {"41 42 58 00 10 32 FF FF 00 01 61 11", "Unclosed elements at END_DOCUMENT"},
+        // A valid stream of another document.
+        {"41 42 58 00 10 32 FF FF 00 01 62 33 00 00 11", "its root element is 'b', the text's is 'a'"},
     };
     for (const auto& [original, message] : cases) {
         try {
