@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "AbxDecodeError.h"
 #include "AbxFormat.h"
 #include "TokenWalk.h"
 #include "XMLByteClasses.h"
@@ -38,7 +37,7 @@ public:
         return reader.readInternedIndex<CHECKED>();
     }
     void startTag(std::uint32_t name) {
-        if (nextOrdinal == UINT32_MAX) throw AbxDecodeError("Document too large");
+        if (nextOrdinal == UINT32_MAX) throw abx::DecodeError("Document too large");
         if constexpr (XML) noteName(name);
         if (!open.empty() && !open.back().hasChild) {
             open.back().hasChild = true;
@@ -175,13 +174,18 @@ void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& la
 
 CheckedDocument::CheckedDocument(AbxReader& streamReader, bool multiRootMode, bool xmlMode)
     : reader(streamReader), multiRoot(multiRootMode) {
-    if (!reader.readMagic()) throw AbxDecodeError("Invalid magic number");
-    abx::skipToStartDocument(reader);
-    body = reader.position();
-    if (xmlMode)
-        checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful);
-    else
-        checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful);
+    if (!reader.readMagic()) throw abx::DecodeError("Invalid magic number", 0);
+    try {
+        abx::skipToStartDocument(reader);
+        body = reader.position();
+        if (xmlMode)
+            checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful);
+        else
+            checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful);
+    } catch (abx::DecodeError& error) {
+        error.offset = reader.offset();
+        throw;
+    }
     std::sort(late.begin(), late.end(), [](const LateElement& a, const LateElement& b) { return a.ordinal < b.ordinal; });
 }
 

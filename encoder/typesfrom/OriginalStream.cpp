@@ -40,6 +40,9 @@ public:
         }
     }
 
+    // Where the reader stands in the stream, the magic included.
+    std::size_t offset() const { return abx::MAGIC.size() + reader.position(); }
+
     // The first START_DOCUMENT opens the document; a later one is one of its pieces.
     void startDocument() {
         if (started) addPiece(abx::tokenByte(TokenKind::START_DOCUMENT, DataType::NULL_VALUE), {});
@@ -131,7 +134,7 @@ OriginalStream::OriginalStream(std::string_view bytes) : stream(bytes) {
     try {
         read();
     } catch (const DecodeError& error) {
-        throw DecodeError(std::string("Original stream: ") + error.what());
+        throw DecodeError(std::string("Original stream: ") + error.what(), error.offset);
     }
 }
 
@@ -143,7 +146,12 @@ void OriginalStream::read() {
     elements.reserve(std::min<std::size_t>(stream.size() / 16, 1 << 22));
     attributes.reserve(std::min<std::size_t>(stream.size() / 8, 1 << 23));
     indexer.parents.reserve(elements.capacity());
-    indexer.run();
+    try {
+        indexer.run();
+    } catch (DecodeError& error) {
+        error.offset = indexer.offset();
+        throw;
+    }
 
     // Children: the elements in document order, grouped by parent.
     children.resize(elements.size() - 1);

@@ -44,8 +44,8 @@ public:
     };
 
     // Reads the whole stream; throws abx::DecodeError naming it as the original ("Original stream:
-    // Invalid magic number", ...) for a stream that the decoder would refuse (in normal mode: a
-    // stream with several top-level elements is refused too).
+    // Invalid magic number", ...), with the offset where the fault was found, for a stream that the
+    // decoder would refuse (in normal mode: a stream with several top-level elements is refused too).
     explicit OriginalStream(std::string_view bytes);
 
     const Element& element(std::uint32_t index) const { return elements[index]; }

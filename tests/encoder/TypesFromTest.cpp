@@ -114,6 +114,13 @@ TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {
             EXPECT_EQ(error.what(), "Original stream: " + std::string(message)) << original;
         }
     }
+    // The offset is the original's: the bytes read when the fault was found.
+    try {
+        encoded("<a/>", hex("41 42 58 00 10 32 FF FF 00 01 61 32 FF FF 00 01 62 33 00 00"));
+        ADD_FAILURE() << "was taken";
+    } catch (const abx::DecodeError& error) {
+        EXPECT_EQ(error.offset, 20u);
+    }
     // The text's own errors come first.
     EXPECT_THROW(encoded("<a>", "ABX"), abx::ParseError);
 }
