@@ -218,8 +218,23 @@ private:
     class SameNamed {
     public:
         SameNamed(const SiblingAligner& aligner, std::size_t begin, std::size_t end) : owner(aligner) {
-            for (std::size_t k = begin; k < end; ++k)
-                byName[owner.original.element(owner.originalChildren[k]).name].places.push_back(k);
+            // Each name's places stand together in `places`, in order: counted, then placed.
+            std::vector<std::uint32_t> groupOf(end - begin);
+            for (std::size_t k = begin; k < end; ++k) {
+                const auto [named, isNew] = byName.try_emplace(owner.original.element(owner.originalChildren[k]).name,
+                                                               static_cast<std::uint32_t>(groups.size()));
+                if (isNew) groups.emplace_back();
+                groupOf[k - begin] = named->second;
+                ++groups[named->second].end;  // a count, for now
+            }
+            std::size_t start = 0;
+            for (Group& group : groups) {
+                const std::size_t count = group.end;
+                group.first = group.end = start;
+                start += count;
+            }
+            places.resize(end - begin);
+            for (std::size_t k = begin; k < end; ++k) places[groups[groupOf[k - begin]].end++] = k;
         }
 
         // The first of the original siblings at or after `from` and before `end` that is related
@@ -227,22 +242,24 @@ private:
         std::size_t nextRelated(std::uint32_t t, std::size_t from, std::size_t end) {
             const auto named = byName.find(owner.text.elements[t].name);
             if (named == byName.end()) return end;
-            Places& places = named->second;
-            while (places.first < places.places.size() && places.places[places.first] < from) ++places.first;
-            const std::size_t last = std::min(places.places.size(), places.first + MOST_LOOKED_AT);
-            for (std::size_t p = places.first; p < last && places.places[p] < end; ++p)
-                if (owner.related(t, owner.originalChildren[places.places[p]])) return places.places[p];
+            Group& group = groups[named->second];
+            while (group.first < group.end && places[group.first] < from) ++group.first;
+            const std::size_t last = std::min(group.end, group.first + MOST_LOOKED_AT);
+            for (std::size_t p = group.first; p < last && places[p] < end; ++p)
+                if (owner.related(t, owner.originalChildren[places[p]])) return places[p];
             return end;
         }
 
     private:
         static constexpr std::size_t MOST_LOOKED_AT = 64;
-        struct Places {
-            std::vector<std::size_t> places;
-            std::size_t first = 0;  // the first not before the last `from`
+        struct Group {
+            std::size_t first = 0;  // into places: the first not before the last `from`
+            std::size_t end = 0;
         };
         const SiblingAligner& owner;
-        std::unordered_map<std::string_view, Places> byName;
+        std::unordered_map<std::string_view, std::uint32_t> byName;  // to its group
+        std::vector<Group> groups;
+        std::vector<std::size_t> places;  // positions among the siblings, each name's together
     };
 
     // Pairs the siblings between two anchors: first the most alike pairs that keep the order, then
