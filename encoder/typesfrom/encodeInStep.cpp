@@ -33,9 +33,8 @@ public:
 
     // Up to the original's first START_DOCUMENT, as the decoder passes over what precedes it. The
     // writer writes none of it: its own START_DOCUMENT follows the magic.
-    void start(std::string_view original) {
-        if (!abx::startsWithMagic(original)) throw Diverged{};
-        reader.readRun(abx::MAGIC.size(), "Could not read magic");
+    void start() {
+        if (!abx::startsWithMagic(reader.readRun(abx::MAGIC.size(), "Invalid magic number"))) throw Diverged{};
         if (reader.peekByte() != START_DOCUMENT) {
             copying = false;
             writer.startDocument();
@@ -201,7 +200,7 @@ std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view
     InStepWriter inStep(typesFrom, writer);
     StableViews<InStepWriter> events(text, inStep);
     try {
-        inStep.start(typesFrom);
+        inStep.start();
         parser.parseInto(events);
         return inStep.finish(typesFrom);
     } catch (const Diverged&) {
