@@ -122,9 +122,7 @@ public:
     // reading nothing, for types 0, 14 and 15.
     template <bool CHECKED = true>
     std::string_view readAttributeValue(abx::DataType type) {
-        if (type == abx::DataType::INTERNED_STRING) return readInternedString<CHECKED>();
-        if (!abx::isAttributeType(type)) fail("Unexpected attribute data type");  // 0 names no encoding; 14 and 15 are unassigned
-        return abx::readPayload<CHECKED>(*this, type);
+        return abx::readPayload<CHECKED, abx::PayloadOf::ATTRIBUTE>(*this, type);
     }
 
     // The bytes held after the position, and, for a cursor that reads ahead of it (NamesAhead),
