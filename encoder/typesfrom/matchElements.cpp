@@ -251,7 +251,7 @@ private:
         }
 
     private:
-        static constexpr std::size_t MOST_LOOKED_AT = 64;
+        static constexpr std::size_t MOST_LOOKED_AT = 16;
         struct Group {
             std::size_t first = 0;  // into places: the first not before the last `from`
             std::size_t end = 0;
