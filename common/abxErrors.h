@@ -14,11 +14,16 @@
 
 namespace abx {
 
-// A binary stream that is not a valid document: a broken structure ("Mismatched END_TAG",
-// "Invalid magic number", ...) or one cut short ("Could not read byte", ...).
+// A binary stream that is not a valid document: a broken structure ("Invalid magic number", ...)
+// or one cut short ("Could not read byte", ...). Where the fault lies: how many bytes of the
+// stream had been read when it was found; 0 for a stream that does not begin with the magic, and
+// when not known.
 class ABX_API DecodeError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+    DecodeError(const std::string& message, std::size_t atOffset) : std::runtime_error(message), offset(atOffset) {}
+
+    std::size_t offset = 0;
 };
 
 // XML text that cannot be converted: malformed ("Mismatched closing tag", "Unclosed element", ...)

@@ -4,8 +4,7 @@
 #include <cstdint>
 #include <utility>
 
-#include "AbxDecodeError.h"
-#include "readPayload.h"
+#include "abxErrors.h"
 
 namespace pelorin {
 
@@ -40,11 +39,11 @@ void AbxReader::refill(std::size_t count, const char* message) {
     if (!fill(count)) fail(message);
 }
 
-void AbxReader::fail(const char* message) { throw AbxDecodeError(message); }
+void AbxReader::fail(const char* message) { throw abx::DecodeError(message); }
 
 bool AbxReader::readMagic() {
     if (static_cast<std::size_t>(end - next) < abx::MAGIC.size() && !fill(abx::MAGIC.size())) return false;
-    const bool matches = std::equal(abx::MAGIC.begin(), abx::MAGIC.end(), next);
+    const bool matches = abx::startsWithMagic(bytes().substr(offset()));
     next += abx::MAGIC.size();
     return matches;
 }
@@ -59,10 +58,10 @@ void AbxReader::skipPayload(DataType type) {
 }
 
 std::uint32_t AbxReader::readUnknownIndex(std::uint16_t index) {
-    if (index != abx::NEW_STRING_MARKER) throw AbxDecodeError("Invalid interned string index");
+    if (index != abx::NEW_STRING_MARKER) throw abx::DecodeError("Invalid interned string index");
     const std::string_view text = readString();
     if (definitions < canonical.size()) return canonical[definitions++].first;  // read before
-    if (canonical.size() >= UINT32_MAX - 1) throw AbxDecodeError("Document too large");
+    if (canonical.size() >= UINT32_MAX - 1) throw abx::DecodeError("Document too large");
     const abx::InternedStrings::Probe probe = internedStrings.find(text);
     const std::uint32_t first = probe.index != abx::InternedStrings::NOT_FOUND ? probe.index : internedStrings.add(text, probe);
     canonical.push_back({static_cast<std::size_t>(unsignedBytes(text) - start), first, static_cast<std::uint32_t>(text.size())});

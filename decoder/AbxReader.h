@@ -11,6 +11,7 @@
 #include "ByteOrder.h"
 #include "InternedStrings.h"
 #include "prefetch.h"
+#include "readPayload.h"
 
 namespace pelorin {
 
@@ -98,7 +99,10 @@ public:
         return takeString<CHECKED>(readShort<CHECKED>(), "Could not read bytes");
     }
     // The next count bytes; throws message when fewer are left.
-    std::string_view readRun(std::size_t count, const char* message) { return takeString(count, message); }
+    template <bool CHECKED = true>
+    std::string_view readRun(std::size_t count, const char* message) {
+        return takeString<CHECKED>(count, message);
+    }
 
     // The longest token: an ATTRIBUTE whose name and value both define interned strings of the
     // longest length (the token byte, then twice an index, a length and the string).
@@ -118,23 +122,7 @@ public:
     // reading nothing, for types 0, 14 and 15.
     template <bool CHECKED = true>
     std::string_view readAttributeValue(abx::DataType type) {
-        using abx::DataType;
-        switch (type) {
-        case DataType::NULL_VALUE:
-        case DataType::TRUE_VALUE:
-        case DataType::FALSE_VALUE: return {};
-        case DataType::STRING: return readString<CHECKED>();
-        case DataType::INTERNED_STRING: return readInternedString<CHECKED>();
-        case DataType::HEX_BYTES:
-        case DataType::BASE64_BYTES: return readBytes<CHECKED>();
-        case DataType::INT:
-        case DataType::HEX_INT: return takeString<CHECKED>(4, "Could not read int");
-        case DataType::FLOAT: return takeString<CHECKED>(4, "Could not read float");
-        case DataType::LONG:
-        case DataType::HEX_LONG: return takeString<CHECKED>(8, "Could not read long");
-        case DataType::DOUBLE: return takeString<CHECKED>(8, "Could not read double");
-        default: fail("Unexpected attribute data type");  // 0 names no encoding; 14 and 15 are unassigned
-        }
+        return abx::readPayload<CHECKED, abx::PayloadOf::ATTRIBUTE>(*this, type);
     }
 
     // The bytes held after the position, and, for a cursor that reads ahead of it (NamesAhead),

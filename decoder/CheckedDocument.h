@@ -32,9 +32,10 @@ inline Attribute attributeAt(const AbxReader& reader, std::uint32_t name, abx::D
 // A stream that the reader has read through END_DOCUMENT and found to be a valid document.
 class CheckedDocument {
 public:
-    // Checks the magic and every token up to END_DOCUMENT; throws AbxDecodeError (or the reader's
-    // errors) for a stream that is not a valid document. With multiRoot, every top-level element
-    // becomes a child of an element named "root". The reader must outlive the document. With
+    // Checks the magic and every token up to END_DOCUMENT; throws abx::DecodeError, with the
+    // reader's offset when the fault was found, for a stream that is not a valid document. With
+    // multiRoot, every top-level element becomes a child of an element named "root". The reader
+    // must outlive the document. With
     // xmlMode, notes in xmlDoubtful whether a name, string value or text may be one that XML 1.0
     // cannot carry (false means none is; checkXmlCarries tells which one is).
     CheckedDocument(AbxReader& streamReader, bool multiRootMode, bool xmlMode = false);

@@ -7,7 +7,14 @@ namespace pelorin {
 
 CheckedDocument checkDocument(AbxReader& reader, const abx::ToXmlOptions& options) {
     CheckedDocument document(reader, options.multiRoot, options.xml);
-    if (document.xmlDoubtful) checkXmlCarries(document);
+    if (document.xmlDoubtful) {
+        try {
+            checkXmlCarries(document);
+        } catch (abx::DecodeError& error) {
+            error.offset = reader.offset();  // within the element named
+            throw;
+        }
+    }
     return document;
 }
 

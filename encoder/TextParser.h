@@ -24,7 +24,7 @@ class TextParser {
 public:
     TextParser(std::string_view text, bool xml) : defaultMode(text), xmlMode(text), xmlModeChosen(xml) {}
 
-    template <typename Sink>
+    template <ParserSink Sink>
     void parseInto(Sink& sink) {
         if (xmlModeChosen) {
             xmlMode.parseInto(sink);

@@ -4,6 +4,7 @@
 
 #include "DocumentType.h"
 #include "NameHash.h"
+#include "ParserSink.h"
 #include "TextPosition.h"
 #include "XMLCharacters.h"
 
@@ -50,7 +51,7 @@ public:
     // or, for decoded values and text, into a buffer that the next event reuses. Throws
     // abx::ParseError, naming the line and column, for a document that is not well formed and for
     // what the parser does not read: another encoding than UTF-8, an external entity.
-    template <typename Sink>
+    template <ParserSink Sink>
     void parseInto(Sink& sink);
 
     // The offset in the document of the next byte to read (of the outermost entity reference
@@ -58,12 +59,6 @@ public:
     std::size_t offset() const { return sources.empty() ? position : sources.front().position; }
 
 private:
-    // An element whose end tag is still ahead, with the sink's mark for it.
-    struct OpenElement {
-        std::string_view name;
-        std::uint32_t mark;
-    };
-
     // Bytes at which the scan of character data stops: markup, references, "]]>", CR (a line
     // end to normalise) and bytes to check (controls, non-ASCII).
     static constexpr std::array<bool, 256> TEXT_STOPS = [] {
@@ -196,7 +191,7 @@ private:
 };
 
 template <typename Sink>
-XMLModeParser::OpenElement XMLModeParser::readStartTag(Sink& sink, bool& closed) {
+OpenElement XMLModeParser::readStartTag(Sink& sink, bool& closed) {
     const std::size_t tagAt = position;
     ++position;
     const std::string_view name = readName("Malformed element name");
@@ -236,7 +231,7 @@ XMLModeParser::OpenElement XMLModeParser::readStartTag(Sink& sink, bool& closed)
     return element;
 }
 
-template <typename Sink>
+template <ParserSink Sink>
 void XMLModeParser::parseInto(Sink& sink) {
     readProlog();
     bool closed = false;

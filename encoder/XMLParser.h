@@ -4,6 +4,7 @@
 
 #include "ByteScan.h"
 #include "NameHash.h"
+#include "ParserSink.h"
 #include "TagNamesAhead.h"
 #include "TextPosition.h"
 #include "XMLByteClasses.h"
@@ -21,25 +22,6 @@
 namespace vantrel {
 
 using abx::isSpace;
-
-// A receiver of the parser's events that also tells the names it expects next (AbxStreamWriter):
-// the parser compares the text with such a name before it scans for the name's end, and hands a
-// name that matched to the guessed* event instead. A guess is the name, or nullopt, and
-// is a name of the same kind that this parser has handed over before (so an element's holds no
-// byte that ends a name, an attribute's no '=' and no whitespace at its ends).
-//   elementGuess(), mark = guessedElement(name): a start tag's name;
-//   attributeGuess(), guessedAttribute(value): the name of the next attribute of the start tag;
-//   expectSlot(name), expectEntry(name): after a start tag for which there was no guess, what
-//       look like the names of start tags ahead (see TagNamesAhead), so that their lookups can start.
-template <typename Sink>
-concept GuessesNames = requires(Sink& sink, std::string_view bytes) {
-    { sink.elementGuess() } -> std::same_as<std::optional<std::string_view>>;
-    { sink.guessedElement(bytes) } -> std::same_as<std::uint32_t>;
-    { sink.attributeGuess() } -> std::same_as<std::optional<std::string_view>>;
-    sink.guessedAttribute(bytes);
-    sink.expectSlot(bytes);
-    sink.expectEntry(bytes);
-};
 
 // Holds the text being read and the offset of the next byte; the offset only moves forward
 // and never passes the end of the text.
@@ -64,7 +46,7 @@ public:
     // startElement or attribute whose name it guessed. All views point into `text`. Nothing more
     // is read once an error has been raised. The position is not kept up to date while the
     // events come; on return it stands just after the element.
-    template <typename Sink>
+    template <ParserSink Sink>
     void parseInto(Sink& sink);
 
     // Advances over bytes 0x20 and 0x09 to 0x0D.
@@ -85,12 +67,6 @@ public:
 
 private:
     static constexpr std::size_t NOT_FOUND = std::string_view::npos;
-
-    // An element whose end tag is still ahead, with the sink's mark for it.
-    struct OpenElement {
-        std::string_view name;
-        std::uint32_t mark;
-    };
 
     // The message stays as it is; the error carries the position as members.
     [[noreturn]] void fail(const char* message) const { throw parseErrorAt(text, position, message, false); }
@@ -215,7 +191,7 @@ const char* XMLParser::readStartTag(const char* at, Sink& sink, OpenElement& ele
     return at + 1;
 }
 
-template <typename Sink>
+template <ParserSink Sink>
 void XMLParser::parseInto(Sink& sink) {
     // Comments before the document element are passed over; a CDATA section there has no element to hold it.
     for (;;) {

@@ -1,5 +1,7 @@
 #include "encodeDocument.h"
 
+#include <string>
+
 #include "AbxStreamWriter.h"
 #include "OriginalStream.h"
 #include "RecordedText.h"
@@ -68,6 +70,12 @@ EncodedStream encodeMatched(std::string_view text, std::string_view typesFrom, b
     parser.parseInto(events);
     recorded.finish();
     const OriginalStream original(typesFrom);
+    // A text converted from another store would keep none of its types: it is refused.
+    const std::string_view originalRoot = original.element(original.child(original.element(0), 0)).name;
+    const std::string_view textRoot = recorded.elements[recorded.child(recorded.elements[0], 0)].name;
+    if (originalRoot != textRoot)
+        throw abx::DecodeError("Original stream: its root element is '" + std::string(originalRoot) + "', the text's is '" +
+                               std::string(textRoot) + "'");
     const std::vector<ElementMatch> matches = matchElements(recorded, original);
     AbxWriter writer;
     writer.startDocument();

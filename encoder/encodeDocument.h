@@ -22,7 +22,8 @@ namespace vantrel {
 // text does not show is kept: each attribute's type and payload, interned values, the place of text
 // and of the tokens the text drops (see writeWithTypes); the whole text is compared with the
 // original before a block leaves. Throws abx::DecodeError ("Original stream: ...") for an original
-// that is not a valid stream; the text's errors come first.
+// that is not a valid stream or whose root element is named otherwise than the text's; the text's
+// errors come first.
 //
 // `passed`, when set, is called now and then (every few MiB, in the default mode without an
 // original) with an offset before which the text is not read again, but for the names the table

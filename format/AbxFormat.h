@@ -4,11 +4,20 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace abx {
 
 // Every stream starts with "ABX" and a zero byte.
 inline constexpr std::array<unsigned char, 4> MAGIC{0x41, 0x42, 0x58, 0x00};
+
+// Whether the bytes begin with the magic.
+constexpr bool startsWithMagic(std::string_view bytes) {
+    if (bytes.size() < MAGIC.size()) return false;
+    for (std::size_t i = 0; i < MAGIC.size(); ++i)
+        if (static_cast<unsigned char>(bytes[i]) != MAGIC[i]) return false;
+    return true;
+}
 
 // Low four bits of a token byte.
 enum class TokenKind : std::uint8_t {

@@ -22,22 +22,37 @@ public:
     std::size_t position() const { return next; }
     bool atEnd() const { return next == input.size(); }
 
-    std::uint8_t readByte() { return static_cast<std::uint8_t>(take(1, "Could not read byte")[0]); }
+    // The reads take CHECKED for the sake of abx::readPayload and abx::TokenWalk: they always check.
+    template <bool CHECKED = true>
+    std::uint8_t readByte() {
+        return static_cast<std::uint8_t>(take(1, "Could not read byte")[0]);
+    }
     // The next byte, left to be read.
     std::uint8_t peekByte() const {
         if (atEnd()) throw DecodeError("Could not read byte");
         return static_cast<std::uint8_t>(input[next]);
     }
+    // Steps back over the byte just read by readByte.
+    void unreadByte() { --next; }
     std::uint16_t readShort() { return bigEndian16(bytes(take(2, "Could not read short"))); }
+    template <bool CHECKED = true>
     std::string_view readString() {
         return take(bigEndian16(bytes(take(2, "Could not read unsigned short"))), "Could not read string");
     }
-    std::string_view readBytes() { return take(readShort(), "Could not read bytes"); }
+    template <bool CHECKED = true>
+    std::string_view readBytes() {
+        return take(readShort(), "Could not read bytes");
+    }
 
-    // The payload that follows a token byte of this data type (see abx::readPayload).
+    // The payload that follows a token byte of this data type (see abx::readPayload); passing over
+    // one is reading it.
     std::string_view readPayload(DataType type) { return abx::readPayload(*this, type); }
+    void skipPayload(DataType type) { readPayload(type); }
     // The next count bytes; throws message when fewer are left.
-    std::string_view readRun(std::size_t count, const char* message) { return take(count, message); }
+    template <bool CHECKED = true>
+    std::string_view readRun(std::size_t count, const char* message) {
+        return take(count, message);
+    }
 
 private:
     static const unsigned char* bytes(std::string_view view) { return reinterpret_cast<const unsigned char*>(view.data()); }

@@ -1,6 +1,6 @@
 // The conversion back with the original's types, on whatever stream the decoder reads: the text
 // pelorin writes for it converts back with the stream as its original exactly when it converts
-// back without it, to a stream that decodes to the same text as the plain conversion's, and the
+// back without it (but for a root element whose name the text does not carry back), to a stream that decodes to the same text as the plain conversion's, and the
 // one-pass conversion of an unedited text gives what the matching of elements gives.
 #include <cstddef>
 #include <cstdint>
@@ -44,7 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string typed;
     try {
         typed = abx::fromXml(text, {.xml = false, .typesFrom = original});
-    } catch (const abx::DecodeError&) {
+    } catch (const abx::DecodeError& error) {
+        // Refused as another document's only where the text does not carry the root element's name
+        // back (a name that the text cannot hold as it is).
+        const bool anotherRoot = std::string_view(error.what()).starts_with("Original stream: its root element is ");
+        if (anotherRoot && abx::toXml(plain) != text) return 0;
         fail("a stream that the decoder reads was refused as the original");
     }
     if (abx::toXml(typed) != abx::toXml(plain)) fail("the stream decodes to another text than the plain conversion's");

@@ -55,16 +55,11 @@ private:
 }  // namespace
 
 std::shared_ptr<TypedElement> parseTyped(std::string_view stream) {
-    if (!isAbx(stream)) throw DecodeErrorAt("Invalid magic number", 0);
     pelorin::AbxReader reader(stream);
-    try {
-        pelorin::CheckedDocument document(reader, false);
-        TypedTreeBuilder builder(document);
-        pelorin::walkDocument(document, builder);
-        return builder.root;
-    } catch (const DecodeError& error) {
-        throw DecodeErrorAt(error.what(), reader.offset());
-    }
+    pelorin::CheckedDocument document(reader, false);
+    TypedTreeBuilder builder(document);
+    pelorin::walkDocument(document, builder);
+    return builder.root;
 }
 
 std::string serializeTyped(const TypedElement& root) {

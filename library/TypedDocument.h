@@ -38,15 +38,8 @@ struct TypedElement {
     std::vector<std::shared_ptr<TypedElement>> children;
 };
 
-// A stream that parseTyped refuses: pelorin's message, and how many bytes had been read when the
-// fault was found (0 for a stream that does not begin with the magic).
-class DecodeErrorAt : public DecodeError {
-public:
-    DecodeErrorAt(const char* message, std::size_t at) : DecodeError(message), offset(at) {}
-    std::size_t offset;
-};
-
-// The root element of a stream, decoded as pelorin decodes it. Throws DecodeErrorAt.
+// The root element of a stream, decoded as pelorin decodes it. Throws DecodeError, with pelorin's
+// message and its offset.
 std::shared_ptr<TypedElement> parseTyped(std::string_view stream);
 
 // The stream of a document: START_DOCUMENT, each element's START_TAG, its attributes with their

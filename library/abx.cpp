@@ -1,8 +1,6 @@
 // The library's conversions: pelorin's and vantrel's cores behind include/abx/abx.h.
 #include "abx/abx.h"
 
-#include <algorithm>
-
 #include "AbxFormat.h"
 #include "AbxReader.h"
 #include "abxVersion.h"
@@ -14,9 +12,7 @@ namespace abx {
 std::string_view version() noexcept { return ABX_VERSION; }
 
 bool isAbx(std::string_view bytes) noexcept {
-    return bytes.size() >= MAGIC.size() &&
-           std::equal(MAGIC.begin(), MAGIC.end(), bytes.begin(),
-                      [](unsigned char magic, char byte) { return magic == static_cast<unsigned char>(byte); });
+    return startsWithMagic(bytes);
 }
 
 void toXml(std::string_view stream, const ToXmlOptions& options, const Writer& write) {

@@ -9,9 +9,9 @@ __version__: str
 class DecodeError(ValueError):
     """A binary stream that is not a valid document; the message is pelorin's."""
 
-    offset: Optional[int]
-    """From abx.parse: how many bytes had been read when the fault was found (0 for a stream
-    that does not begin with the magic); None from abx.to_xml."""
+    offset: int
+    """How many bytes of the stream had been read when the fault was found (0 for a stream that
+    does not begin with the magic); of the original for an "Original stream: " message."""
 
 class ParseError(ValueError):
     """XML text that cannot be converted; the message is vantrel's, line, column and offset say where."""

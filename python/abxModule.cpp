@@ -112,7 +112,8 @@ first, '&', '<', '>' and '"' escaped, tab, LF and CR in values and whitespace at
 text as character references; a stream that XML cannot carry (a control byte, bytes that are not
 UTF-8, a name that is not an XML name) raises DecodeError, naming the element.
 
-Raises DecodeError, with pelorin's message, for a stream that is not a valid document.)";
+Raises DecodeError, with pelorin's message and e.offset, how many bytes had been read when the
+fault was found, for a stream that is not a valid document.)";
 
 constexpr const char* FROM_XML_DOC = R"(Converts XML text to an Android Binary XML stream, as vantrel writes it.
 

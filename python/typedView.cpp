@@ -257,7 +257,7 @@ void defineTypedView(py::module_& module) {
     py::register_exception_translator([](std::exception_ptr thrown) {
         try {
             if (thrown) std::rethrow_exception(thrown);
-        } catch (const abx::DecodeErrorAt& error) {
+        } catch (const abx::DecodeError& error) {
             const py::object raised = py::reinterpret_borrow<py::object>(decodeErrorType)(error.what());
             raised.attr("offset") = error.offset;
             PyErr_SetObject(decodeErrorType, raised.ptr());

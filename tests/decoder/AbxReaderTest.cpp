@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "AbxDecodeError.h"
+#include "abxErrors.h"
 #include "AbxReader.h"
 #include "ByteOrder.h"
 #include "DecoderTestSupport.h"

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "AbxDecodeError.h"
+#include "abxErrors.h"
 #include "DecoderTestSupport.h"
 #include "TestSupport.h"
 
@@ -182,7 +182,35 @@ TEST(DecodeDocument, MagicIsChecked) {
 TEST(DecodeDocument, StructuralErrorsAreDecodeErrors) {
     const std::string stream = hex("41 42 58 00 10 33 00 00");
     pelorin::AbxReader reader(stream);
-    EXPECT_THROW(pelorin::CheckedDocument(reader, false), pelorin::AbxDecodeError);
+    EXPECT_THROW(pelorin::CheckedDocument(reader, false), abx::DecodeError);
+}
+
+// Each fault carries how many bytes had been read when it was found, in both modes.
+TEST(DecodeDocument, AFaultSaysHowFarTheStreamWasRead) {
+    const struct {
+        const char* stream;
+        bool multiRoot;
+        const char* message;
+        std::size_t offset;
+    } cases[] = {
+        {"41 42 58 01 10 11", false, "Invalid magic number", 0},
+        {"41 42 58 00 20", true, "Invalid START_DOCUMENT data type", 5},
+        {"41 42 58 00 10 32 FF FF 00 01 61 32 FF FF 00 01 62 33 00 00", false, "Mismatched END_TAG", 20},
+        {"41 42 58 00 10 24 00 01 78", false, "Unexpected TEXT outside of element", 9},
+        {"41 42 58 00 10 0F", true, "Unexpected ATTRIBUTE", 6},
+        {"41 42 58 00 10 32 FF FF 00 01 61 11", true, "Unclosed elements at END_DOCUMENT", 12},
+        {"41 42 58 00 10 11", false, "No root element found", 6},
+        {"41 42 58 00 10 32 FF FF 00 01 61 6F 00 00 00 00", false, "Could not read int", 14},
+    };
+    for (const auto& c : cases) {
+        try {
+            decodeToXml(hex(c.stream), c.multiRoot);
+            ADD_FAILURE() << c.stream << " was decoded";
+        } catch (const abx::DecodeError& error) {
+            EXPECT_STREQ(error.what(), c.message) << c.stream;
+            EXPECT_EQ(error.offset, c.offset) << c.stream;
+        }
+    }
 }
 
 TEST(DecodeDocument, TheWritersFourShapes) {

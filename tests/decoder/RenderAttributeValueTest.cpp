@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "AbxDecodeError.h"
+#include "abxErrors.h"
 #include "AbxReader.h"
 #include "DecoderTestSupport.h"
 #include "TestSupport.h"
@@ -134,12 +134,12 @@ TEST(RenderAttributeValue, UnassignedTypesAreErrors) {
             {
                 try {
                     reader.readAttributeValue(static_cast<DataType>(type));
-                } catch (const pelorin::AbxDecodeError& error) {
+                } catch (const abx::DecodeError& error) {
                     EXPECT_STREQ(error.what(), "Unexpected attribute data type");
                     throw;
                 }
             },
-            pelorin::AbxDecodeError);
+            abx::DecodeError);
         EXPECT_EQ(reader.readByte(), 0x41) << "nothing may be read";
     }
 }

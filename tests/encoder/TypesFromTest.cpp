@@ -103,6 +103,8 @@ TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {
         {"41 42 58 00 10 24 00 01 78", "Unexpected TEXT outside of element"},
         {"41 42 58 00 10 32 FF FF 00 01 61 33 00 00 33 00 00", "Unexpected END_TAG"},
         {"41 42 58 00 10 32 FF FF 00 01 61 11", "Unclosed elements at END_DOCUMENT"},
+        // A valid stream of another document.
+        {"41 42 58 00 10 32 FF FF 00 01 62 33 00 00 11", "its root element is 'b', the text's is 'a'"},
     };
     for (const auto& [original, message] : cases) {
         try {
@@ -111,6 +113,13 @@ TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {
         } catch (const abx::DecodeError& error) {
             EXPECT_EQ(error.what(), "Original stream: " + std::string(message)) << original;
         }
+    }
+    // The offset is the original's: the bytes read when the fault was found.
+    try {
+        encoded("<a/>", hex("41 42 58 00 10 32 FF FF 00 01 61 32 FF FF 00 01 62 33 00 00"));
+        ADD_FAILURE() << "was taken";
+    } catch (const abx::DecodeError& error) {
+        EXPECT_EQ(error.offset, 20u);
     }
     // The text's own errors come first.
     EXPECT_THROW(encoded("<a>", "ABX"), abx::ParseError);

@@ -204,6 +204,9 @@ TEST(VantrelCommandLine, TakesTypesFromTheOriginalStream) {
          "Error: Original stream: Could not open file\n", files},
         {"invalid original", {{"t.abx", "ABX"}, {"t.xml", text}}, {"--types-from", "t.abx", "t.xml", "t.abx"}, "", 1, "",
          "Error: Original stream: Invalid magic number\n", {{"t.abx", "ABX"}, {"t.xml", text}}},
+        {"another store's original", {{"t.abx", typed}, {"t.xml", "<b n=\"7\"/>\n"}}, {"--types-from", "t.abx", "t.xml", "o.abx"},
+         "", 1, "", "Error: Original stream: its root element is 'a', the text's is 'b'\n",
+         {{"t.abx", typed}, {"t.xml", "<b n=\"7\"/>\n"}}},
     });
 }
 

@@ -92,7 +92,7 @@ TEST(TypedDocument, ABrokenStreamTellsHowFarItWasRead) {
     try {
         abx::parseTyped(cut);
         FAIL() << "no error";
-    } catch (const abx::DecodeErrorAt& error) {
+    } catch (const abx::DecodeError& error) {
         EXPECT_STREQ(error.what(), "Could not read bytes");
         EXPECT_EQ(error.offset, 46u);
     }

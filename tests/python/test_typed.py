@@ -422,7 +422,7 @@ def test_a_broken_stream_names_where_it_broke(stream, message, offset):
     assert str(error.value) == message and error.value.offset == offset
     with pytest.raises(abx.DecodeError) as error:  # the same message as pelorin's conversion
         abx.to_xml(bytes.fromhex(stream))
-    assert str(error.value) == message and error.value.offset is None
+    assert str(error.value) == message and error.value.offset == offset
 
 
 def test_find_findall_and_iter_select_as_elementtree_does():

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "XMLByteClasses.h"
+#include "readPayload.h"
 #include "parseValue.h"
 #include "renderValue.h"
 
@@ -122,7 +123,7 @@ private:
 void writeToken(AbxWriter& writer, std::uint8_t token, std::string_view payload) {
     writer.writeByte(token);
     const DataType type = abx::dataType(token);
-    if (abx::tokenKind(token) == TokenKind::TEXT || type == DataType::STRING || type == DataType::INTERNED_STRING)
+    if (abx::tokenKind(token) == TokenKind::TEXT || abx::hasCountedPayload(type))
         writer.writeString(payload);
     else  // an int, or nothing
         for (std::size_t at = 0; at < payload.size(); at += 2)

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AbxFormat.h"
-#include "JoinedText.h"
+#include "TextJoiner.h"
 
 namespace vantrel {
 
@@ -34,7 +34,7 @@ public:
     struct Element {
         std::string_view name;
         std::string_view text;  // the non-blank TEXT pieces joined, as the decoder joins them
-        std::uint32_t joined = JoinedText::NOT_JOINED;
+        std::uint32_t joined = TextJoiner::NOT_JOINED;
         std::uint32_t firstAttribute = 0;
         std::uint32_t attributeCount = 0;
         std::uint32_t firstChild = 0;  // into children()
@@ -44,8 +44,8 @@ public:
     };
 
     // Reads the whole stream; throws abx::DecodeError naming it as the original ("Original stream:
-    // Invalid magic number", ...) for a stream that the decoder would refuse (in normal mode: a
-    // stream with several top-level elements is refused too).
+    // Invalid magic number", ...), with the offset where the fault was found, for a stream that the
+    // decoder would refuse (in normal mode: a stream with several top-level elements is refused too).
     explicit OriginalStream(std::string_view bytes);
 
     const Element& element(std::uint32_t index) const { return elements[index]; }
@@ -78,7 +78,7 @@ private:
     std::vector<std::string_view> table;  // the stream's interned strings
     std::vector<StoredAttribute> attributes;  // each element's attributes together, in order
     std::vector<Piece> pieces;            // each element's pieces together, in order
-    JoinedText texts;
+    TextJoiner texts;
 };
 
 }  // namespace vantrel

@@ -11,7 +11,7 @@ namespace vantrel {
 // The pieces of each element's text, joined in order. An element's text is a view of its only
 // piece, which stays where it is, or of the pieces joined here, where they stay for the
 // lifetime of this object.
-class JoinedText {
+class TextJoiner {
 public:
     static constexpr std::uint32_t NOT_JOINED = UINT32_MAX;
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "JoinedText.h"
+#include "TextJoiner.h"
 #include "XMLByteClasses.h"
 #include "groupByOwner.h"
 
@@ -24,7 +24,7 @@ public:
     struct Element {
         std::string_view name;
         std::string_view text;  // the non-blank pieces joined, as a decoder of the written stream joins them
-        std::uint32_t joined = JoinedText::NOT_JOINED;
+        std::uint32_t joined = TextJoiner::NOT_JOINED;
         std::uint32_t firstAttribute = 0;
         std::uint32_t attributeCount = 0;
         std::uint32_t firstChild = 0;  // into children
@@ -99,7 +99,7 @@ private:
 
     std::vector<std::uint32_t> parents;  // of elements 1 on
     std::vector<std::uint32_t> open;     // the document, then the open elements, innermost last
-    JoinedText texts;
+    TextJoiner texts;
 };
 
 }  // namespace vantrel

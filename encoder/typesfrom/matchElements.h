@@ -22,7 +22,9 @@ struct ElementMatch {
 // unchanged anchor the alignment (first those at both ends, then those unique on both sides, in
 // order), and the elements between two anchors pair by the most attribute values in common (then
 // by the most values that still read back in the original's types), then in order where they
-// share an attribute name (or one of them has none). Children of an element without a match have none either.
+// share an attribute name (or one of them has none), each looking among the next few original
+// siblings of its name only, so that the work per sibling is bounded. Children of an element
+// without a match have none either.
 std::vector<ElementMatch> matchElements(const RecordedText& text, const OriginalStream& original);
 
 }  // namespace vantrel

@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "ByteSpanReader.h"
-#include "JoinedText.h"
+#include "TextJoiner.h"
 #include "NameHash.h"
 #include "XMLByteClasses.h"
 #include "StableViews.h"
 #include "TextParser.h"
+#include "TokenWalk.h"
 #include "parseValue.h"
 #include "renderValue.h"
 #include "writeWithTypes.h"
@@ -33,20 +34,13 @@ public:
     // Up to the original's first START_DOCUMENT, as the decoder passes over what precedes it. The
     // writer writes none of it: its own START_DOCUMENT follows the magic.
     void start() {
-        for (std::size_t i = 0; i < abx::MAGIC.size(); ++i)
-            if (reader.readByte() != abx::MAGIC[i]) throw Diverged{};
+        if (!abx::startsWithMagic(reader.readRun(abx::MAGIC.size(), "Invalid magic number"))) throw Diverged{};
         if (reader.peekByte() != START_DOCUMENT) {
             copying = false;
             writer.startDocument();
         }
-        for (;;) {
-            const std::uint8_t token = reader.readByte();
-            if (abx::tokenKind(token) == TokenKind::START_DOCUMENT) {
-                if (abx::dataType(token) != DataType::NULL_VALUE) throw Diverged{};
-                break;
-            }
-            reader.readPayload(abx::dataType(token));
-        }
+        abx::skipToStartDocument(reader);
+        if (!abx::isDocumentType(abx::dataType(reader.readByte()))) throw Diverged{};
         frames.push_back({});
     }
 
@@ -103,9 +97,9 @@ private:
         std::string_view name;
         std::uint32_t nameIndex = 0;
         std::string_view text;  // non-blank pieces joined
-        std::uint32_t joined = JoinedText::NOT_JOINED;
+        std::uint32_t joined = TextJoiner::NOT_JOINED;
         std::string_view originalText;
-        std::uint32_t originalJoined = JoinedText::NOT_JOINED;
+        std::uint32_t originalJoined = TextJoiner::NOT_JOINED;
     };
 
     // The text's start tag has ended: the original's must too.
@@ -154,8 +148,7 @@ private:
             const TokenKind kind = abx::tokenKind(token);
             const DataType type = abx::dataType(token);
             if (kind == TokenKind::START_TAG || kind == TokenKind::END_TAG || kind == TokenKind::END_DOCUMENT) {
-                if (kind == TokenKind::END_DOCUMENT ? type != DataType::NULL_VALUE || frames.size() > 1
-                                                    : type != DataType::INTERNED_STRING)
+                if (kind == TokenKind::END_DOCUMENT ? !abx::isDocumentType(type) || frames.size() > 1 : !abx::isTagType(type))
                     throw Diverged{};
                 return token;
             }
@@ -166,7 +159,7 @@ private:
                     if (frames.size() == 1) throw Diverged{};
                     texts.append(frames.back().originalText, frames.back().originalJoined, payload);
                 }
-            } else if (kind == TokenKind::START_DOCUMENT ? type == DataType::NULL_VALUE
+            } else if (kind == TokenKind::START_DOCUMENT ? abx::isDocumentType(type)
                                                          : kind != TokenKind::ATTRIBUTE && abx::isUnnamedKindType(type)) {
                 payload = reader.readPayload(type);
             } else {
@@ -192,7 +185,7 @@ private:
     AbxWriter& writer;
     std::vector<std::string_view> table;  // the original's, as the decoder reads it
     std::vector<Frame> frames;            // the document, then the open elements, innermost last
-    JoinedText texts;
+    TextJoiner texts;
     bool inStartTag = false;
     bool copying = true;                    // the original's bytes read so far stand for the output
     std::size_t copiedUpTo = 0;             // of the original, once the writer writes

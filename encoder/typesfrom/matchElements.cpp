@@ -158,27 +158,34 @@ private:
     // (the longest increasing run of their original positions); the siblings between anchors pair
     // as alike as they are.
     void alignMiddle(std::size_t textBegin, std::size_t textEnd, std::size_t originalBegin, std::size_t originalEnd) {
-        struct Seen {
-            std::size_t textCount = 0, originalCount = 0, textPosition = 0, originalPosition = 0;
+        // The signatures of each side, sorted: a signature that comes once on each side is a candidate.
+        std::vector<std::pair<std::uint64_t, std::size_t>> textSignatures;
+        std::vector<std::pair<std::uint64_t, std::size_t>> originalSignatures;
+        textSignatures.reserve(textEnd - textBegin);
+        originalSignatures.reserve(originalEnd - originalBegin);
+        for (std::size_t i = textBegin; i < textEnd; ++i) textSignatures.emplace_back(textSignature(textChildren[i]), i);
+        for (std::size_t j = originalBegin; j < originalEnd; ++j) originalSignatures.emplace_back(originalSignature(originalChildren[j]), j);
+        std::sort(textSignatures.begin(), textSignatures.end());
+        std::sort(originalSignatures.begin(), originalSignatures.end());
+        const auto onceAt = [](const std::vector<std::pair<std::uint64_t, std::size_t>>& sorted, std::size_t k) {
+            return (k == 0 || sorted[k - 1].first != sorted[k].first) && (k + 1 == sorted.size() || sorted[k + 1].first != sorted[k].first);
         };
-        std::unordered_map<std::uint64_t, Seen> seen;
-        for (std::size_t i = textBegin; i < textEnd; ++i) {
-            Seen& entry = seen[textSignature(textChildren[i])];
-            ++entry.textCount;
-            entry.textPosition = i;
+        std::vector<std::pair<std::size_t, std::size_t>> candidates;
+        for (std::size_t a = 0, b = 0; a < textSignatures.size() && b < originalSignatures.size();) {
+            if (textSignatures[a].first < originalSignatures[b].first) {
+                ++a;
+            } else if (originalSignatures[b].first < textSignatures[a].first) {
+                ++b;
+            } else {
+                const std::uint64_t signature = textSignatures[a].first;
+                if (onceAt(textSignatures, a) && onceAt(originalSignatures, b) &&
+                    unchanged(textChildren[textSignatures[a].second], originalChildren[originalSignatures[b].second]))
+                    candidates.emplace_back(textSignatures[a].second, originalSignatures[b].second);
+                while (a < textSignatures.size() && textSignatures[a].first == signature) ++a;
+                while (b < originalSignatures.size() && originalSignatures[b].first == signature) ++b;
+            }
         }
-        for (std::size_t j = originalBegin; j < originalEnd; ++j) {
-            const auto entry = seen.find(originalSignature(originalChildren[j]));
-            if (entry == seen.end()) continue;
-            ++entry->second.originalCount;
-            entry->second.originalPosition = j;
-        }
-        std::vector<std::pair<std::size_t, std::size_t>> candidates;  // in text order
-        for (std::size_t i = textBegin; i < textEnd; ++i) {
-            const Seen& entry = seen[textSignature(textChildren[i])];
-            if (entry.textCount == 1 && entry.originalCount == 1 && unchanged(textChildren[i], originalChildren[entry.originalPosition]))
-                candidates.emplace_back(i, entry.originalPosition);
-        }
+        std::sort(candidates.begin(), candidates.end());  // in text order
         // Patience sorting: tails[k] is the candidate ending the best increasing run of length k + 1.
         std::vector<std::size_t> tails;
         std::vector<std::size_t> previous(candidates.size(), SIZE_MAX);
@@ -204,6 +211,56 @@ private:
             j = anchorOriginal + 1;
         }
     }
+
+    // The original siblings of a stretch by name, each name's in order, so that a text element
+    // looks for its related one only among those of its name, and at no more than a few of them.
+    // The places asked for only move forward.
+    class SameNamed {
+    public:
+        SameNamed(const SiblingAligner& aligner, std::size_t begin, std::size_t end) : owner(aligner) {
+            // Each name's places stand together in `places`, in order: counted, then placed.
+            std::vector<std::uint32_t> groupOf(end - begin);
+            for (std::size_t k = begin; k < end; ++k) {
+                const auto [named, isNew] = byName.try_emplace(owner.original.element(owner.originalChildren[k]).name,
+                                                               static_cast<std::uint32_t>(groups.size()));
+                if (isNew) groups.emplace_back();
+                groupOf[k - begin] = named->second;
+                ++groups[named->second].end;  // a count, for now
+            }
+            std::size_t start = 0;
+            for (Group& group : groups) {
+                const std::size_t count = group.end;
+                group.first = group.end = start;
+                start += count;
+            }
+            places.resize(end - begin);
+            for (std::size_t k = begin; k < end; ++k) places[groups[groupOf[k - begin]].end++] = k;
+        }
+
+        // The first of the original siblings at or after `from` and before `end` that is related
+        // to text element t, among the first MOST_LOOKED_AT of its name there; `end` when none is.
+        std::size_t nextRelated(std::uint32_t t, std::size_t from, std::size_t end) {
+            const auto named = byName.find(owner.text.elements[t].name);
+            if (named == byName.end()) return end;
+            Group& group = groups[named->second];
+            while (group.first < group.end && places[group.first] < from) ++group.first;
+            const std::size_t last = std::min(group.end, group.first + MOST_LOOKED_AT);
+            for (std::size_t p = group.first; p < last && places[p] < end; ++p)
+                if (owner.related(t, owner.originalChildren[places[p]])) return places[p];
+            return end;
+        }
+
+    private:
+        static constexpr std::size_t MOST_LOOKED_AT = 16;
+        struct Group {
+            std::size_t first = 0;  // into places: the first not before the last `from`
+            std::size_t end = 0;
+        };
+        const SiblingAligner& owner;
+        std::unordered_map<std::string_view, std::uint32_t> byName;  // to its group
+        std::vector<Group> groups;
+        std::vector<std::size_t> places;  // positions among the siblings, each name's together
+    };
 
     // Pairs the siblings between two anchors: first the most alike pairs that keep the order, then
     // the rest of each stretch between those in order, where related.
@@ -231,13 +288,13 @@ private:
             }
         }
         chosen.emplace(textEnd, originalEnd);
+        SameNamed sameNamed(*this, originalBegin, originalEnd);
         std::size_t i = textBegin;
         std::size_t j = originalBegin;
         for (const auto& [chosenText, chosenOriginal] : chosen) {
             // In order: each text element takes the next related original one.
             for (std::size_t next = j; i < chosenText; ++i) {
-                std::size_t k = next;
-                while (k < chosenOriginal && !related(textChildren[i], originalChildren[k])) ++k;
+                const std::size_t k = sameNamed.nextRelated(textChildren[i], next, chosenOriginal);
                 if (k == chosenOriginal) continue;
                 pair(i, k, unchanged(textChildren[i], originalChildren[k]));
                 next = k + 1;
