@@ -5,7 +5,6 @@
 
 #include "ByteSpanReader.h"
 #include "parseValue.h"
-#include "readToken.h"
 
 namespace keltis {
 
@@ -24,29 +23,22 @@ void Store::index() {
     // Per definition: the first definition of the same string, which stands for every equal one.
     std::vector<std::uint32_t> canonical;
     std::unordered_map<std::string_view, std::uint32_t> firstOf;
-    // Per canonical definition: the element that last had an attribute of that name (+1) and where
-    // it stands among that element's.
-    std::vector<std::pair<std::uint32_t, std::uint32_t>> holders;
-    const auto resolve = [&](const InternedField& field) -> std::pair<std::uint32_t, std::string_view> {
-        if (!field.defines) return {canonical[field.index], definitions[field.index].text};
+    const auto resolve = [&](const InternedField& field) {
+        if (!field.defines) return canonical[field.index];
         const auto index = static_cast<std::uint32_t>(definitions.size());
         definitions.push_back({field.offset, field.defined});
-        const std::uint32_t first = firstOf.try_emplace(field.defined, index).first->second;
-        canonical.push_back(first);
-        holders.emplace_back(0, 0);
-        return {first, field.defined};
+        names.push_back(field.defined);
+        canonical.push_back(firstOf.try_emplace(field.defined, index).first->second);
+        return canonical.back();
     };
 
-    // The open elements, innermost last, each with its attributes until its END_TAG.
+    // The open elements, innermost last, each with its last child so far.
     struct Open {
         std::uint32_t element;
-        std::vector<StoreAttribute> attributes;
+        std::uint32_t lastChild;
     };
-    std::vector<Open> open;
-    std::size_t depth = 0;  // open elements; `open` keeps the vectors of deeper levels for reuse
+    std::vector<Open> open{{0, NONE}};
     elements.emplace_back();
-    open.push_back({0, {}});
-    depth = 1;
     for (;;) {
         const Token token = readToken(reader);
         switch (token.kind()) {
@@ -54,67 +46,103 @@ void Store::index() {
         case TokenKind::START_TAG: {
             const auto id = static_cast<std::uint32_t>(elements.size());
             StoreElement& element = elements.emplace_back();
-            element.name = resolve(token.fields[0]).second;
+            element.name = resolve(token.fields[0]);
             element.start = token.start;
-            StoreElement& parent = elements[open[depth - 1].element];
-            element.parent = open[depth - 1].element;
-            element.previousSibling = parent.lastChild;
+            Open& parent = open.back();
+            element.parent = parent.element;
             if (parent.lastChild == NONE)
-                parent.firstChild = id;
+                elements[parent.element].firstChild = id;
             else
                 elements[parent.lastChild].nextSibling = id;
             parent.lastChild = id;
-            if (open.size() == depth) open.emplace_back();
-            open[depth].element = id;
-            open[depth].attributes.clear();
-            ++depth;
+            open.push_back({id, NONE});
             break;
         }
         case TokenKind::END_TAG: {
             resolve(token.fields[0]);
-            Open& top = open[--depth];
-            StoreElement& element = elements[top.element];
+            StoreElement& element = elements[open.back().element];
             element.endTag = token.start;
-            element.end = token.end;
-            element.firstAttribute = static_cast<std::uint32_t>(attributes.size());
-            element.attributeCount = static_cast<std::uint32_t>(top.attributes.size());
-            attributes.insert(attributes.end(), top.attributes.begin(), top.attributes.end());
+            element.endSize = static_cast<std::uint32_t>(token.end - token.start);
+            open.pop_back();
             break;
         }
-        case TokenKind::ATTRIBUTE: {
-            const auto [name, nameText] = resolve(token.fields[0]);
-            const std::string_view payload =
-                token.type() == DataType::INTERNED_STRING ? resolve(token.fields[1]).second : token.payload;
-            Open& top = open[depth - 1];
-            auto& [holder, slot] = holders[name];
-            if (holder == top.element + 1) {
-                StoreAttribute& repeated = top.attributes[slot];
-                repeated.payload = payload;
-                repeated.type = token.type();
-                repeated.token = token.start;
-                repeated.repeats = true;
-            } else {
-                holder = top.element + 1;
-                slot = static_cast<std::uint32_t>(top.attributes.size());
-                top.attributes.push_back({nameText, payload, token.type(), token.start});
-            }
+        case TokenKind::ATTRIBUTE:
+            for (unsigned f = 0; f < token.fieldCount; ++f) resolve(token.fields[f]);
             break;
-        }
-        default: break;  // START_DOCUMENT, TEXT and the unnamed kinds hold nothing of the model
+        default: break;  // START_DOCUMENT, TEXT and the unnamed kinds hold nothing of the tree
         }
     }
 }
 
-std::uint32_t Store::findAttribute(std::uint32_t element, std::string_view name) const {
+std::vector<StoreAttribute> Store::attributesOf(std::uint32_t element) const {
+    std::vector<StoreAttribute> found;
+    const StoreElement& e = elements[element];
+    if (e.kept()) {
+        for (std::uint32_t i = e.firstAttribute; i < e.firstAttribute + e.attributeCount; ++i)
+            if (!attributes[i].deleted) found.push_back(attributes[i]);
+        return found;
+    }
+    // A name met again keeps its place and takes the new value; many attributes are looked up by hash.
+    std::unordered_map<std::string_view, std::size_t> placeOf;
+    constexpr std::size_t SCANNED = 16;
+    forEachOwnToken(element, [&](const Token& token) {
+        if (token.kind() != TokenKind::ATTRIBUTE) return;
+        const std::string_view name = textOf(token.fields[0]);
+        const std::string_view payload = token.type() == DataType::INTERNED_STRING ? textOf(token.fields[1]) : token.payload;
+        std::size_t at = found.size();
+        if (found.size() <= SCANNED) {
+            for (std::size_t i = 0; i < found.size(); ++i)
+                if (found[i].name == name) at = i;
+        } else {
+            if (placeOf.empty())
+                for (std::size_t i = 0; i < found.size(); ++i) placeOf.emplace(found[i].name, i);
+            at = placeOf.try_emplace(name, found.size()).first->second;
+        }
+        if (at == found.size()) {
+            found.push_back({name, payload, token.type(), token.start});
+        } else {
+            found[at] = {name, payload, token.type(), token.start, true};
+        }
+    });
+    return found;
+}
+
+bool Store::findAttribute(std::uint32_t element, std::string_view name, StoreAttribute& found) const {
+    const StoreElement& e = elements[element];
+    if (e.kept()) {
+        for (std::uint32_t i = e.firstAttribute; i < e.firstAttribute + e.attributeCount; ++i)
+            if (!attributes[i].deleted && attributes[i].name == name) {
+                found = attributes[i];
+                return true;
+            }
+        return false;
+    }
+    bool any = false;
+    forEachOwnToken(element, [&](const Token& token) {
+        if (token.kind() != TokenKind::ATTRIBUTE || textOf(token.fields[0]) != name) return;
+        found = {name, token.type() == DataType::INTERNED_STRING ? textOf(token.fields[1]) : token.payload, token.type(),
+                 token.start, any};
+        any = true;
+    });
+    return any;
+}
+
+bool Store::attributeIs(Node node, std::string_view attribute, std::string_view value) const {
+    StoreAttribute found;
+    return findAttribute(node, attribute, found) && abx::rendersAs(found.type, found.payload, value);
+}
+
+std::uint32_t Store::keepAttribute(std::uint32_t element, std::string_view name) {
+    if (!elements[element].kept()) {
+        const std::vector<StoreAttribute> read = attributesOf(element);
+        elements[element].firstAttribute = static_cast<std::uint32_t>(attributes.size());
+        elements[element].attributeCount = static_cast<std::uint32_t>(read.size());
+        attributes.insert(attributes.end(), read.begin(), read.end());
+    }
     const StoreElement& e = elements[element];
     for (std::uint32_t i = e.firstAttribute; i < e.firstAttribute + e.attributeCount; ++i)
         if (!attributes[i].deleted && attributes[i].name == name) return i;
     return NONE;
-}
-
-bool Store::attributeIs(Node node, std::string_view attribute, std::string_view value) const {
-    const std::uint32_t found = findAttribute(node, attribute);
-    return found != NONE && abx::rendersAs(attributes[found].type, attributes[found].payload, value);
 }
 
 void Store::setValue(std::uint32_t attribute, DataType type, std::string payload) {
@@ -127,63 +155,45 @@ void Store::setValue(std::uint32_t attribute, DataType type, std::string payload
 void Store::deleteAttribute(std::uint32_t element, std::uint32_t attribute) {
     StoreAttribute& a = attributes[attribute];
     a.deleted = true;
-    const StoreElement& e = elements[element];
-    if (e.added()) return;
+    if (elements[element].added()) return;
     if (!a.repeats) {
         removedTokens.push_back(a.token);
         return;
     }
-    // Every token of that name among the element's own, up to its END_TAG, children passed over.
-    abx::ByteSpanReader reader(bytes);
-    reader.readRun(e.start, "Could not read byte");
-    readToken(reader);
-    std::size_t depth = 0;
-    while (reader.position() < e.endTag) {
-        const Token token = readToken(reader);
-        if (token.kind() == TokenKind::START_TAG) ++depth;
-        if (token.kind() == TokenKind::END_TAG) --depth;
-        if (depth != 0 || token.kind() != TokenKind::ATTRIBUTE) continue;
-        const InternedField& name = token.fields[0];
-        if ((name.defines ? name.defined : definitions[name.index].text) == a.name) removedTokens.push_back(token.start);
-    }
+    forEachOwnToken(element, [&](const Token& token) {
+        if (token.kind() == TokenKind::ATTRIBUTE && textOf(token.fields[0]) == a.name) removedTokens.push_back(token.start);
+    });
 }
 
-void Store::deleteElement(std::uint32_t element) {
-    StoreElement& e = elements[element];
-    StoreElement& parent = elements[e.parent];
-    if (e.previousSibling == NONE)
-        parent.firstChild = e.nextSibling;
-    else
-        elements[e.previousSibling].nextSibling = e.nextSibling;
-    if (e.nextSibling == NONE)
-        parent.lastChild = e.previousSibling;
-    else
-        elements[e.nextSibling].previousSibling = e.previousSibling;
-    e.parent = NONE;
-}
+void Store::deleteElement(std::uint32_t element) { elements[element].parent = NONE; }
 
 std::uint32_t Store::addElement(std::uint32_t parent, std::string name, std::vector<NewAttribute> newAttributes) {
     const auto id = static_cast<std::uint32_t>(elements.size());
     StoreElement& element = elements.emplace_back();
-    element.name = keep(std::move(name));
+    element.name = static_cast<std::uint32_t>(names.size());
+    names.push_back(keep(std::move(name)));
     element.parent = parent;
     element.firstAttribute = static_cast<std::uint32_t>(attributes.size());
     for (NewAttribute& a : newAttributes) {
         const std::string_view attributeName = keep(std::move(a.name));
-        const std::uint32_t existing = findAttribute(id, attributeName);
-        StoreAttribute& to = existing != NONE ? attributes[existing] : attributes.emplace_back();
-        if (existing == NONE) ++element.attributeCount;
-        to.name = attributeName;
-        to.type = a.type;
-        to.payload = keep(std::move(a.payload));
+        std::uint32_t at = keepAttribute(id, attributeName);
+        if (at == NONE) {
+            at = static_cast<std::uint32_t>(attributes.size());
+            attributes.emplace_back();
+            ++elements[id].attributeCount;
+        }
+        attributes[at].name = attributeName;
+        attributes[at].type = a.type;
+        attributes[at].payload = keep(std::move(a.payload));
     }
     StoreElement& p = elements[parent];
-    element.previousSibling = p.lastChild;
-    if (p.lastChild == NONE)
+    if (p.firstChild == NONE) {
         p.firstChild = id;
-    else
-        elements[p.lastChild].nextSibling = id;
-    p.lastChild = id;
+    } else {
+        std::uint32_t last = p.firstChild;
+        while (elements[last].nextSibling != NONE) last = elements[last].nextSibling;
+        elements[last].nextSibling = id;
+    }
     if (!p.added()) p.gainsChildren = true;
     return id;
 }

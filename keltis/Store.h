@@ -1,5 +1,5 @@
-// A checked stream's elements and attributes as the decoder shows them, each with the place of its
-// tokens in the stream, and the edits made to them; a tree that ElementPath can walk.
+// A checked stream's elements as the decoder shows them, each with the place of its tokens in the
+// stream, and the edits made to them; a tree that ElementPath can walk.
 #pragma once
 
 #include <cstddef>
@@ -10,11 +10,12 @@
 #include <vector>
 
 #include "AbxFormat.h"
+#include "readToken.h"
 
 namespace keltis {
 
 inline constexpr std::uint32_t NONE = UINT32_MAX;
-inline constexpr std::size_t ADDED = SIZE_MAX;  // the offset of what the stream does not hold yet
+inline constexpr std::size_t ADDED = SIZE_MAX;  // the offset of what the stream does not hold
 
 // One interned-string definition of the stream (the new-string marker and the string after it):
 // where its marker stands and the string. Definition i is the table's entry i.
@@ -23,8 +24,8 @@ struct Definition {
     std::string_view text;
 };
 
-// An attribute as the decoder shows it: the first of its name among its element's tokens gives the
-// place, the last one the value (`token`). An edited value is the store's own bytes.
+// An attribute as the decoder shows it: the first token of its name among its element's gives the
+// place, the last one (`token`) the value. An edited value is the store's own bytes.
 struct StoreAttribute {
     std::string_view name;
     std::string_view payload;  // as abx::renderValue reads it
@@ -35,22 +36,24 @@ struct StoreAttribute {
     bool deleted = false;
 };
 
-// An element, linked to its parent and siblings; a deleted one is unlinked. An added one holds no
-// offsets: it is written from what it holds.
+// An element, linked to its parent and siblings; a deleted one stays linked, without a parent. An
+// added one has no offsets: it is written from what it holds. Attributes are read from the stream
+// when asked for, and kept only for an element that is edited or added.
 struct StoreElement {
-    std::string_view name;
-    std::uint32_t parent = NONE;
-    std::uint32_t firstChild = NONE;
-    std::uint32_t lastChild = NONE;
-    std::uint32_t nextSibling = NONE;
-    std::uint32_t previousSibling = NONE;
-    std::uint32_t firstAttribute = 0;  // its attributes stand together, in order of first appearance
-    std::uint32_t attributeCount = 0;
     std::size_t start = ADDED;   // its START_TAG
     std::size_t endTag = ADDED;  // its END_TAG
-    std::size_t end = ADDED;     // after its END_TAG
+    std::uint32_t endSize = 0;   // of its END_TAG
+    std::uint32_t name = 0;      // into Store::names
+    std::uint32_t parent = NONE;
+    std::uint32_t firstChild = NONE;
+    std::uint32_t nextSibling = NONE;
+    std::uint32_t firstAttribute = NONE;  // of its kept attributes, which stand together
+    std::uint32_t attributeCount = 0;
     bool gainsChildren = false;  // an element of the stream with added children
     bool added() const { return start == ADDED; }
+    bool deleted() const { return parent == NONE; }
+    bool kept() const { return firstAttribute != NONE; }
+    std::size_t end() const { return endTag + endSize; }
 };
 
 class Store {
@@ -61,14 +64,26 @@ public:
     std::string_view bytes;
     std::size_t body = 0;  // the first START_DOCUMENT
     std::vector<Definition> definitions;
+    std::vector<std::string_view> names;  // per definition its string; then the names of added elements
     // Element 0 stands for the document: its one child is the root element.
     std::vector<StoreElement> elements;
-    std::vector<StoreAttribute> attributes;
-    std::vector<std::size_t> removedTokens;  // single tokens to leave out (deleted attributes)
+    std::vector<StoreAttribute> attributes;  // the kept ones
+    std::vector<std::size_t> removedTokens;  // single tokens to leave out (of deleted attributes)
 
     std::uint32_t root() const { return elements[0].firstChild; }
-    // The element's attribute of that name, NONE when it has none (or it was deleted).
-    std::uint32_t findAttribute(std::uint32_t element, std::string_view name) const;
+    std::string_view textOf(const InternedField& field) const { return field.defines ? field.defined : definitions[field.index].text; }
+
+    // The element's attributes, in order of first appearance, without deleted ones.
+    std::vector<StoreAttribute> attributesOf(std::uint32_t element) const;
+    // The element's attribute of that name into `found`; false when it has none.
+    bool findAttribute(std::uint32_t element, std::string_view name, StoreAttribute& found) const;
+    // Keeps the element's attributes; returns the index in `attributes` of the one of that name, NONE without one.
+    std::uint32_t keepAttribute(std::uint32_t element, std::string_view name);
+
+    // Calls `function` with each token of an element of the stream between its START_TAG and END_TAG
+    // that is its own: its children's (deleted ones too) are passed over.
+    template <typename Function>
+    void forEachOwnToken(std::uint32_t element, Function&& function) const;
 
     // Edits, which paths matched afterwards see.
     void setValue(std::uint32_t attribute, abx::DataType type, std::string payload);
@@ -83,12 +98,21 @@ public:
 
     // What ElementPath reads (abx::PathTree).
     using Node = std::uint32_t;
-    std::string_view name(Node node) const { return elements[node].name; }
+    std::string_view name(Node node) const { return names[elements[node].name]; }
     template <typename Function>
     void forEachChild(Node node, Function&& function) const {
-        for (std::uint32_t child = elements[node].firstChild; child != NONE; child = elements[child].nextSibling) function(child);
+        for (std::uint32_t child = elements[node].firstChild; child != NONE; child = elements[child].nextSibling)
+            if (!elements[child].deleted()) function(child);
     }
-    bool hasAttribute(Node node, std::string_view attribute) const { return findAttribute(node, attribute) != NONE; }
+    bool hasChildren(Node node) const {
+        bool any = false;
+        forEachChild(node, [&any](Node) { any = true; });
+        return any;
+    }
+    bool hasAttribute(Node node, std::string_view attribute) const {
+        StoreAttribute found;
+        return findAttribute(node, attribute, found);
+    }
     bool attributeIs(Node node, std::string_view attribute, std::string_view value) const;
 
 private:
@@ -97,5 +121,22 @@ private:
 
     std::deque<std::string> held;  // names and values of the edits; a deque never moves them
 };
+
+template <typename Function>
+void Store::forEachOwnToken(std::uint32_t element, Function&& function) const {
+    const StoreElement& e = elements[element];
+    abx::ByteSpanReader reader(bytes);
+    reader.readRun(e.start, "Could not read byte");
+    readToken(reader);
+    std::uint32_t child = e.firstChild;  // the children of the stream come first, in its order
+    while (reader.position() < e.endTag) {
+        if (child != NONE && reader.position() == elements[child].start) {
+            reader.readRun(elements[child].end() - reader.position(), "Could not read byte");
+            child = elements[child].nextSibling;
+            continue;
+        }
+        function(readToken(reader));
+    }
+}
 
 }  // namespace keltis

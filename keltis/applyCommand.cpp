@@ -45,11 +45,11 @@ std::string locationOf(const Store& store, std::uint32_t element) {
         std::size_t position = 0;
         std::size_t count = 0;
         store.forEachChild(e.parent, [&](std::uint32_t sibling) {
-            if (store.elements[sibling].name != e.name) return;
+            if (store.name(sibling) != store.name(at)) return;
             ++count;
             if (sibling == at) position = count;
         });
-        std::string step(e.name);
+        std::string step(store.name(at));
         if (count > 1) step.append(1, '[').append(std::to_string(position)).append(1, ']');
         steps.push_back(std::move(step));
     }
@@ -67,22 +67,31 @@ bool attached(const Store& store, std::uint32_t element) {
 struct Selection {
     abx::ElementPath path;
     std::vector<std::uint32_t> elements;
-    std::vector<std::uint32_t> attributes;  // with an attribute step: each element's, in the same order
+    // With an attribute step, each element's attribute, in the same order: kept in the store for
+    // an edit, as read for a query.
+    std::vector<std::uint32_t> kept;
+    std::vector<StoreAttribute> read;
 };
 
-Selection select(const Store& store, const std::string& text, bool wantAttribute, const char* command) {
-    Selection selection{abx::ElementPath::parse(text.empty() ? "." : text, true), {}, {}};
+enum class Use { QUERY, EDIT };
+
+Selection select(Store& store, const std::string& text, bool wantAttribute, const char* command, Use use) {
+    Selection selection{abx::ElementPath::parse(text.empty() ? "." : text, true), {}, {}, {}};
     const abx::ElementPath& path = selection.path;
     if (wantAttribute && !path.attribute)
         throw std::runtime_error(std::string(command) + " needs a path to an attribute (.../@name)");
     const std::uint32_t context = path.absolute ? 0 : store.root();
     const std::optional<std::uint32_t> parent = path.absolute ? std::nullopt : std::optional<std::uint32_t>(0);
-    for (const std::uint32_t element : abx::selectElements(path, store, context, parent)) {
+    for (const std::uint32_t element : abx::selectElements(path, std::as_const(store), context, parent)) {
         if (element == 0) continue;  // the document itself is no element
-        if (path.attribute) {
-            const std::uint32_t attribute = store.findAttribute(element, *path.attribute);
+        if (path.attribute && use == Use::EDIT) {
+            const std::uint32_t attribute = store.keepAttribute(element, *path.attribute);
             if (attribute == NONE) continue;
-            selection.attributes.push_back(attribute);
+            selection.kept.push_back(attribute);
+        } else if (path.attribute) {
+            StoreAttribute found;
+            if (!store.findAttribute(element, *path.attribute, found)) continue;
+            selection.read.push_back(found);
         }
         selection.elements.push_back(element);
     }
@@ -91,13 +100,13 @@ Selection select(const Store& store, const std::string& text, bool wantAttribute
 }
 
 std::string set(Store& store, const Command& command, std::string* changes) {
-    const Selection s = select(store, command.path, true, "set");
-    if (s.attributes.size() > 1 && !command.all)
-        throw std::runtime_error("'" + command.path + "' matches " + std::to_string(s.attributes.size()) +
+    const Selection s = select(store, command.path, true, "set", Use::EDIT);
+    if (s.kept.size() > 1 && !command.all)
+        throw std::runtime_error("'" + command.path + "' matches " + std::to_string(s.kept.size()) +
                                  " attributes (--all sets them all)");
     // Every value is read before any is changed.
     std::vector<std::optional<std::pair<DataType, std::string>>> values;
-    for (const std::uint32_t a : s.attributes) {
+    for (const std::uint32_t a : s.kept) {
         const StoreAttribute& attribute = store.attributes[a];
         const DataType type = command.type.value_or(attribute.type);
         const bool sameType = typeName(type) == typeName(attribute.type);
@@ -107,11 +116,11 @@ std::string set(Store& store, const Command& command, std::string* changes) {
         else
             values.emplace_back(valueIn(type, command.value, attribute.name));
     }
-    for (std::size_t i = 0; i < s.attributes.size(); ++i) {
-        const StoreAttribute& attribute = store.attributes[s.attributes[i]];
+    for (std::size_t i = 0; i < s.kept.size(); ++i) {
+        const StoreAttribute& attribute = store.attributes[s.kept[i]];
         const std::string old = rendered(attribute);
         const std::string_view oldType = typeName(attribute.type);
-        if (values[i]) store.setValue(s.attributes[i], values[i]->first, std::move(values[i]->second));
+        if (values[i]) store.setValue(s.kept[i], values[i]->first, std::move(values[i]->second));
  if (changes) *changes += "set " + locationOf(store, s.elements[i]) + "/@" + std::string(attribute.name) + ": " + old + " (" +
                    std::string(oldType) + ") -> " + rendered(attribute) + " (" + std::string(typeName(attribute.type)) + ")\n";
     }
@@ -135,7 +144,7 @@ std::string add(Store& store, const Command& command, std::string* changes) {
         auto [parsed, payload] = valueIn(type, value, name);
         attributes.push_back({std::move(name), parsed, std::move(payload)});
     }
-    const Selection s = select(store, command.path, false, "add");
+    const Selection s = select(store, command.path, false, "add", Use::EDIT);
     if (s.path.attribute) throw std::runtime_error("add needs a path to elements");
     for (const std::uint32_t element : s.elements) {
         const std::uint32_t added = store.addElement(element, command.name, attributes);
@@ -145,12 +154,12 @@ std::string add(Store& store, const Command& command, std::string* changes) {
 }
 
 std::string remove(Store& store, const Command& command, std::string* changes) {
-    const Selection s = select(store, command.path, false, "delete");
+    const Selection s = select(store, command.path, false, "delete", Use::EDIT);
     for (std::size_t i = 0; i < s.elements.size(); ++i) {
         const std::uint32_t element = s.elements[i];
         if (s.path.attribute) {
             if (changes) *changes += "delete " + locationOf(store, element) + "/@" + *s.path.attribute + "\n";
-            store.deleteAttribute(element, s.attributes[i]);
+            store.deleteAttribute(element, s.kept[i]);
             continue;
         }
         if (element == store.root()) throw std::runtime_error("Cannot delete the root element");
@@ -169,13 +178,12 @@ std::string applyCommand(Store& store, const Command& command, bool types, std::
     case Kind::GET:
     case Kind::TYPE: {
         std::string out;
-        const Selection s = select(store, command.path, true, command.kind == Kind::GET ? "get" : "type");
-        for (const std::uint32_t a : s.attributes)
-            out += (command.kind == Kind::GET ? rendered(store.attributes[a]) : std::string(typeName(store.attributes[a].type))) + "\n";
+        const Selection s = select(store, command.path, true, command.kind == Kind::GET ? "get" : "type", Use::QUERY);
+        for (const StoreAttribute& a : s.read) out.append(command.kind == Kind::GET ? rendered(a) : std::string(typeName(a.type))).append(1, '\n');
         return out;
     }
     case Kind::LIST: {
-        const Selection s = select(store, command.path, false, "list");
+        const Selection s = select(store, command.path, false, "list", Use::QUERY);
         if (s.path.attribute) throw std::runtime_error("list needs a path to elements");
         std::string out;
         for (const std::uint32_t element : s.elements) listElement(store, element, types, out);

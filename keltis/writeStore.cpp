@@ -37,7 +37,7 @@ public:
             pass(at, action.offset);
             at = action.offset;
             switch (action.kind) {
-            case Action::REMOVE_ELEMENT: at = drop(store.elements[action.item].end); break;
+            case Action::REMOVE_ELEMENT: at = drop(store.elements[action.item].end()); break;
             case Action::REMOVE_TOKEN: at = drop(tokenAt(at).end); break;
             case Action::REPLACE_ATTRIBUTE: {
                 const Token original = tokenAt(at);
@@ -49,9 +49,9 @@ public:
             }
             case Action::INSERT_CHILDREN: {
                 const std::size_t before = table.size();
-                for (std::uint32_t child = store.elements[action.item].firstChild; child != NONE;
-                     child = store.elements[child].nextSibling)
+                store.forEachChild(action.item, [this](std::uint32_t child) {
                     if (store.elements[child].added()) writeAdded(child);
+                });
                 keepsNumbering(before, at);
                 break;
             }
@@ -67,7 +67,7 @@ private:
         for (std::uint32_t i = 1; i < store.elements.size(); ++i) {
             const StoreElement& e = store.elements[i];
             if (e.added()) continue;
-            if (e.parent == NONE)
+            if (e.deleted())
                 actions.push_back({e.start, Action::REMOVE_ELEMENT, i});
             else if (e.gainsChildren)
                 actions.push_back({e.endTag, Action::INSERT_CHILDREN, i});
@@ -151,7 +151,6 @@ private:
         put(text);
         add(text);
     }
-    std::string_view fieldText(const InternedField& field) const { return field.defines ? field.defined : defs[field.index].text; }
 
     // An attribute's token; `original` is the token it replaces, whose name field it keeps, and
     // whose interned value too when the value is that string still.
@@ -163,7 +162,7 @@ private:
             writeNewField(attribute.name);
         switch (attribute.type) {
         case DataType::INTERNED_STRING:
-            if (original && original->type() == DataType::INTERNED_STRING && fieldText(original->fields[1]) == attribute.payload)
+            if (original && original->type() == DataType::INTERNED_STRING && store.textOf(original->fields[1]) == attribute.payload)
                 writeField(original->fields[1]);
             else
                 writeNewField(attribute.payload);
@@ -188,7 +187,7 @@ private:
         const auto enter = [&](std::uint32_t id) {
             const StoreElement& e = store.elements[id];
             putByte(abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING));
-            writeNewField(e.name);
+            writeNewField(store.name(id));
             for (std::uint32_t i = e.firstAttribute; i < e.firstAttribute + e.attributeCount; ++i)
                 if (!store.attributes[i].deleted) writeAttribute(store.attributes[i], nullptr);
             frames.push_back({id, e.firstChild});
@@ -199,11 +198,11 @@ private:
             if (frame.nextChild != NONE) {
                 const std::uint32_t child = frame.nextChild;
                 frame.nextChild = store.elements[child].nextSibling;
-                enter(child);
+                if (!store.elements[child].deleted()) enter(child);
                 continue;
             }
             putByte(abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING));
-            writeNewField(store.elements[frame.element].name);
+            writeNewField(store.name(frame.element));
             frames.pop_back();
         }
     }

@@ -72,6 +72,46 @@ concept PathTree = requires(const Tree& tree, typename Tree::Node node, std::str
     { std::hash<typename Tree::Node>{}(node) } -> std::convertible_to<std::size_t>;
 };
 
+namespace detail {
+
+// For each candidate (with its parent), its place from 1 among its parent's children of its name
+// and their number. Candidates of a child step that no predicate has filtered yet hold each parent's
+// children together and all of those of a name, so they are counted among themselves; others by
+// walking each parent's children once.
+template <typename Tree, typename Candidate>
+void countSiblings(const Tree& tree, const PathStep& step, bool unfiltered, const std::vector<Candidate>& candidates,
+                   std::vector<std::size_t>& ordinal, std::vector<std::size_t>& total) {
+    using Node = typename Tree::Node;
+    ordinal.assign(candidates.size(), 0);
+    total.assign(candidates.size(), 0);
+    if (unfiltered && step.axis == PathStep::Axis::CHILD) {
+        std::unordered_map<std::string_view, std::size_t> counts;
+        for (std::size_t begin = 0; begin < candidates.size();) {
+            std::size_t end = begin;
+            counts.clear();
+            for (; end < candidates.size() && candidates[end].parent == candidates[begin].parent; ++end)
+                ordinal[end] = ++counts[tree.name(candidates[end].node)];
+            for (std::size_t i = begin; i < end; ++i) total[i] = counts[tree.name(candidates[i].node)];
+            begin = end;
+        }
+        return;
+    }
+    std::unordered_map<Node, std::size_t> place;
+    std::unordered_map<Node, std::unordered_map<std::string_view, std::size_t>> counts;
+    for (const Candidate& c : candidates) {
+        if (!c.parent || counts.count(*c.parent) != 0) continue;
+        auto& byName = counts[*c.parent];
+        tree.forEachChild(*c.parent, [&](Node child) { place[child] = ++byName[tree.name(child)]; });
+    }
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+        if (!candidates[i].parent) continue;
+        ordinal[i] = place[candidates[i].node];
+        total[i] = counts[*candidates[i].parent][tree.name(candidates[i].node)];
+    }
+}
+
+}  // namespace detail
+
 // The elements that `path` selects from `context`, each once, in the order ElementTree yields
 // them (document order from a single context). `parent` is the context's parent, for a position
 // predicate on a "." step; without one such a predicate matches nothing, as in ElementTree. The
@@ -128,19 +168,17 @@ std::vector<typename Tree::Node> selectElements(const ElementPath& path, const T
             break;
         }
         }
-        for (const PathPredicate& predicate : step.predicates) {
+        for (std::size_t p = 0; p < step.predicates.size(); ++p) {
+            const PathPredicate& predicate = step.predicates[p];
             using Kind = PathPredicate::Kind;
-            // Positions count a parent's children of one name; each parent's are counted once.
-            std::unordered_map<Node, std::size_t> ordinal;
-            std::unordered_map<Node, std::unordered_map<std::string_view, std::size_t>> totals;
+            // Per candidate: its place among its parent's children of its name, and how many there are.
+            std::vector<std::size_t> ordinal;
+            std::vector<std::size_t> total;
             if (predicate.kind == Kind::POSITION || predicate.kind == Kind::FROM_LAST)
-                for (const Candidate& c : next) {
-                    if (!c.parent || totals.count(*c.parent) != 0) continue;
-                    auto& counts = totals[*c.parent];
-                    tree.forEachChild(*c.parent, [&](Node child) { ordinal[child] = ++counts[tree.name(child)]; });
-                }
+                detail::countSiblings(tree, step, p == 0, next, ordinal, total);
             std::size_t kept = 0;
-            for (const Candidate& c : next) {
+            for (std::size_t i = 0; i < next.size(); ++i) {
+                const Candidate& c = next[i];
                 bool keep = false;
                 switch (predicate.kind) {
                 case Kind::HAS_ATTRIBUTE: keep = tree.hasAttribute(c.node, predicate.name); break;
@@ -148,15 +186,10 @@ std::vector<typename Tree::Node> selectElements(const ElementPath& path, const T
                 case Kind::HAS_CHILD:
                     tree.forEachChild(c.node, [&](Node child) { keep = keep || nameMatches(predicate.name, child); });
                     break;
-                case Kind::POSITION: keep = c.parent && ordinal[c.node] == predicate.number; break;
-                case Kind::FROM_LAST:
-                    if (c.parent) {
-                        const std::size_t total = totals[*c.parent][tree.name(c.node)];
-                        keep = predicate.number < total && ordinal[c.node] == total - predicate.number;
-                    }
-                    break;
+                case Kind::POSITION: keep = c.parent && ordinal[i] == predicate.number; break;
+                case Kind::FROM_LAST: keep = c.parent && predicate.number < total[i] && ordinal[i] == total[i] - predicate.number; break;
                 }
-                if (keep) next[kept++] = c;
+                if (keep) next[kept++] = next[i];
             }
             next.resize(kept);
         }
