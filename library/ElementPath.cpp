@@ -76,6 +76,7 @@ private:
             step.axis = PathStep::Axis::SELF;
         } else {
             step.name = readName("Invalid path: element name expected");
+            if (step.name == "..") fail("Invalid path: '..' is not supported");
         }
         while (peek() == '[') {
             ++at;

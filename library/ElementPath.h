@@ -85,13 +85,15 @@ void countSiblings(const Tree& tree, const PathStep& step, bool unfiltered, cons
     ordinal.assign(candidates.size(), 0);
     total.assign(candidates.size(), 0);
     if (unfiltered && step.axis == PathStep::Axis::CHILD) {
+        // One name: the candidates of a parent are its children of that name, in order.
+        const bool oneName = step.name != "*";
         std::unordered_map<std::string_view, std::size_t> counts;
         for (std::size_t begin = 0; begin < candidates.size();) {
             std::size_t end = begin;
             counts.clear();
             for (; end < candidates.size() && candidates[end].parent == candidates[begin].parent; ++end)
-                ordinal[end] = ++counts[tree.name(candidates[end].node)];
-            for (std::size_t i = begin; i < end; ++i) total[i] = counts[tree.name(candidates[i].node)];
+                ordinal[end] = oneName ? end - begin + 1 : ++counts[tree.name(candidates[end].node)];
+            for (std::size_t i = begin; i < end; ++i) total[i] = oneName ? end - begin : counts[tree.name(candidates[i].node)];
             begin = end;
         }
         return;
