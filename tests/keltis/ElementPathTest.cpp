@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "ElementPath.h"
+#include "ElementPathTyped.h"
+#include "TestSupport.h"
 
 namespace {
 
@@ -141,6 +143,27 @@ TEST(ElementPath, RefusesWhatItCannotRead) {
             EXPECT_STREQ(error.what(), c.message) << c.path;
         }
     }
+}
+
+// The typed model's view, as the module's find will use it: values compare as their text.
+TEST(ElementPath, SelectsFromTheTypedModel) {
+    // <a><b v=INT 7/><b v="x"/><c/></a>
+    const auto root = abx::parseTyped(testsupport::hex(
+        "41 42 58 00 10 32 FF FF 00 01 61 32 FF FF 00 01 62 6F FF FF 00 01 76 00 00 00 07 33 00 01"
+        "32 00 01 2F 00 02 00 01 78 33 00 01 32 FF FF 00 01 63 33 00 03 33 00 00 11"));
+    const auto names = [&](std::string_view path) {
+        std::vector<std::string> found;
+        for (const abx::TypedElement* e : abx::findAll(*root, abx::ElementPath::parse(path, false))) {
+            found.push_back(e->name);
+            for (const auto& a : e->attributes) found.back() += " " + a.name;
+        }
+        return found;
+    };
+    EXPECT_EQ(names("b[@v='7']"), std::vector<std::string>{"b v"});
+    EXPECT_EQ(names("b[@v='07']"), std::vector<std::string>{});
+    EXPECT_EQ(names("*[last()]"), (std::vector<std::string>{"b v", "c"}));  // the last of each name
+    EXPECT_EQ(names(".//b[2]"), std::vector<std::string>{"b v"});
+    EXPECT_EQ(names("."), std::vector<std::string>{"a"});
 }
 
 // No walk recurses: a chain far deeper than a call stack holds.
