@@ -85,6 +85,12 @@ public:
     template <typename Function>
     void forEachOwnToken(std::uint32_t element, Function&& function) const;
 
+    // Walks the element and everything under it but deleted elements, in document order, without
+    // recursion: enter(id, depth) comes before an element's children and says whether to visit
+    // them; leave(id, depth) after the children of each element visited so. The top is at depth 0.
+    template <typename Enter, typename Leave>
+    void walk(std::uint32_t top, Enter&& enter, Leave&& leave) const;
+
     // Edits, which paths matched afterwards see.
     void setValue(std::uint32_t attribute, abx::DataType type, std::string payload);
     void deleteAttribute(std::uint32_t element, std::uint32_t attribute);
@@ -121,6 +127,27 @@ private:
 
     std::deque<std::string> held;  // names and values of the edits; a deque never moves them
 };
+
+template <typename Enter, typename Leave>
+void Store::walk(std::uint32_t top, Enter&& enter, Leave&& leave) const {
+    struct Frame {
+        std::uint32_t element;
+        std::uint32_t nextChild;
+    };
+    std::vector<Frame> frames;
+    if (enter(top, std::size_t{0})) frames.push_back({top, elements[top].firstChild});
+    while (!frames.empty()) {
+        Frame& frame = frames.back();  // invalid once a child is pushed
+        if (frame.nextChild != NONE) {
+            const std::uint32_t child = frame.nextChild;
+            frame.nextChild = elements[child].nextSibling;
+            if (!elements[child].deleted() && enter(child, frames.size())) frames.push_back({child, elements[child].firstChild});
+            continue;
+        }
+        leave(frame.element, frames.size() - 1);
+        frames.pop_back();
+    }
+}
 
 template <typename Function>
 void Store::forEachOwnToken(std::uint32_t element, Function&& function) const {

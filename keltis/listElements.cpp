@@ -1,6 +1,5 @@
 #include "listElements.h"
 
-#include <vector>
 
 #include "ByteSpanReader.h"
 #include "XMLByteClasses.h"
@@ -46,40 +45,26 @@ void writeStartTag(const Store& store, std::uint32_t element, bool inlineTypes, 
 }  // namespace
 
 void listElement(const Store& store, std::uint32_t element, bool inlineTypes, std::string& out) {
-    struct Frame {
-        std::uint32_t element;
-        std::uint32_t nextChild;
-    };
-    std::vector<Frame> frames;
-    const auto enter = [&](std::uint32_t id) {
-        const std::string indent(2 * frames.size(), ' ');
-        writeStartTag(store, id, inlineTypes, indent, out);
-        const std::string text = textOf(store, id);
-        const bool hasChildren = store.hasChildren(id);
-        if (!hasChildren && text.empty()) {
-            out += "/>\n";
-            return;
-        }
-        out.append(1, '>').append(text);
-        if (!hasChildren) {
-            out.append("</").append(store.name(id)).append(">\n");
-            return;
-        }
-        out += "\n";
-        frames.push_back({id, store.elements[id].firstChild});
-    };
-    enter(element);
-    while (!frames.empty()) {
-        Frame& frame = frames.back();  // invalid once enter() pushes
-        if (frame.nextChild != NONE) {
-            const std::uint32_t child = frame.nextChild;
-            frame.nextChild = store.elements[child].nextSibling;
-            if (!store.elements[child].deleted()) enter(child);
-            continue;
-        }
-        out.append(2 * (frames.size() - 1), ' ').append("</").append(store.name(frame.element)).append(">\n");
-        frames.pop_back();
-    }
+    // A leaf is written whole at once; an element with children gets its end tag after them.
+    store.walk(
+        element,
+        [&](std::uint32_t id, std::size_t depth) {
+            writeStartTag(store, id, inlineTypes, std::string(2 * depth, ' '), out);
+            const std::string text = textOf(store, id);
+            const bool hasChildren = store.hasChildren(id);
+            if (!hasChildren && text.empty()) {
+                out += "/>\n";
+                return false;
+            }
+            out.append(1, '>').append(text);
+            if (!hasChildren) {
+                out.append("</").append(store.name(id)).append(">\n");
+                return false;
+            }
+            out += "\n";
+            return true;
+        },
+        [&](std::uint32_t id, std::size_t depth) { out.append(2 * depth, ' ').append("</").append(store.name(id)).append(">\n"); });
 }
 
 }  // namespace keltis

@@ -179,32 +179,20 @@ private:
 
     // An added element and everything under it, which is added too.
     void writeAdded(std::uint32_t top) {
-        struct Frame {
-            std::uint32_t element;
-            std::uint32_t nextChild;
-        };
-        std::vector<Frame> frames;
-        const auto enter = [&](std::uint32_t id) {
-            const StoreElement& e = store.elements[id];
-            putByte(abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING));
-            writeNewField(store.name(id));
-            for (std::uint32_t i = e.firstAttribute; i < e.firstAttribute + e.attributeCount; ++i)
-                if (!store.attributes[i].deleted) writeAttribute(store.attributes[i], nullptr);
-            frames.push_back({id, e.firstChild});
-        };
-        enter(top);
-        while (!frames.empty()) {
-            Frame& frame = frames.back();  // invalid once enter() pushes
-            if (frame.nextChild != NONE) {
-                const std::uint32_t child = frame.nextChild;
-                frame.nextChild = store.elements[child].nextSibling;
-                if (!store.elements[child].deleted()) enter(child);
-                continue;
-            }
-            putByte(abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING));
-            writeNewField(store.name(frame.element));
-            frames.pop_back();
-        }
+        store.walk(
+            top,
+            [this](std::uint32_t id, std::size_t) {
+                const StoreElement& e = store.elements[id];
+                putByte(abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING));
+                writeNewField(store.name(id));
+                for (std::uint32_t i = e.firstAttribute; i < e.firstAttribute + e.attributeCount; ++i)
+                    if (!store.attributes[i].deleted) writeAttribute(store.attributes[i], nullptr);
+                return true;
+            },
+            [this](std::uint32_t id, std::size_t) {
+                putByte(abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING));
+                writeNewField(store.name(id));
+            });
     }
 
     void add(std::string_view text) {
