@@ -11,7 +11,6 @@
 #include "applyCommand.h"
 #include "checkStore.h"
 #include "fileIdentity.h"
-#include "messages.h"
 #include "restoreInterruptedWrites.h"
 #include "runConversion.h"
 #include "toolMain.h"
@@ -20,6 +19,13 @@
 namespace {
 
 using keltis::KELTIS;
+
+// What a query prints goes to standard output as the pair write theirs: a failed write is an error.
+void printChecked(std::string_view text) {
+    driver::Output out(KELTIS);
+    out.write(text);
+    out.commit();
+}
 
 int run(int argc, char** argv) {
     keltis::Invocation invocation;
@@ -39,7 +45,7 @@ int run(int argc, char** argv) {
         if (!input) throw std::runtime_error("Could not open file");
         const std::string_view bytes = input->bytes();
         if (invocation.check) {
-            driver::print(stdout, keltis::checkStore(bytes));
+            printChecked(keltis::checkStore(bytes));
             return;
         }
         keltis::checkStream(bytes);
@@ -55,13 +61,13 @@ int run(int argc, char** argv) {
             throw;
         }
         if (!edits) {
-            driver::print(stdout, printed);
+            printChecked(printed);
             return;
         }
         if (invocation.dryRun) {
             std::size_t size = 0;
             keltis::writeStore(store, [&size](std::string_view block) { size += block.size(); });
-            driver::print(stdout, changes + "would write " + std::to_string(size) + " bytes to " +
+            printChecked(changes + "would write " + std::to_string(size) + " bytes to " +
                                       (toStandardOutput ? std::string("stdout") : outputPath) + " (now " +
                                       std::to_string(bytes.size()) + ")\n");
             return;

@@ -378,6 +378,15 @@ TEST(Keltis, CommandLine) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out.substr(0, 13), "usage: keltis");
     EXPECT_EQ(keltis(dir, {"--version"}).out, "keltis " + std::string(abx::version()) + "\n");
+    // What a query prints is checked like the pair's output: a full disk is a failure, not silence.
+    if (!testsupport::onWindows) {
+        testsupport::RunOptions full;
+        full.cwd = dir.path();
+        full.stdoutPath = "/dev/full";
+        const testsupport::ToolResult result = runTool(testsupport::keltisPath(), {"s.abx", "get", "version/@sdkVersion"}, full);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err, "Error: Could not write to standard output\n");
+    }
     // A value may begin with '-'.
     EXPECT_EQ(keltis(dir, {"s.abx", "set", "version/@sdkVersion", "-5"}).status, 0);
     EXPECT_EQ(keltis(dir, {"s.abx", "get", "version/@sdkVersion"}).out, "-5\n");
