@@ -74,12 +74,14 @@ struct Selection {
 };
 
 enum class Use { QUERY, EDIT };
+enum class Target { ATTRIBUTES, ELEMENTS, EITHER };
 
-Selection select(Store& store, const std::string& text, bool wantAttribute, const char* command, Use use) {
+Selection select(Store& store, const std::string& text, Target target, const char* command, Use use) {
     Selection selection{abx::ElementPath::parse(text.empty() ? "." : text, true), {}, {}, {}};
     const abx::ElementPath& path = selection.path;
-    if (wantAttribute && !path.attribute)
+    if (target == Target::ATTRIBUTES && !path.attribute)
         throw std::runtime_error(std::string(command) + " needs a path to an attribute (.../@name)");
+    if (target == Target::ELEMENTS && path.attribute) throw std::runtime_error(std::string(command) + " needs a path to elements");
     const std::uint32_t context = path.absolute ? 0 : store.root();
     const std::optional<std::uint32_t> parent = path.absolute ? std::nullopt : std::optional<std::uint32_t>(0);
     for (const std::uint32_t element : abx::selectElements(path, std::as_const(store), context, parent)) {
@@ -99,8 +101,8 @@ Selection select(Store& store, const std::string& text, bool wantAttribute, cons
     return selection;
 }
 
-std::string set(Store& store, const Command& command, std::string* changes) {
-    const Selection s = select(store, command.path, true, "set", Use::EDIT);
+void set(Store& store, const Command& command, std::string* changes) {
+    const Selection s = select(store, command.path, Target::ATTRIBUTES, "set", Use::EDIT);
     if (s.kept.size() > 1 && !command.all)
         throw std::runtime_error("'" + command.path + "' matches " + std::to_string(s.kept.size()) +
                                  " attributes (--all sets them all)");
@@ -121,13 +123,13 @@ std::string set(Store& store, const Command& command, std::string* changes) {
         const std::string old = rendered(attribute);
         const std::string_view oldType = typeName(attribute.type);
         if (values[i]) store.setValue(s.kept[i], values[i]->first, std::move(values[i]->second));
- if (changes) *changes += "set " + locationOf(store, s.elements[i]) + "/@" + std::string(attribute.name) + ": " + old + " (" +
-                   std::string(oldType) + ") -> " + rendered(attribute) + " (" + std::string(typeName(attribute.type)) + ")\n";
+        if (changes)
+            *changes += "set " + locationOf(store, s.elements[i]) + "/@" + std::string(attribute.name) + ": " + old + " (" +
+                        std::string(oldType) + ") -> " + rendered(attribute) + " (" + std::string(typeName(attribute.type)) + ")\n";
     }
-    return {};
 }
 
-std::string add(Store& store, const Command& command, std::string* changes) {
+void add(Store& store, const Command& command, std::string* changes) {
     if (command.name.empty() || command.name.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("Invalid element name");
     std::vector<Store::NewAttribute> attributes;
     for (const std::string& spec : command.attributes) {
@@ -144,17 +146,15 @@ std::string add(Store& store, const Command& command, std::string* changes) {
         auto [parsed, payload] = valueIn(type, value, name);
         attributes.push_back({std::move(name), parsed, std::move(payload)});
     }
-    const Selection s = select(store, command.path, false, "add", Use::EDIT);
-    if (s.path.attribute) throw std::runtime_error("add needs a path to elements");
+    const Selection s = select(store, command.path, Target::ELEMENTS, "add", Use::EDIT);
     for (const std::uint32_t element : s.elements) {
         const std::uint32_t added = store.addElement(element, command.name, attributes);
         if (changes) *changes += "add " + locationOf(store, added) + "\n";
     }
-    return {};
 }
 
-std::string remove(Store& store, const Command& command, std::string* changes) {
-    const Selection s = select(store, command.path, false, "delete", Use::EDIT);
+void remove(Store& store, const Command& command, std::string* changes) {
+    const Selection s = select(store, command.path, Target::EITHER, "delete", Use::EDIT);
     for (std::size_t i = 0; i < s.elements.size(); ++i) {
         const std::uint32_t element = s.elements[i];
         if (s.path.attribute) {
@@ -167,7 +167,6 @@ std::string remove(Store& store, const Command& command, std::string* changes) {
         if (changes) *changes += "delete " + locationOf(store, element) + "\n";
         store.deleteElement(element);
     }
-    return {};
 }
 
 }  // namespace
@@ -178,20 +177,19 @@ std::string applyCommand(Store& store, const Command& command, bool types, std::
     case Kind::GET:
     case Kind::TYPE: {
         std::string out;
-        const Selection s = select(store, command.path, true, command.kind == Kind::GET ? "get" : "type", Use::QUERY);
+        const Selection s = select(store, command.path, Target::ATTRIBUTES, command.kind == Kind::GET ? "get" : "type", Use::QUERY);
         for (const StoreAttribute& a : s.read) out.append(command.kind == Kind::GET ? rendered(a) : std::string(typeName(a.type))).append(1, '\n');
         return out;
     }
     case Kind::LIST: {
-        const Selection s = select(store, command.path, false, "list", Use::QUERY);
-        if (s.path.attribute) throw std::runtime_error("list needs a path to elements");
+        const Selection s = select(store, command.path, Target::ELEMENTS, "list", Use::QUERY);
         std::string out;
         for (const std::uint32_t element : s.elements) listElement(store, element, types, out);
         return out;
     }
-    case Kind::SET: return set(store, command, changes);
-    case Kind::ADD: return add(store, command, changes);
-    case Kind::DELETE: return remove(store, command, changes);
+    case Kind::SET: set(store, command, changes); break;
+    case Kind::ADD: add(store, command, changes); break;
+    case Kind::DELETE: remove(store, command, changes); break;
     }
     return {};
 }
