@@ -143,15 +143,18 @@ std::vector<typename Tree::Node> selectElements(const ElementPath& path, const T
                 });
             break;
         case PathStep::Axis::DESCENDANT: {
-            // A context inside another's subtree adds nothing that the outer walk does not find.
+            // A context inside another's subtree adds nothing that the outer walk does not find;
+            // from a single context nothing is found twice, and nothing need be remembered.
+            const bool single = current.size() == 1;
             std::unordered_set<Node> contexts;
-            for (const Candidate& c : current) contexts.insert(c.node);
+            if (!single)
+                for (const Candidate& c : current) contexts.insert(c.node);
             std::unordered_set<Node> covered;
             std::unordered_set<Node> seen;
             std::vector<std::pair<Node, Node>> pending;  // {node, its parent}, the next last
             std::vector<Node> children;
             for (const Candidate& c : current) {
-                if (covered.count(c.node) != 0) continue;
+                if (!single && covered.count(c.node) != 0) continue;
                 pending.clear();
                 const auto pushChildren = [&](Node of) {
                     children.clear();
@@ -162,8 +165,8 @@ std::vector<typename Tree::Node> selectElements(const ElementPath& path, const T
                 while (!pending.empty()) {
                     const auto [node, of] = pending.back();
                     pending.pop_back();
-                    if (contexts.count(node) != 0) covered.insert(node);
-                    if (nameMatches(step.name, node) && seen.insert(node).second) next.push_back({node, of});
+                    if (!single && contexts.count(node) != 0) covered.insert(node);
+                    if (nameMatches(step.name, node) && (single || seen.insert(node).second)) next.push_back({node, of});
                     pushChildren(node);
                 }
             }
