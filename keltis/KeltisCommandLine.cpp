@@ -51,8 +51,9 @@ std::optional<int> readInvocation(int argc, char** argv, Invocation& invocation)
     int i = 1;
     const auto more = [&] { return i < argc; };
     const auto take = [&] { return std::string(argv[i++]); };
-    // An option at this place: handled, or nullopt when the word is none.
+    // Set once the run ends here (help, version, a usage error).
     std::optional<int> status;
+    // Handles an option standing where options may; false when the word is none.
     const auto option = [&](std::string_view word) -> bool {
         if (word == "-h" || word == "--help") {
             driver::print(stdout, KELTIS.usage);
