@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# Release artifacts: for each target one statically linked, stripped pelorin and vantrel, named
-# pelorin-<version>-<target> and vantrel-<version>-<target>, and the Python module's wheel for the
+# Release artifacts: for each target one statically linked, stripped pelorin, vantrel and keltis,
+# named pelorin-<version>-<target>, vantrel-<version>-<target> and keltis-<version>-<target>, and the
+# Python module's wheel for the
 # host's Debian interpreter (abx_tools-<version>-*.whl), in out/<version>/ with SHA256SUMS.
 #
 #   scripts/release.sh [target...]
 #
 # Targets: x86_64 aarch64 armhf i686 (the default), s390x and windows, or by the Android ABI
 # name that `getprop ro.product.cpu.abi` prints: arm64-v8a (aarch64), armeabi-v7a (armhf), x86
-# (i686), x86_64. windows gives pelorin-<version>-windows-x86_64.exe and the vantrel one, run
+# (i686), x86_64. windows gives pelorin-<version>-windows-x86_64.exe and the vantrel and keltis ones, run
 # under Wine, which must also give the host's bytes on the benchmark's store. Artifacts of targets not named stay in out/<version>/, and SHA256SUMS covers every
 # artifact there. The version is project(VERSION) of CMakeLists.txt, as the build generates it.
 #
 # Each target is built in build-release-<target> (Release, ABX_STATIC=ON, no tests: the test
 # presets cover the same sources and flags), the host's reference in build-release-host. Each
-# stripped artifact must carry its version string and convert the bundled example both ways,
-# through its emulator, to the host build's bytes, and the wheel must install with pip into a fresh
+# stripped artifact must carry its version string and convert the bundled example both ways (and
+# keltis edit it), through its emulator, to the host build's bytes, and the wheel must install with pip into a fresh
 # virtual environment and pass the module's tests there; only then does it replace the one in out/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -52,15 +53,16 @@ for name in "$@"; do
     target=$(canonical "$name")
     [[ " ${targets[*]} " == *" $target "* ]] || targets+=("$target")
 done
-declare -A dirOf=([pelorin]=decoder [vantrel]=encoder)
+declare -A dirOf=([pelorin]=decoder [vantrel]=encoder [keltis]=keltis)
+tools=(pelorin vantrel keltis)
 
-# build DIR [TOOLCHAIN]: a static Release build of both tools
+# build DIR [TOOLCHAIN]: a static Release build of the tools
 build() {
     local args=(-S . -B "$1" -G Ninja --fresh -DCMAKE_BUILD_TYPE=Release -DABX_STATIC=ON -DBUILD_TESTING=OFF
                 -DABX_WARNINGS_AS_ERRORS=ON)
     [ -z "${2:-}" ] || args+=(--toolchain "$2")
     cmake "${args[@]}" >/dev/null
-    cmake --build "$1" --target pelorin vantrel
+    cmake --build "$1" --target "${tools[@]}"
 }
 
 echo "== host reference"
@@ -80,7 +82,7 @@ for target in "${targets[@]}"; do
     emu=$(emulator "$target")
     suffix=
     [ "$target" != windows ] || suffix=.exe
-    for tool in pelorin vantrel; do
+    for tool in "${tools[@]}"; do
         file=$staged/$(artifact $tool "$target")
         "$strip" -o "$file" "$dir/${dirOf[$tool]}/$tool$suffix"
         grep -q -a -F "$tool $version" "$file" || { echo "$file lacks \"$tool $version\"" >&2; exit 1; }
@@ -93,6 +95,10 @@ for target in "${targets[@]}"; do
         build-release-host/decoder/pelorin "$2" "$staged/host.xml" 2>/dev/null
         cmp "$staged/host.abx" "$staged/$target.abx"
         cmp "$staged/host.xml" "$staged/$target.xml"
+        local edit=(set "//setting[@name='wifi_on']/@value" 0 add . setting id=99:INT delete "setting[1]")
+        ${emu:+$emu} "$staged/$(artifact keltis "$target")" "$2" -o "$staged/$target.edited.abx" "${edit[@]}"
+        build-release-host/keltis/keltis "$2" -o "$staged/host.edited.abx" "${edit[@]}"
+        cmp "$staged/host.edited.abx" "$staged/$target.edited.abx"
     }
     compare examples/settings.xml "$staged/example.abx"
     if [ "$target" = windows ]; then
@@ -101,7 +107,7 @@ for target in "${targets[@]}"; do
         echo "== the Windows artifacts convert the benchmark's store to the host build's bytes"
     fi
 done
-echo "== every artifact carries its version and converts the example to the host build's bytes"
+echo "== every artifact carries its version and converts (and edits) the example to the host build's bytes"
 
 echo "== the Python module's wheel"
 ABX_CMAKE_ARGS=-DABX_WARNINGS_AS_ERRORS=ON /usr/bin/python3 -m pip wheel -q --no-build-isolation --no-deps -w "$staged" .
@@ -111,9 +117,9 @@ echo "== the wheel installs into a fresh virtual environment and passes the modu
 
 mkdir -p "$out"
 for target in "${targets[@]}"; do
-    mv -f "$staged/$(artifact pelorin "$target")" "$staged/$(artifact vantrel "$target")" "$out/"
+    for tool in "${tools[@]}"; do mv -f "$staged/$(artifact "$tool" "$target")" "$out/"; done
 done
 mv -f "$wheel" "$out/"
-(cd "$out" && sha256sum pelorin-"$version"-* vantrel-"$version"-* abx_tools-"$version"-*.whl >SHA256SUMS)
+(cd "$out" && sha256sum pelorin-"$version"-* vantrel-"$version"-* keltis-"$version"-* abx_tools-"$version"-*.whl >SHA256SUMS)
 echo "== $out, from $(git describe --always --dirty 2>/dev/null || echo "an unknown revision")"
-(cd "$out" && file pelorin-* vantrel-* abx_tools-* && cat SHA256SUMS)
+(cd "$out" && file pelorin-* vantrel-* keltis-* abx_tools-* && cat SHA256SUMS)

@@ -47,6 +47,7 @@ std::string storeXml(int entries) {
 bool temporary(const std::string& name) {
     return name.size() > 1 && name[0] == '.' &&
            (name.find(".pelorin-") != std::string::npos || name.find(".vantrel-") != std::string::npos ||
+            name.find(".keltis-") != std::string::npos ||
             name.find(".abx-journal-") != std::string::npos);
 }
 
@@ -62,11 +63,14 @@ RunOptions in(const TempDir& dir) {
     return options;
 }
 
+const char* const KELTIS_EDIT[] = {"string[2]/@name", "edited"};
+
 // The store as text, as a stream, and the stream's text; made once for the whole file.
 struct Store {
     std::string xml;
     std::string abx;
     std::string text;
+    std::string edited;  // the stream after keltis's set of one value
 };
 
 const Store& store() {
@@ -76,10 +80,12 @@ const Store& store() {
         TempDir dir;
         writeFile(dir / "store.xml", s.xml);
         if (runTool(testsupport::vantrelPath(), {"store.xml", "store.abx"}, in(dir)).exitCode != 0 ||
-            runTool(testsupport::pelorinPath(), {"store.abx", "store.txt"}, in(dir)).exitCode != 0)
+            runTool(testsupport::pelorinPath(), {"store.abx", "store.txt"}, in(dir)).exitCode != 0 ||
+            runTool(testsupport::keltisPath(), {"store.abx", "-o", "edited.abx", "set", KELTIS_EDIT[0], KELTIS_EDIT[1]}, in(dir)).exitCode != 0)
             throw std::runtime_error("cannot convert the store");
         s.abx = readFile(dir / "store.abx");
         s.text = readFile(dir / "store.txt");
+        s.edited = readFile(dir / "edited.abx");
         return s;
     }();
     return made;
@@ -138,6 +144,8 @@ std::vector<Replacement> replacements() {
         {"pelorin over an existing output", pelorin, {"in.abx", "out"}, "in.abx", s.abx, "out", "<old/>\n", s.text},
         {"vantrel -i", vantrel, {"-i", "in.xml"}, "in.xml", s.xml, "in.xml", s.xml, s.abx},
         {"vantrel over an existing output", vantrel, {"in.xml", "out"}, "in.xml", s.xml, "out", "old", s.abx},
+        {"keltis set", testsupport::keltisPath(), {"in.abx", "set", KELTIS_EDIT[0], KELTIS_EDIT[1]}, "in.abx", s.abx, "in.abx",
+         s.abx, s.edited},
     };
 }
 

@@ -20,4 +20,4 @@ fi
 # From another directory, so that nothing of the source tree can stand in for the installed module.
 cd "$venv"
 ABX_EXAMPLE=$OLDPWD/examples/settings.xml ABX_VANTREL=$build/encoder/vantrel ABX_PELORIN=$build/decoder/pelorin \
-    bin/python -m pytest -q -p no:cacheprovider "$OLDPWD/tests/python"
+    ABX_KELTIS=$build/keltis/keltis bin/python -m pytest -q -p no:cacheprovider "$OLDPWD/tests/python" "$OLDPWD/tests/keltis"

@@ -252,5 +252,6 @@ std::string roundTrip(const TempDir& dir, const std::string& xml) {
 
 std::string pelorinPath() { return ABX_PELORIN_PATH; }
 std::string vantrelPath() { return ABX_VANTREL_PATH; }
+std::string keltisPath() { return ABX_KELTIS_PATH; }
 
 }  // namespace testsupport

@@ -101,5 +101,6 @@ std::string roundTrip(const TempDir& dir, const std::string& xml);
 // Paths of the built tools, fixed at configure time.
 std::string pelorinPath();
 std::string vantrelPath();
+std::string keltisPath();
 
 }  // namespace testsupport
