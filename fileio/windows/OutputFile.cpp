@@ -102,7 +102,7 @@ std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std
 // replaces (`existing`, or -1 for a new file); false when either cannot be done. A replaced file
 // that was read-only, or a new file whose mode has no write permission, is marked read-only when
 // it is committed.
-bool OutputFile::Replacement::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
+bool ReplacementState::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
     const std::size_t separator = path.find_last_of("/\\:");
     const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
     const std::string stem =
@@ -135,12 +135,12 @@ bool OutputFile::Replacement::startAtomic(const std::string& path, std::string_v
     return true;
 }
 
-OutputFile::Replacement::~Replacement() {
+ReplacementState::~ReplacementState() {
     if (!temporaryPath.empty()) dropTemporary();
     if (ownsDescriptor && descriptor >= 0) ::_close(descriptor);
 }
 
-void OutputFile::Replacement::dropTemporary() {
+void ReplacementState::dropTemporary() {
     if (descriptor >= 0) ::_close(descriptor);
     descriptor = -1;
     ::DeleteFileW(widePath(temporaryPath).c_str());
@@ -165,7 +165,7 @@ bool OutputFile::Replacement::commit() {
 }
 
 // Ctrl+C is held from the rename on: a run whose file is in place reports it.
-bool OutputFile::Replacement::commitAtomic() {
+bool ReplacementState::commitAtomic() {
     const auto failed = [this] {
         if (!temporaryPath.empty()) dropTemporary();
         return false;
@@ -204,7 +204,7 @@ bool OutputFile::Replacement::commitAtomic() {
 // The old bytes are journaled before the first new byte is written, as on Linux; a directory
 // where no journal can be made (or old bytes that cannot be read) leaves only the old bytes in
 // memory, put back after a failed write. Windows has no lock that another run would wait for.
-bool OutputFile::Replacement::commitThroughExisting() {
+bool ReplacementState::commitThroughExisting() {
     holdTermination();
     const auto failed = [] {
         releaseTermination();
