@@ -45,7 +45,7 @@ struct FaultCase {
     void prepare(const TempDir& dir) const {
         writeFile(dir / input, inputBytes);
         if (path != input) writeFile(dir / path, oldBytes);
-        if (interrupted) testsupport::plantJournal(dir / path, oldBytes, std::string(5000, 'x'), 2);
+        if (interrupted) testsupport::plantJournal(dir / path, oldBytes, std::string(9000, 'x'), 2);
         if (linked) fs::create_hard_link(dir / path, dir / "other");
         if (!link.empty()) fs::create_symlink(path, dir / link);
     }
