@@ -10,8 +10,8 @@
 #include <cstring>
 #include <thread>
 
+#include "applyJournal.h"
 #include "hiddenName.h"
-#include "notice.h"
 
 namespace fileio {
 
@@ -42,12 +42,27 @@ void setAside(const ResolvedPath& file, const std::string& name, const std::stri
         if (::fstatat(directory, kept.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) continue;
         if (::renameat(directory, name.c_str(), directory, kept.c_str()) != 0) break;
         file.flushDirectory();
-        notice("Set the journal '" + journalPath + "' aside as '" + file.pathOf(kept) + "': '" + filePath + "' " + why);
+        noticeSetAside(journalPath, file.pathOf(kept), filePath, why);
         return;
     }
-    notice("Left the journal '" + journalPath + "' in place: '" + filePath + "' " + why +
-           ", and the journal cannot be set aside (" + errorText() + ")");
+    noticeLeftInPlace(journalPath, filePath, why, errorText());
 }
+
+// applyJournal's steps on a file of this platform.
+struct FileSteps {
+    const ResolvedPath& file;
+    const std::string& name;  // the journal's
+    const JournalRecord& record;
+    int writer;
+    std::string journalPath = file.pathOf(name);
+    std::string filePath = file.pathOf(file.name);
+
+    bool writable() const { return writer >= 0; }
+    bool putBack(std::string_view content) { return fileio::putBack(writer, record, content); }
+    bool removeJournal() { return fileio::removeJournal(file); }
+    void setAside(const std::string& why) { fileio::setAside(file, name, why); }
+    std::string error() const { return errorText(); }
+};
 
 }  // namespace
 
@@ -104,7 +119,7 @@ Recovery recoverJournal(const ResolvedPath& file, int reader, int writer, const 
                         std::string& reason) {
     const std::string name = journalName(file);
     const auto ignore = [&](const std::string& why) {
-        notice("Ignored '" + file.pathOf(name) + "', which is not a journal of '" + file.pathOf(file.name) + "': " + why);
+        noticeIgnored(file.pathOf(name), file.pathOf(file.name), why);
         return Recovery::NONE;
     };
     const auto failed = [&](const std::string& why) {
@@ -140,32 +155,8 @@ Recovery recoverJournal(const ResolvedPath& file, int reader, int writer, const 
 
     std::string content;
     if (reader < 0 || !readAll(reader, content)) return failed("the file cannot be read");
-    if (record->identity() != fileIdOf(opened)) {
-        setAside(file, name, "has been replaced since the interrupted run that left it");
-        return Recovery::NONE;
-    }
-    switch (record->stateOf(content)) {
-    case JournalRecord::State::OLD:
-        break;
-    case JournalRecord::State::NEW:
-        if (removeJournal(file))
-            notice("Removed the journal '" + file.pathOf(name) + "': '" + file.pathOf(file.name) +
-                   "' holds all the new bytes of the interrupted run that left it");
-        return Recovery::NONE;
-    case JournalRecord::State::PARTIAL:
-        if (writer < 0) {
-            reason = "the file cannot be written";
-            return Recovery::FAILED;
-        }
-        if (!putBack(writer, *record, content)) return failed("the old bytes cannot be written back");
-        break;
-    case JournalRecord::State::CHANGED:
-        setAside(file, name, "has changed since the interrupted run that left it");
-        return Recovery::NONE;
-    }
-    // A journal that stays would be applied again by every run, which would fail once the file changes.
-    if (!removeJournal(file)) return failed("the journal cannot be removed");
-    return Recovery::RESTORED;
+    FileSteps steps{file, name, *record, writer};
+    return applyJournal(*record, fileIdOf(opened), content, steps, reason);
 }
 
 bool removeJournal(const ResolvedPath& file) {

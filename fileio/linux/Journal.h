@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "JournalRecord.h"
+#include "applyJournal.h"
 #include "ResolvedPath.h"
 
 namespace fileio {
@@ -26,13 +27,6 @@ enum class JournalStep { DONE, REFUSED, FAILED };
 // when the directory takes no journal from this user (directoryRefuses, or a directory or
 // another user's file at the journal's name); FAILED otherwise, with no journal left.
 JournalStep writeJournal(const ResolvedPath& file, const JournalRecord& record, std::string_view tool);
-
-// What a look for the journal of a file found and did.
-enum class Recovery {
-    NONE,      // no journal of this file, or one that is done with (notices said so)
-    RESTORED,  // the old bytes are the file's content again, and the journal is gone
-    FAILED,    // an interrupted write that could not be undone: `reason` says why
-};
 
 // Acts on the journal of `file`, whose status is `opened`: open for reading as `reader` and for
 // writing as `writer` (-1 where it is not), and locked. A journal is trusted only when it is a regular file with one link,
