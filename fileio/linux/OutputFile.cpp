@@ -205,12 +205,12 @@ bool ReplacementState::commitAtomic() {
         const Descriptor reread(::openat(directory, temporaryName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         const bool kept = throughExisting && reread.valid() && readAll(reread.get(), pending);
         dropTemporary();
+        releaseTermination();  // the write through the file waits for its lock first
         if (kept) {
             mode = Mode::THROUGH_EXISTING;
             descriptor = existing.get();
             return commitThroughExisting();
         }
-        releaseTermination();
         return false;
     }
     setTemporaryFile(nullptr);

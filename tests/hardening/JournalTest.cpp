@@ -195,7 +195,8 @@ TEST(Journal, IsPutBackOnlyIntoTheFileAndStateItWasMadeFor) {
         EXPECT_EQ(fs::exists(fs::symlink_status(dir / journal)), c.fate == Fate::LEFT && wasThere);
         EXPECT_EQ(keptAside(dir).size(), c.fate == Fate::SET_ASIDE ? 1u : 0u);
         if (c.fate == Fate::SET_ASIDE) {
-            EXPECT_NE(result.err.find("Set the journal './" + journal + "' aside as './" + keptAside(dir)[0] + "'"),
+            const std::string here = testsupport::onWindows ? "" : "./";  // the directory of a bare name
+            EXPECT_NE(result.err.find("Set the journal '" + here + journal + "' aside as '" + here + keptAside(dir)[0] + "'"),
                       std::string::npos)
                 << result.err;
         }
@@ -203,7 +204,7 @@ TEST(Journal, IsPutBackOnlyIntoTheFileAndStateItWasMadeFor) {
         std::cout << c.title << ": exit " << result.exitCode << ", file "
                   << (readFile(dir / "in.abx") == s.old ? "holds the old bytes" : readFile(dir / "in.abx") == s.newer ? "holds the newer bytes" : "left as found")
                   << ", " << fates[static_cast<int>(c.fate)] << "\n";
-        if (fs::exists(dir / "elsewhere")) {
+        if (fs::exists(dir / "elsewhere") && !testsupport::onWindows) {  // where the C runtime counts one link
             EXPECT_EQ(fs::hard_link_count(dir / "elsewhere"), 2u);
         }
     }
