@@ -16,6 +16,11 @@ public:
     static std::unique_ptr<Replacement> open(const std::string& path, std::string_view tool, unsigned newFileMode);
     static std::unique_ptr<Replacement> standardOutput();
 
+    Replacement() = default;
+    Replacement(const Replacement&) = delete;
+    Replacement& operator=(const Replacement&) = delete;
+    ~Replacement();  // drops what has not been committed
+
     bool write(std::string_view bytes);
     bool holdsUntilCommit() const { return mode != Mode::DIRECT; }
     bool commit();

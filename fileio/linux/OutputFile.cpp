@@ -155,7 +155,7 @@ ReplacementState::Start ReplacementState::copyAttributes(int from, int to) {
     return Start::STARTED;
 }
 
-ReplacementState::~ReplacementState() {
+OutputFile::Replacement::~Replacement() {
     if (!temporaryName.empty()) dropTemporary();
 }
 

@@ -15,12 +15,6 @@
 namespace fileio {
 
 class ReplacementState {
-public:
-    ReplacementState() = default;
-    ReplacementState(const ReplacementState&) = delete;
-    ReplacementState& operator=(const ReplacementState&) = delete;
-    ~ReplacementState();
-
 protected:
     enum class Mode { DIRECT, ATOMIC, THROUGH_EXISTING };
     enum class Start { STARTED, FALL_BACK, FAILED };

@@ -130,7 +130,7 @@ bool ReplacementState::startAtomic(const std::string& path, std::string_view too
     return true;
 }
 
-ReplacementState::~ReplacementState() {
+OutputFile::Replacement::~Replacement() {
     if (!temporaryPath.empty()) dropTemporary();
     if (ownsDescriptor && descriptor >= 0) ::_close(descriptor);
 }

@@ -8,12 +8,6 @@ namespace fileio {
 
 // Descriptors here are those of the C runtime, each holding a Windows handle.
 class ReplacementState {
-public:
-    ReplacementState() = default;
-    ReplacementState(const ReplacementState&) = delete;
-    ReplacementState& operator=(const ReplacementState&) = delete;
-    ~ReplacementState();
-
 protected:
     enum class Mode { DIRECT, ATOMIC, THROUGH_EXISTING };
 

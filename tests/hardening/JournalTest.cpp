@@ -22,17 +22,12 @@ namespace {
 namespace fs = std::filesystem;
 using testsupport::journalNameOf;
 using testsupport::plantJournal;
+using testsupport::in;
 using testsupport::readFile;
 using testsupport::RunOptions;
 using testsupport::runTool;
 using testsupport::TempDir;
 using testsupport::writeFile;
-
-RunOptions in(const TempDir& dir) {
-    RunOptions options;
-    options.cwd = dir.path();
-    return options;
-}
 
 // Two streams: the file's old bytes and the content that replaced it; made once.
 struct Streams {

@@ -25,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::in;
 using testsupport::readFile;
 using testsupport::RunningTool;
 using testsupport::RunOptions;
@@ -54,12 +55,6 @@ std::size_t temporaryFilesIn(const fs::path& dir) {
     std::size_t count = 0;
     for (const std::string& name : testsupport::filesIn(dir)) count += temporary(name);
     return count;
-}
-
-RunOptions in(const TempDir& dir) {
-    RunOptions options;
-    options.cwd = dir.path();
-    return options;
 }
 
 // The store as text, as a stream, and the stream's text; made once for the whole file.
