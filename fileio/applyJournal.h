@@ -1,6 +1,7 @@
 // What the file of a trusted journal gets: its old bytes back, its new bytes kept, or its journal set aside.
 #pragma once
 
+#include <concepts>
 #include <string>
 #include <string_view>
 

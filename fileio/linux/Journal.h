@@ -28,13 +28,14 @@ enum class JournalStep { DONE, REFUSED, FAILED };
 // another user's file at the journal's name); FAILED otherwise, with no journal left.
 JournalStep writeJournal(const ResolvedPath& file, const JournalRecord& record, std::string_view tool);
 
-// Acts on the journal of `file`, whose status is `opened`: open for reading as `reader` and for
-// writing as `writer` (-1 where it is not), and locked. A journal is trusted only when it is a regular file with one link,
-// of the user running the tool or of the file's owner, opened without following a link or
-// waiting, whose header reads and names this file: anything else is passed over with a notice
-// and never read further. A file left as an interrupted write leaves it has its old bytes put
-// back; one that holds the new bytes keeps them; one that has changed since, or was replaced, is
-// left alone and the journal set aside (".NAME.abx-kept-XXXXXX"), with a notice naming both.
+// Acts on the journal of `file`, whose status is `opened`, open for reading as `reader` and for
+// writing as `writer` (-1 where it is not), and locked. A journal is trusted only when it is a
+// regular file with one link, of the user running the tool or of the file's owner, opened
+// without following a link or waiting, whose header reads and names this file: anything else
+// is passed over with a notice and never read further. A file as an interrupted write left it
+// gets its old bytes back; one that holds the new bytes keeps them; one that has changed since,
+// or was replaced, is left alone and the journal set aside (".NAME.abx-kept-XXXXXX"), with a
+// notice naming both (applyJournal).
 Recovery recoverJournal(const ResolvedPath& file, int reader, int writer, const struct stat& opened,
                         std::string& reason);
 

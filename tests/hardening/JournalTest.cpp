@@ -3,15 +3,19 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "TestSupport.h"
@@ -253,6 +257,26 @@ TEST(Journal, AWriteThroughTheFilePassesOverWhatHoldsTheJournalsName) {
 }
 
 #ifndef _WIN32
+// A run that finds the file locked by another (a run writing it now) says so and waits for it.
+TEST(Journal, ARunWaitsForTheLockOfAnotherRun) {
+    TempDir dir;
+    interrupted(dir);
+    const int held = ::open((dir / "in.abx").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    testsupport::RunningTool running(testsupport::pelorinPath(), {"in.abx", "-"}, in(dir));
+    std::this_thread::sleep_for(std::chrono::milliseconds(testsupport::emulated() ? 3000 : 500));  // it reaches the lock
+    ::close(held);
+    const auto result = running.finish();
+    EXPECT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_EQ(result.err.rfind("Waiting for another run to finish writing 'in.abx'\n"
+                               "Restored the old bytes of 'in.abx' from its journal, left by an interrupted run\n",
+                               0),
+              0u)
+        << result.err;
+    EXPECT_EQ(readFile(dir / "in.abx"), streams().old);
+}
+
 // A user who may read the file but not write it cannot repair it: the run fails and says why.
 TEST(Journal, AReadOnlyRunThatCannotRepairItsInputSaysWhy) {
     if (::geteuid() != 0) GTEST_SKIP() << "runs the tool as user nobody";
