@@ -52,7 +52,7 @@ std::vector<Block> JournalRecord::blocksBefore(std::size_t limit) const {
     return blocks;
 }
 
-std::string JournalRecord::encoded() const {
+std::string JournalRecord::header() const {
     std::string out(MAGIC);
     put(out, VERSION, 4);
     put(out, BLOCK_SIZE, 4);
@@ -66,7 +66,7 @@ std::string JournalRecord::encoded() const {
     out += fileName;
     for (const std::uint64_t sum : newChecksums) put(out, sum, 8);
     put(out, checksum(out), 8);
-    return out += old;
+    return out;
 }
 
 std::size_t JournalRecord::sizeFrom(std::string_view head, std::string& reason) {

@@ -39,8 +39,10 @@ public:
 
     JournalRecord(FileId identity, std::string name, std::string oldBytes, std::string_view newBytes);
 
-    // The journal's bytes: the header (magic, version, identity, name, lengths, checksums), then the old bytes.
-    std::string encoded() const;
+    // The journal's bytes: header(), then the old bytes.
+    std::string encoded() const { return header() + old; }
+    // The magic, the version, the identity, the name, the lengths and the checksums.
+    std::string header() const;
     // The size of the journal whose first HEAD_SIZE bytes are `head`; 0, with `reason` set, when
     // they are no journal header that this version reads.
     static std::size_t sizeFrom(std::string_view head, std::string& reason);

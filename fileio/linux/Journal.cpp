@@ -100,8 +100,10 @@ JournalStep writeJournal(const ResolvedPath& file, const JournalRecord& record, 
     Descriptor journal = file.createTemporary(tool, temporaryName);
     if (!journal.valid()) return directoryRefuses(errno) ? JournalStep::REFUSED : JournalStep::FAILED;
     const int directory = file.directory.get();
-    const std::string bytes = record.encoded();
-    if (writeAt(journal.get(), bytes, 0) && ::fsync(journal.get()) == 0 && journal.close()) {
+    const std::string header = record.header();
+    if (writeAt(journal.get(), header, 0) &&
+        writeAt(journal.get(), record.oldBytes(), static_cast<off_t>(header.size())) && ::fsync(journal.get()) == 0 &&
+        journal.close()) {
         if (::renameat(directory, temporaryName.c_str(), directory, journalName(file).c_str()) == 0) {
             if (file.flushDirectory()) return JournalStep::DONE;
             temporaryName = journalName(file);

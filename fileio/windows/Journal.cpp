@@ -121,7 +121,7 @@ JournalStep writeJournal(const std::string& path, const JournalRecord& record) {
                                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return ::GetLastError() == ERROR_ACCESS_DENIED ? JournalStep::REFUSED : JournalStep::FAILED;
-    const bool written = writeAll(file, record.encoded()) && ::FlushFileBuffers(file);
+    const bool written = writeAll(file, record.header()) && writeAll(file, record.oldBytes()) && ::FlushFileBuffers(file);
     ::CloseHandle(file);
     if (written && ::MoveFileExW(widePath(temporary).c_str(), widePath(journal).c_str(),
                                  MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
