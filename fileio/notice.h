@@ -5,7 +5,8 @@
 
 namespace fileio {
 
-// Writes `line` and a line end to standard error at once.
+// Writes `line` and a line end to standard error at once; a line said before in this run is not
+// said again.
 void notice(const std::string& line);
 
 }  // namespace fileio
