@@ -1,9 +1,22 @@
 // What a path names, as far as replacing it is concerned.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace fileio {
+
+// What tells a file from every other file at one moment: its device and inode (on Windows the
+// volume's serial number and the file's index on it).
+struct FileId {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileId&) const = default;
+};
+
+// The identity of the file that `path` leads to; nullopt when it cannot be examined.
+std::optional<FileId> fileIdAt(const std::string& path);
 
 // Throws "Cannot replace an input that is not a regular file" when the output names the input
 // (the same path, or the same device and inode) and the input is a FIFO or a device: one would

@@ -1,7 +1,6 @@
 #include "Replacement.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -29,24 +28,6 @@ mode_t currentUmask() {
     return mask;
 }
 
-// Reads the whole file into `bytes`; false when it cannot.
-bool readAll(int descriptor, std::string& bytes) {
-    char block[1 << 16];
-    for (off_t offset = 0;;) {
-        const ssize_t got = ::pread(descriptor, block, sizeof block, offset);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return got == 0;
-        bytes.append(block, static_cast<std::size_t>(got));
-        offset += got;
-    }
-}
-
-bool lock(int descriptor) {
-    while (::flock(descriptor, LOCK_EX) != 0)
-        if (errno != EINTR) return false;
-    return true;
-}
-
 }  // namespace
 
 std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::standardOutput() {
@@ -70,9 +51,9 @@ std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std
     return nullptr;
 }
 
-std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::openOnce(const std::string& path, std::string_view tool,
+std::unique_ptr<OutputFile::Replacement> ReplacementState::openOnce(const std::string& path, std::string_view tool,
                                                                           unsigned newFileMode, bool& changed) {
-    auto replacement = std::make_unique<Replacement>();
+    auto replacement = std::make_unique<OutputFile::Replacement>();
     replacement->toolName = tool;
     Descriptor opened(::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC));
     if (!opened.valid()) {
@@ -121,7 +102,7 @@ std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::openOnce(const
     return replacement;
 }
 
-OutputFile::Replacement::Start OutputFile::Replacement::startAtomic(const struct stat* replaced, unsigned newFileMode) {
+ReplacementState::Start ReplacementState::startAtomic(const struct stat* replaced, unsigned newFileMode) {
     holdTermination();  // until the signal handler knows the file, to remove it
     written = file->createTemporary(toolName, temporaryName);
     const int error = errno;
@@ -153,7 +134,7 @@ OutputFile::Replacement::Start OutputFile::Replacement::startAtomic(const struct
     return given;
 }
 
-OutputFile::Replacement::Start OutputFile::Replacement::copyAttributes(int from, int to) {
+ReplacementState::Start ReplacementState::copyAttributes(int from, int to) {
     ssize_t length = ::flistxattr(from, nullptr, 0);
     if (length < 0) return errno == ENOTSUP ? Start::STARTED : Start::FAILED;  // the filesystem has none
     std::string names(static_cast<std::size_t>(length), '\0');
@@ -178,7 +159,7 @@ OutputFile::Replacement::~Replacement() {
     if (!temporaryName.empty()) dropTemporary();
 }
 
-void OutputFile::Replacement::dropTemporary() {
+void ReplacementState::dropTemporary() {
     written = Descriptor();
     ::unlinkat(file->directory.get(), temporaryName.c_str(), 0);
     setTemporaryFile(nullptr);
@@ -209,7 +190,7 @@ bool OutputFile::Replacement::commit() {
 }
 
 // The termination signals are held from the rename on: a run whose file is in place reports it.
-bool OutputFile::Replacement::commitAtomic() {
+bool ReplacementState::commitAtomic() {
     if (::fsync(descriptor) != 0) {
         dropTemporary();
         return false;
@@ -224,66 +205,64 @@ bool OutputFile::Replacement::commitAtomic() {
         const Descriptor reread(::openat(directory, temporaryName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
         const bool kept = throughExisting && reread.valid() && readAll(reread.get(), pending);
         dropTemporary();
+        releaseTermination();  // the write through the file waits for its lock first
         if (kept) {
             mode = Mode::THROUGH_EXISTING;
             descriptor = existing.get();
             return commitThroughExisting();
         }
-        releaseTermination();
         return false;
     }
     setTemporaryFile(nullptr);
     temporaryName.clear();
-    // A journal of an earlier write through the file no longer holds its last content; one that
-    // stays would make the next run put it back, so this run reports a failure.
-    const std::string journal = journalName(*file);
-    struct stat left {};
-    if ((::fstatat(directory, journal.c_str(), &left, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) &&
-        ::unlinkat(directory, journal.c_str(), 0) != 0 && errno != ENOENT) {
-        releaseTermination();
-        return false;
-    }
     file->flushDirectory();  // the rename has happened: a directory that cannot be flushed is no failure
     return true;
 }
 
-// Under a lock that other runs writing the same file wait for: a journal left by an interrupted
-// run is applied first, then the old bytes are journaled, the new ones written and flushed, and
-// the journal removed. A directory that takes no new file leaves no room for a journal: the old
-// bytes are kept in memory instead, which survives a failed write but not a kill.
-bool OutputFile::Replacement::commitThroughExisting() {
+// Under a lock that other runs writing the same file wait for (taken before the termination
+// signals are held, as is every step that may wait): a journal left by a run interrupted since
+// this one started is dealt with first, then the old bytes are journaled, the new ones written
+// block by block and flushed, and the journal removed. A directory that takes no journal leaves
+// the old bytes in memory instead, which survives a failed write but not a kill.
+bool ReplacementState::commitThroughExisting() {
+    const Descriptor reader(::openat(file->directory.get(), file->name.c_str(),
+                                     O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    struct stat read {};
+    struct stat replaced {};
+    if ((!reader.valid() && errno != EACCES) || ::fstat(descriptor, &replaced) != 0) return false;
+    if (reader.valid() && (::fstat(reader.get(), &read) != 0 || !sameFile(read, replaced))) return false;
+    std::string reason;
+    if (!lockWithin(descriptor, file->pathOf(file->name)) ||
+        recoverJournal(*file, reader.valid() ? reader.get() : -1, descriptor, replaced, reason) == Recovery::FAILED)
+        return false;
+    // Without read permission the old bytes cannot be kept: the new ones are written all the same.
+    std::optional<JournalRecord> record;
+    if (reader.valid()) {
+        std::string original;
+        if (!readAll(reader.get(), original)) return false;
+        record.emplace(fileIdOf(replaced), file->name, std::move(original), pending);
+    }
+
     holdTermination();
     const auto failed = [] {
         releaseTermination();
         return false;
     };
-    if (!lock(descriptor) || restoreJournal(*file, descriptor) == JournalStep::FAILED) return failed();
-    const Descriptor reader(
-        ::openat(file->directory.get(), file->name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC));
-    struct stat read {};
-    struct stat replaced {};
-    if (!reader.valid() && errno != EACCES) return failed();
-    if (reader.valid() && (::fstat(reader.get(), &read) != 0 || ::fstat(descriptor, &replaced) != 0 ||
-                           !sameFile(read, replaced)))
+    const JournalStep journal = record ? writeJournal(*file, *record, toolName) : JournalStep::REFUSED;
+    if (journal == JournalStep::FAILED) return failed();
+    if (writeBlocks(descriptor, pending, record ? record->newBlocks() : std::vector<Block>{{0, pending.size()}},
+                    pending.size())) {
+        if (journal != JournalStep::DONE || removeJournal(*file)) return true;
+        // A journal that stays tells the next run of a write that did not end: the old bytes go
+        // back, and this run reports a failure.
+        putBack(descriptor, *record, pending);
+        removeJournal(*file);
         return failed();
-    JournalStep journal = JournalStep::REFUSED;
-    std::string original;
-    bool originalKept = false;  // without a journal: whether the old bytes are in `original`
-    if (reader.valid()) {
-        journal = writeJournal(*file, reader.get(), toolName);
-        if (journal == JournalStep::FAILED) return failed();
-        if (journal == JournalStep::REFUSED) originalKept = readAll(reader.get(), original);
     }
-    if (replaceContent(descriptor, pending)) {
-        // A journal that stays makes the next run put the old bytes back: this one reports a failure.
-        if (journal == JournalStep::DONE && !removeJournal(*file)) return failed();
-        return true;
-    }
-    if (journal == JournalStep::DONE) {
-        restoreJournal(*file, descriptor);  // where that fails too, the journal stays for the next run
-    } else if (originalKept) {
-        replaceContent(descriptor, original);
-    }
+    std::string content;
+    if (record && readAll(reader.get(), content) && putBack(descriptor, *record, content) &&
+        journal == JournalStep::DONE)
+        removeJournal(*file);  // where that fails, the journal stays for the next run
     return failed();
 }
 

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <ctime>
 
+#include "hiddenName.h"
+
 namespace fileio {
 
 namespace {
@@ -23,10 +25,8 @@ Descriptor openDirectory(const std::string& path, bool& readable) {
     return directory;
 }
 
-// A temporary file's name stays below the usual limit of 255 bytes.
-constexpr std::size_t LONGEST_NAME_KEPT = 200;
+}  // namespace
 
-// Six letters and digits that no other run picks at the same moment.
 std::string uniqueSuffix() {
     static unsigned count = 0;
     timespec now{};
@@ -41,8 +41,6 @@ std::string uniqueSuffix() {
     return suffix;
 }
 
-}  // namespace
-
 bool ResolvedPath::linksTrustedFor(uid_t owner) const {
     for (const uid_t link : linkOwners)
         if (link != ::geteuid() && link != owner) return false;
@@ -50,7 +48,7 @@ bool ResolvedPath::linksTrustedFor(uid_t owner) const {
 }
 
 Descriptor ResolvedPath::createTemporary(std::string_view tool, std::string& temporaryName) const {
-    const std::string stem = besideName(std::string(tool) + "-");
+    const std::string stem = hiddenName(name, std::string(tool) + "-", NameKept::PREFIX);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporaryName = stem + uniqueSuffix();
         Descriptor created(::openat(directory.get(), temporaryName.c_str(),
@@ -58,12 +56,6 @@ Descriptor ResolvedPath::createTemporary(std::string_view tool, std::string& tem
         if (created.valid() || errno != EEXIST) return created;
     }
     return Descriptor();
-}
-
-std::string ResolvedPath::besideName(std::string_view suffix) const {
-    std::string beside(1, '.');
-    beside.append(name, 0, LONGEST_NAME_KEPT).append(1, '.').append(suffix);
-    return beside;
 }
 
 bool ResolvedPath::flushDirectory() const {

@@ -36,10 +36,11 @@ struct ResolvedPath {
     // Flushes the directory, so that a rename or a removal in it lasts; a directory that the
     // filesystem cannot flush, or that may be searched but not read, counts as flushed.
     bool flushDirectory() const;
-    // ".NAME.SUFFIX": the name of a file that belongs to this one, beside it.
-    std::string besideName(std::string_view suffix) const;
     std::string pathOf(const std::string& entryName) const { return directoryPath + "/" + entryName; }
 };
+
+// Six letters and digits that no other run picks at the same moment.
+std::string uniqueSuffix();
 
 // Whether a failure to create a file (its errno) means that the directory takes no new file
 // from this user, which chooses writing through the existing file; anything else is an error.

@@ -7,6 +7,12 @@
 
 namespace fileio {
 
+std::optional<FileId> fileIdAt(const std::string& path) {
+    struct stat status {};
+    if (::stat(path.c_str(), &status) != 0) return std::nullopt;
+    return FileId{static_cast<std::uint64_t>(status.st_dev), static_cast<std::uint64_t>(status.st_ino)};
+}
+
 void requireReplaceableInput(const std::string& inputPath, const std::string& outputPath) {
     struct stat input {};
     if (::stat(inputPath.c_str(), &input) != 0 || S_ISREG(input.st_mode)) return;

@@ -55,8 +55,6 @@ bool copyAttributes(HANDLE from, HANDLE to, bool& readOnly) {
     return given;
 }
 
-constexpr std::size_t LONGEST_NAME_KEPT = 200;
-
 }  // namespace
 
 std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::standardOutput() {
@@ -102,11 +100,8 @@ std::unique_ptr<OutputFile::Replacement> OutputFile::Replacement::open(const std
 // replaces (`existing`, or -1 for a new file); false when either cannot be done. A replaced file
 // that was read-only, or a new file whose mode has no write permission, is marked read-only when
 // it is committed.
-bool OutputFile::Replacement::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
-    const std::size_t separator = path.find_last_of("/\\:");
-    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-    const std::string stem =
-        path.substr(0, nameStart) + "." + path.substr(nameStart, LONGEST_NAME_KEPT) + "." + std::string(tool) + "-";
+bool ReplacementState::startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode) {
+    const std::string stem = hiddenPathOf(path, std::string(tool) + "-", NameKept::PREFIX);
     for (int attempt = 0; attempt < 100 && descriptor < 0; ++attempt) {
         temporaryPath = stem + uniqueSuffix();
         setTemporaryFile(temporaryPath.c_str());
@@ -140,7 +135,7 @@ OutputFile::Replacement::~Replacement() {
     if (ownsDescriptor && descriptor >= 0) ::_close(descriptor);
 }
 
-void OutputFile::Replacement::dropTemporary() {
+void ReplacementState::dropTemporary() {
     if (descriptor >= 0) ::_close(descriptor);
     descriptor = -1;
     ::DeleteFileW(widePath(temporaryPath).c_str());
@@ -165,7 +160,7 @@ bool OutputFile::Replacement::commit() {
 }
 
 // Ctrl+C is held from the rename on: a run whose file is in place reports it.
-bool OutputFile::Replacement::commitAtomic() {
+bool ReplacementState::commitAtomic() {
     const auto failed = [this] {
         if (!temporaryPath.empty()) dropTemporary();
         return false;
@@ -190,7 +185,7 @@ bool OutputFile::Replacement::commitAtomic() {
     if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) || !readAll(temporaryPath, pending))
         return failed();
     dropTemporary();
-    const HANDLE existing = ::CreateFileW(target.c_str(), GENERIC_WRITE,
+    const HANDLE existing = ::CreateFileW(target.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES,
                                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (existing == INVALID_HANDLE_VALUE || (descriptor = adopt(existing)) < 0) return false;
@@ -199,33 +194,45 @@ bool OutputFile::Replacement::commitAtomic() {
     return commitThroughExisting();
 }
 
-// The new bytes are written over the old ones before the file is cut to their length, so that
-// the space of the old bytes stays allocated to be written back into.
-// The old bytes are journaled before the first new byte is written, as on Linux; a directory
-// where no journal can be made (or old bytes that cannot be read) leaves only the old bytes in
-// memory, put back after a failed write. Windows has no lock that another run would wait for.
-bool OutputFile::Replacement::commitThroughExisting() {
+// The new bytes are written block by block over the old ones before the file is cut to their
+// length, so that the space of the old bytes stays allocated to be written back into. The old
+// bytes are journaled before the first new byte is written, as on Linux; a directory where no
+// journal can be made (or old bytes that cannot be read) leaves only the old bytes in memory,
+// put back after a failed write. Windows has no lock that another run would wait for.
+bool ReplacementState::commitThroughExisting() {
+    const HANDLE file = handleOf(descriptor);
+    std::string reason;
+    const Recovery leftover = recoverJournal(finalPath, file, reason);
+    if (leftover == Recovery::FAILED) return false;
+    if (leftover == Recovery::RESTORED) {  // the bytes read at the start were those of an interrupted write
+        original.clear();
+        originalKept = readAll(finalPath, original);
+    }
+    const std::optional<FileId> identity = fileIdOf(file);
+    std::optional<JournalRecord> record;
+    if (originalKept && identity) record.emplace(*identity, nameOf(finalPath), original, pending);
+
     holdTermination();
     const auto failed = [] {
         releaseTermination();
         return false;
     };
-    const HANDLE file = handleOf(descriptor);
-    const JournalStep leftover = restoreJournal(finalPath, file);
-    if (leftover == JournalStep::FAILED) return failed();
-    if (leftover == JournalStep::DONE) {  // the bytes read at the start were those of an interrupted write
-        original.clear();
-        originalKept = readAll(finalPath, original);
-    }
-    const JournalStep journal = originalKept ? writeJournal(finalPath, original) : JournalStep::REFUSED;
+    const JournalStep journal = record ? writeJournal(finalPath, *record) : JournalStep::REFUSED;
     if (journal == JournalStep::FAILED) return failed();
     const bool journaled = journal == JournalStep::DONE;
-    if (replaceContent(file, pending)) {
-        // A journal that stays makes the next run put the old bytes back: this one reports a failure.
-        return !journaled || ::DeleteFileW(widePath(journalPathOf(finalPath)).c_str()) || failed();
+    const std::wstring journalPath = widePath(journalPathOf(finalPath));
+    if (writeBlocks(file, pending, record ? record->newBlocks() : std::vector<Block>{{0, pending.size()}},
+                    pending.size())) {
+        if (!journaled || ::DeleteFileW(journalPath.c_str())) return true;
+        // A journal that stays tells the next run of a write that did not end: the old bytes go
+        // back, and this run reports a failure.
+        putBack(file, *record, pending);
+        ::DeleteFileW(journalPath.c_str());
+        return failed();
     }
-    if (originalKept && replaceContent(file, original) && journaled)
-        ::DeleteFileW(widePath(journalPathOf(finalPath)).c_str());
+    std::string content;
+    if (record && readAll(finalPath, content) && putBack(file, *record, content) && journaled)
+        ::DeleteFileW(journalPath.c_str());
     return failed();
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "Journal.h"
 #include "windowsPath.h"
 
 namespace fileio {
@@ -48,6 +49,18 @@ std::optional<Identity> identityOf(const std::string& path) {
 }
 
 }  // namespace
+
+std::optional<FileId> fileIdOf(HANDLE file) {
+    const std::optional<Identity> identity = identityOf(file);
+    if (!identity || !identity->onDisk) return std::nullopt;
+    return FileId{identity->volume, static_cast<std::uint64_t>(identity->indexHigh) << 32 | identity->indexLow};
+}
+
+std::optional<FileId> fileIdAt(const std::string& path) {
+    const std::optional<Identity> identity = identityOf(path);
+    if (!identity || !identity->onDisk) return std::nullopt;
+    return FileId{identity->volume, static_cast<std::uint64_t>(identity->indexHigh) << 32 | identity->indexLow};
+}
 
 void requireReplaceableInput(const std::string& inputPath, const std::string& outputPath) {
     const std::optional<Identity> input = identityOf(inputPath);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "TestSupport.h"
+#include "plantedJournal.h"
 
 namespace {
 
@@ -37,17 +38,14 @@ struct FaultCase {
     // The other tool, run with a missing input and the path as output: it only puts back a
     // journal, then fails on its input.
     std::vector<std::string> recovery;
-    // Whether a run that wrote through the file was killed before: the file holds half of
-    // something else, and its journal the old bytes, which this run puts back first.
+    // Whether a run that wrote through the file was killed before: the file holds the first
+    // blocks of something else, and its journal the old bytes, which this run puts back first.
     bool interrupted = false;
 
     void prepare(const TempDir& dir) const {
         writeFile(dir / input, inputBytes);
         if (path != input) writeFile(dir / path, oldBytes);
-        if (interrupted) {
-            writeFile(dir / ("." + path + ".abx-journal"), oldBytes);
-            writeFile(dir / path, oldBytes.substr(0, oldBytes.size() / 2) + "half of something else");
-        }
+        if (interrupted) testsupport::plantJournal(dir / path, oldBytes, std::string(9000, 'x'), 2);
         if (linked) fs::create_hard_link(dir / path, dir / "other");
         if (!link.empty()) fs::create_symlink(path, dir / link);
     }

@@ -25,6 +25,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::in;
 using testsupport::readFile;
 using testsupport::RunningTool;
 using testsupport::RunOptions;
@@ -55,12 +56,6 @@ std::size_t temporaryFilesIn(const fs::path& dir) {
     std::size_t count = 0;
     for (const std::string& name : testsupport::filesIn(dir)) count += temporary(name);
     return count;
-}
-
-RunOptions in(const TempDir& dir) {
-    RunOptions options;
-    options.cwd = dir.path();
-    return options;
 }
 
 const char* const KELTIS_EDIT[] = {"string[2]/@name", "edited"};
@@ -158,8 +153,20 @@ const std::vector<int> killingSignals = {SIGKILL};  // Windows sends a process n
 const std::vector<int> killingSignals = {SIGKILL, SIGTERM, SIGINT};
 #endif
 
+// The journals that a run set aside, their file having changed since the write that left them.
+std::size_t keptAsideIn(const fs::path& dir) {
+    std::size_t count = 0;
+    for (const std::string& name : testsupport::filesIn(dir)) count += name.find(".abx-kept-") != std::string::npos;
+    return count;
+}
+
+// How a file whose write was killed is replaced before the next run, by something else.
+enum class Replaced { NOT, WRITTEN_OVER, RENAMED_OVER };
+
 // Kills runs of `r` at moments spread over a whole run and counts what the file holds after the
-// next run has put back what a journal kept.
+// next run has put back what a journal kept. Where a journal is left, the file is at times
+// replaced first (written over as cp does, or renamed over as an editor saves): the next run
+// must leave that content alone.
 void killRunsOf(const Replacement& r, int tries) {
     TempDir timed;
     r.prepare(timed);
@@ -174,7 +181,11 @@ void killRunsOf(const Replacement& r, int tries) {
         int newIntact = 0;
         int damaged = 0;
         int leftBehind = 0;
+        int journalsLeft = 0;
         int restored = 0;
+        int newKept = 0;
+        int replacedKept = 0;
+        std::size_t keptAside = 0;
         for (int t = 0; t < count; ++t) {
             SCOPED_TRACE(r.title + ", signal " + std::to_string(signal) + ", try " + std::to_string(t));
             TempDir dir;
@@ -183,31 +194,50 @@ void killRunsOf(const Replacement& r, int tries) {
             std::this_thread::sleep_for(length * (t + 0.5) / count);
             running.kill(signal);
             const int status = running.finish().exitCode;
-            if (fs::exists(dir / ("." + r.path + ".abx-journal"))) {
+            Replaced replaced = Replaced::NOT;
+            const std::string replacement = "written by another program after try " + std::to_string(t) + "\n";
+            const bool journalLeft = fs::exists(dir / ("." + r.path + ".abx-journal"));
+            if (journalLeft) {
+                replaced = static_cast<Replaced>(++journalsLeft % 3);
+                if (replaced == Replaced::RENAMED_OVER && r.reached != Reached::BIND_MOUNTED) {
+                    writeFile(dir / "saved", replacement);
+                    fs::rename(dir / "saved", dir / r.path);
+                } else if (replaced != Replaced::NOT) {
+                    writeFile(dir / r.path, replacement);
+                }
                 r.recover(dir);
-                ++restored;
             }
             const std::string bytes = readFile(dir / r.path);
-            oldIntact += bytes == r.oldBytes;
-            newIntact += bytes == r.newBytes;
-            damaged += bytes != r.oldBytes && bytes != r.newBytes;
-            if (r.reached == Reached::HARD_LINKED) {
+            if (replaced == Replaced::NOT) {
+                oldIntact += bytes == r.oldBytes;
+                newIntact += bytes == r.newBytes;
+                restored += journalLeft && bytes == r.oldBytes;
+                newKept += journalLeft && bytes == r.newBytes;
+                damaged += bytes != r.oldBytes && bytes != r.newBytes;
+            } else {
+                replacedKept += bytes == replacement;
+                damaged += bytes != replacement;
+            }
+            if (r.reached == Reached::HARD_LINKED && replaced != Replaced::RENAMED_OVER) {
                 EXPECT_TRUE(readFile(dir / "other") == bytes);
             }
             const std::size_t temporaries = temporaryFilesIn(dir.path());
+            const std::size_t aside = keptAsideIn(dir.path());
+            keptAside += aside;
             leftBehind += temporaries > 0;
             if (signal != SIGKILL) {
                 EXPECT_EQ(temporaries, 0u);
                 // A signal that can be held ends no run whose file was replaced: that run succeeds.
                 EXPECT_EQ(status == 0, bytes == r.newBytes) << "exit status " << status;
             }
-            EXPECT_EQ(testsupport::filesIn(dir.path()).size(), r.filesBeside() + temporaries)
+            EXPECT_EQ(testsupport::filesIn(dir.path()).size(), r.filesBeside() + temporaries + aside)
                 << testing::PrintToString(testsupport::filesIn(dir.path()));
             r.release(dir);
         }
-        std::cout << r.title << ", signal " << signal << ": " << count << " tries, old intact " << oldIntact
-                  << ", new intact " << newIntact << ", damaged " << damaged << ", temporary file left " << leftBehind
-                  << ", journal put back by the next run " << restored << "\n";
+        std::cout << r.title << ", signal " << signal << ": " << count << " kills, old intact " << oldIntact
+                  << ", new intact " << newIntact << ", temporary file left " << leftBehind << ", journals left "
+                  << journalsLeft << ": restored " << restored << ", new bytes kept " << newKept << ", replaced and kept " << replacedKept
+                  << ", set aside " << keptAside << "; damaged " << damaged << "\n";
         EXPECT_EQ(damaged, 0) << r.title;
     }
 }
@@ -241,7 +271,7 @@ TEST(ReplaceFile, AKilledWriteThroughTheFileLeavesTheOldOrTheNewBytes) {
         cases.push_back(r);
     }
 #endif
-    for (const Replacement& r : cases) killRunsOf(r, testsupport::emulated() ? 4 : 12);
+    for (const Replacement& r : cases) killRunsOf(r, testsupport::emulated() ? 4 : 24);
 }
 
 #ifndef _WIN32

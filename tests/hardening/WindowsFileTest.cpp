@@ -16,17 +16,12 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testsupport::in;
 using testsupport::readFile;
 using testsupport::RunOptions;
 using testsupport::runTool;
 using testsupport::TempDir;
 using testsupport::writeFile;
-
-RunOptions in(const TempDir& dir) {
-    RunOptions options;
-    options.cwd = dir.path();
-    return options;
-}
 
 const std::string XML = "<map>\r\n  <string name=\"k\">a\r\nb</string>\r\n</map>\r\n";
 

@@ -51,6 +51,13 @@ struct RunOptions {
     std::vector<std::string> environment{};  // NAME=VALUE entries added to the tool's environment (POSIX)
 };
 
+// Options that run a tool in `dir`.
+inline RunOptions in(const TempDir& dir) {
+    RunOptions options;
+    options.cwd = dir.path();
+    return options;
+}
+
 // Whether a tool runs natively, without a sanitizer's shadow memory, so that memoryLimit applies.
 bool canLimitMemory();
 

@@ -1,31 +1,14 @@
-// How an output is written and committed on Windows: OutputFile's own state on this platform.
+// OutputFile's Replacement on Windows: what it holds and the steps that open and commit it.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <string_view>
-
-#include "OutputFile.h"
 
 namespace fileio {
 
 // Descriptors here are those of the C runtime, each holding a Windows handle.
-class OutputFile::Replacement {
-public:
-    // Null when the output cannot be opened or created.
-    static std::unique_ptr<Replacement> open(const std::string& path, std::string_view tool, unsigned newFileMode);
-    static std::unique_ptr<Replacement> standardOutput();
-
-    Replacement() = default;
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
-    ~Replacement();
-
-    bool write(std::string_view bytes);
-    bool holdsUntilCommit() const { return mode != Mode::DIRECT; }
-    bool commit();
-
-private:
+class ReplacementState {
+protected:
     enum class Mode { DIRECT, ATOMIC, THROUGH_EXISTING };
 
     bool startAtomic(const std::string& path, std::string_view tool, int existing, unsigned newFileMode);

@@ -1,4 +1,4 @@
-// How an output is written and committed on Linux: OutputFile's own state on this platform.
+// OutputFile's Replacement on Linux: what it holds and the steps that open and commit it.
 #pragma once
 
 #include <sys/stat.h>
@@ -14,28 +14,15 @@
 
 namespace fileio {
 
-class OutputFile::Replacement {
-public:
-    // Null when the output cannot be opened, created or examined.
-    static std::unique_ptr<Replacement> open(const std::string& path, std::string_view tool, unsigned newFileMode);
-    static std::unique_ptr<Replacement> standardOutput();
-
-    Replacement() = default;
-    Replacement(const Replacement&) = delete;
-    Replacement& operator=(const Replacement&) = delete;
-    ~Replacement();
-
-    bool write(std::string_view bytes);
-    bool holdsUntilCommit() const { return mode != Mode::DIRECT; }
-    bool commit();
-
-private:
+class ReplacementState {
+protected:
     enum class Mode { DIRECT, ATOMIC, THROUGH_EXISTING };
     enum class Start { STARTED, FALL_BACK, FAILED };
 
-    // One try of open(); `changed` tells that it failed because the path changed as it was examined.
-    static std::unique_ptr<Replacement> openOnce(const std::string& path, std::string_view tool, unsigned newFileMode,
-                                                 bool& changed);
+    // One try of Replacement::open(); `changed` tells that it failed because the path changed as
+    // it was examined.
+    static std::unique_ptr<OutputFile::Replacement> openOnce(const std::string& path, std::string_view tool,
+                                                             unsigned newFileMode, bool& changed);
 
     // Creates the temporary file and gives it the owner, group, mode and attributes of
     // `replaced` (the file in `existing`), or for a new file `newFileMode` less the umask.
