@@ -1,6 +1,8 @@
 #include "writeElement.h"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "XMLByteClasses.h"
 #include "escapeXml.h"
@@ -63,19 +65,39 @@ public:
 
     void startTag(std::string_view name, std::uint32_t nameIndex, std::size_t depth);
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
-        writeAttribute(document.name(nameIndex), type, value, xmlMode, out);
+        const std::string_view name = document.name(nameIndex);
+        writeAttribute(name, type, value, xmlMode, out);
+        if (xmlMode && name == "xml:space")
+            space = value == "preserve" ? Space::PRESERVE : value == "default" ? Space::DEFAULT : Space::INHERITED;
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth);
     void endTag(std::string_view name, std::size_t depth);
 
+    // The XML mode, with the text in place (see streamDocument).
+    void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
+    void text(std::string_view piece) {
+        if (open.back().keepsText) appendEscapedRun(piece, out);  // else whitespace between elements: layout
+    }
+
 private:
     static constexpr std::size_t RELEASE_STEP = std::size_t{4} << 20;
+    static constexpr std::size_t NOT_INLINE = SIZE_MAX;
+    enum class Space : std::uint8_t { INHERITED, DEFAULT, PRESERVE };
 
     const CheckedDocument& document;
     TextOutput& out;
     bool xmlMode;
     const ReleaseBefore& releaseBefore;
     std::size_t nextRelease = RELEASE_STEP;  // the offset from which releaseBefore is called next
+    // The XML mode: an element with text among its children, and all inside it, is written as it
+    // stands, with no line ends or indentation added.
+    std::size_t inlineFrom = NOT_INLINE;  // the depth of the outermost such element that is open
+    Space space = Space::INHERITED;       // the xml:space attribute of the start tag being written
+    struct Open {
+        bool preserve;   // xml:space="preserve" holds
+        bool keepsText;  // it has text other than whitespace, or preserves it
+    };
+    std::vector<Open> open;  // the open elements that have children, innermost last
 };
 
 void ElementWriter::startTag(std::string_view name, std::uint32_t, std::size_t depth) {
@@ -84,7 +106,11 @@ void ElementWriter::startTag(std::string_view name, std::uint32_t, std::size_t d
         releaseBefore(offset);
         nextRelease = offset + RELEASE_STEP;
     }
-    out.appendIndented(2 * depth, "<", name, {});
+    if (inlineFrom != NOT_INLINE)
+        out.appendIndented(0, "<", name, {});
+    else
+        out.appendIndented(2 * depth, "<", name, {});
+    space = Space::INHERITED;
 }
 
 // Ends the start tag, and for an element without children the whole element.
@@ -107,14 +133,52 @@ void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bo
 }
 
 void ElementWriter::endTag(std::string_view name, std::size_t depth) {
-    out.appendIndented(2 * depth, "</", name, ">\n");
+    if (!xmlMode) {
+        out.appendIndented(2 * depth, "</", name, ">\n");
+        return;
+    }
+    open.pop_back();
+    if (inlineFrom == NOT_INLINE)
+        out.appendIndented(2 * depth, "</", name, ">\n");
+    else
+        out.appendIndented(0, "</", name, depth == inlineFrom ? ">\n" : ">");
+    if (depth == inlineFrom) inlineFrom = NOT_INLINE;
+}
+
+void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth,
+                                bool hasOtherText) {
+    const bool inside = inlineFrom != NOT_INLINE;  // an element around it is written as it stands
+    const char* const lineEnd = inside ? "" : "\n";
+    if (!hasChildren) {
+        if (text.empty()) {
+            out.append(inside ? "/>" : "/>\n");
+            return;
+        }
+        out.append(">");
+        appendEscapedText(text, out);
+        out.appendIndented(0, "</", name, inside ? ">" : ">\n");
+        return;
+    }
+    const bool preserve = space == Space::PRESERVE || (space == Space::INHERITED && !open.empty() && open.back().preserve);
+    const bool keepsText = hasOtherText || preserve;
+    open.push_back({preserve, keepsText});
+    out.append(">");
+    if (keepsText) {
+        if (!inside) inlineFrom = depth;
+        appendEscapedRun(text, out);
+        return;
+    }
+    out.append(lineEnd);  // only elements and layout inside
 }
 
 }  // namespace
 
 void writeElements(CheckedDocument& document, TextOutput& out, bool xml, const ReleaseBefore& releaseBefore) {
     ElementWriter writer(document, out, xml, releaseBefore);
-    streamDocument(document, writer);
+    if (xml)
+        streamDocument<ElementWriter, true>(document, writer);
+    else
+        streamDocument(document, writer);
 }
 
 }  // namespace pelorin

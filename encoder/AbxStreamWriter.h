@@ -3,10 +3,12 @@
 
 #include "AbxWriter.h"
 #include "TextParser.h"
+#include "insertTexts.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -42,11 +44,18 @@ public:
         writer.writeGuessedAttribute(value);
         noteLimit(value);
     }
-    // Trimmed runs are never empty and never all whitespace.
     void text(std::string_view run) {
         writer.writeText(run);
         noteLimit(run);
     }
+    // Runs put back are kept until the stream is complete (see runsPutBack).
+    std::uint64_t textPlace() const { return writer.size(); }
+    void insertText(std::uint64_t place, std::string_view run) {
+        noteLimit(run);
+        if (run.size() <= abx::MAX_STRING_LENGTH) putBack.push_back({place, std::string(run)});
+    }
+    // The runs put back, for insertTexts once the writer's stream is complete.
+    std::vector<PlacedText>& runsPutBack() { return putBack; }
     // The section's bytes are character data, kept exactly; the format has no CDATA token.
     void cdata(std::string_view content) {
         if (!content.empty()) text(content);
@@ -67,6 +76,7 @@ private:
     std::string_view document;  // the text being parsed
     const TextParser& parser;
     std::optional<std::size_t> firstTooLong;
+    std::vector<PlacedText> putBack;
 };
 
 }  // namespace vantrel

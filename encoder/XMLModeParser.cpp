@@ -9,12 +9,6 @@ using namespace std::string_view_literals;
 
 namespace {
 
-std::string_view trimmedSpace(std::string_view bytes) {
-    while (!bytes.empty() && abx::isXmlSpace(bytes.front())) bytes.remove_prefix(1);
-    while (!bytes.empty() && abx::isXmlSpace(bytes.back())) bytes.remove_suffix(1);
-    return bytes;
-}
-
 std::string lowercase(std::string_view bytes) {
     std::string result(bytes);
     for (char& c : result)
@@ -58,14 +52,6 @@ std::size_t XMLModeParser::plainValueEnd(std::size_t start, char quote) const {
         i += c.length;
     }
     return std::string_view::npos;
-}
-
-void TextRun::literal(std::string_view piece) {
-    if (bytes.empty()) piece = std::string_view(piece).substr(std::min(piece.size(), piece.find_first_not_of(" \t\n\r")));
-    if (piece.empty()) return;
-    bytes.append(piece);
-    const std::size_t last = piece.find_last_not_of(" \t\n\r");
-    if (last != std::string_view::npos) keep = bytes.size() - (piece.size() - 1 - last);
 }
 
 std::size_t XMLModeParser::checkedCharacter() const {
@@ -235,7 +221,8 @@ std::string_view XMLModeParser::readCData() {
     const std::string_view content = text.substr(start, end - start);
     checkText(content);
     position = end + 3;
-    if (content.find('\r') == std::string_view::npos) return content;
+    // A CR in an entity's text came from a character reference: it is a character, not a line end.
+    if (!sources.empty() || content.find('\r') == std::string_view::npos) return content;
     section.clear();
     for (std::size_t i = 0; i < content.size(); ++i) {
         if (content[i] != '\r') {
@@ -277,13 +264,13 @@ void XMLModeParser::readReference(std::size_t openElements) {
         if (!isXmlChar(code)) fail("Character reference to a character that XML does not allow");
         value.clear();
         appendUtf8(value, code);
-        decodedRun.kept(value);
+        addToRun(value, false);
         position = end + 1;
         return;
     }
     if (!isName(body)) fail("Malformed reference: '&' is written &amp;");
     if (const char character = predefinedEntity(body); character != 0) {
-        decodedRun.kept(std::string_view(&character, 1));
+        addToRun(std::string_view(&character, 1), false);
         position = end + 1;
         return;
     }
@@ -306,21 +293,7 @@ void XMLModeParser::leaveEntity(std::size_t openElements) {
 }
 
 void XMLModeParser::readCharacterData() {
-    const auto add = [&](std::string_view piece) {
-        if (sources.empty())
-            decodedRun.literal(piece);
-        else
-            decodedRun.kept(piece);
-    };
-    // Mostly the line end and indentation between two tags, which leave nothing.
-    if (sources.empty() && decodedRun.empty()) {
-        std::size_t end = position;
-        while (end < text.size() && abx::isXmlSpace(text[end])) ++end;
-        if (end < text.size() && text[end] == '<') {
-            position = end;
-            return;
-        }
-    }
+    const bool literal = sources.empty();
     std::size_t start = position;
     for (;;) {
         while (position + 8 <= text.size() && !abx::scan::holdsAny(abx::scan::load(text.data() + position), '<', '&', ']'))
@@ -334,20 +307,17 @@ void XMLModeParser::readCharacterData() {
         if (c == ']') {
             if (startsWith("]]>")) fail("']]>' in text");
             ++position;
-        } else if (c == '\r') {
-            add(text.substr(start, position - start));
-            add("\n");
+        } else if (c == '\r' && literal) {
+            // A line end in the text itself; one in an entity's text is a character reference's.
+            addToRun(text.substr(start, position - start), true);
+            addToRun("\n", false);
             position += position + 1 < text.size() && text[position + 1] == '\n' ? 2 : 1;
             start = position;
         } else {
             position += checkedCharacter();
         }
     }
-    const std::string_view piece = text.substr(start, position - start);
-    if (position < text.size() && text[position] == '<' && sources.empty() && decodedRun.empty())
-        plainRun = trimmedSpace(piece);
-    else
-        add(piece);
+    addToRun(text.substr(start, position - start), literal);
 }
 
 bool XMLModeParser::seen(std::string_view name, const abx::NameKey& key) const {

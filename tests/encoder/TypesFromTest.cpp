@@ -80,7 +80,7 @@ TEST(TypesFrom, TheXmlModeKeepsTheTypesOfDecodedValues) {
     const auto xmlMode = [&](const std::string& text) {
         return vantrel::encodeDocument(text, abx::FromXmlOptions{.xml = true, .typesFrom = original}).joined();
     };
-    const std::string text = "<?xml version=\"1.0\"?>\n<a x=\"1&amp;2\" n=\"5\">t &lt; u\n  <b f=\"0.500000\"/>\n</a>\n";
+    const std::string text = "<?xml version=\"1.0\"?>\n<a x=\"1&amp;2\" n=\"5\">t &lt; u<b f=\"0.500000\"/></a>\n";
     EXPECT_EQ(xmlMode(text), original);
     std::string edited = original;
     edited[31] = 6;  // n="6" is still an INT

@@ -50,14 +50,14 @@ TEST(XMLMode, ReadsWhatAnXmlParserReads) {
         {"<a b='twelve bytes\tthen a tab' c='seventeen bytes &amp; more'/>",
          R"("a"["b"="twelve bytes then a tab" "c"="seventeen bytes & more"])"},
         {"<abcdefgh\xC3\xA9 b='1'/>", R"("abcdefgh\xC3\xA9"["b"="1"])"},
-        {"<a>\r\n\t  <b/>  \r\n  x\r\n  <c/>\n</a>", R"("a"{"b" T"x" "c"})"},
-        // Text: references decoded, CR LF as LF, literal whitespace at the ends trimmed, whitespace
-        // from references kept; CDATA sections exact, line ends normalised.
-        {"<a> x &amp; y&lt;z&gt; </a>", R"("a"{T"x & y<z>"})"},
-        {"<a>&#32;x&#x9;\r\n</a>", R"("a"{T" x\t"})"},
+        {"<a>\r\n\t  <b/>  \r\n  x\r\n  <c/>\n</a>", R"("a"{T"\n\t  " "b" T"  \n  x\n  " "c" T"\n"})"},
+        // Text: references decoded, CR LF as LF, nothing trimmed; CDATA sections exact, line ends
+        // normalised; one run across comments, instructions and sections.
+        {"<a> x &amp; y&lt;z&gt; </a>", R"("a"{T" x & y<z> "})"},
+        {"<a>&#32;x&#x9;\r\n</a>", R"("a"{T" x\t\n"})"},
         {"<a>x\r\ny\rz</a>", R"("a"{T"x\ny\nz"})"},
-        {"<a> \n </a>", R"("a")"},
-        {"<a>x<!-- c -->y<?pi?>z<![CDATA[ <c>\r\n ]]></a>", R"("a"{T"x" #" c " T"y" T"z" C" <c>\n "})"},
+        {"<a> \n </a>", R"("a"{T" \n "})"},
+        {"<a>x<!-- c -->y<?pi?>z<![CDATA[ <c>\r\n ]]></a>", R"("a"{#" c " T"xyz <c>\n "})"},
         {"<a>]] ]></a>", R"("a"{T"]] ]>"})"},
         // Internal entities, also with markup and nested; attribute defaults and types.
         {"<!DOCTYPE a [<!ENTITY e 'v&#233;'>]><a b='[&e;]'>&e;</a>", R"("a"["b"="[v\xC3\xA9]"]{T"v\xC3\xA9"})"},

@@ -187,8 +187,10 @@ with tempfile.TemporaryDirectory() as scratch:
         if back is None:
             failures.append(f"{title}: vantrel --xml refused {text!r}: {error}")
             continue
-        if abx_tree(back, joined=True) != abx_tree(original, joined=True):
-            failures.append(f"{title}: not read back\n  {abx_tree(original, joined=True)}\n  {abx_tree(back, joined=True)}")
+        if expat_tree(text) != abx_tree(original):
+            failures.append(f"{title}: expat reads another tree\n  {abx_tree(original)}\n  {expat_tree(text)}")
+        if abx_tree(back) != abx_tree(original):
+            failures.append(f"{title}: not read back\n  {abx_tree(original)}\n  {abx_tree(back)}")
         again, _ = convert(scratch, PELORIN, back, "--xml")
         if again != text:
             failures.append(f"{title}: not a fixed point\n  {text!r}\n  {again!r}")
