@@ -17,8 +17,7 @@ namespace vantrel {
 // for the format is noted with where it stood, for the error that follows the parse.
 class AbxStreamWriter {
 public:
-    AbxStreamWriter(AbxWriter& destination, std::string_view parsedText, const TextParser& textParser)
-        : writer(destination), document(parsedText), parser(textParser) {}
+    AbxStreamWriter(AbxWriter& destination, const TextParser& textParser) : writer(destination), parser(textParser) {}
 
     std::uint32_t startElement(std::string_view name) {
         const std::uint32_t index = writer.writeStartTag(name);
@@ -69,11 +68,11 @@ public:
 private:
     void noteLimit(std::string_view bytes) {
         if (bytes.size() <= abx::MAX_STRING_LENGTH || firstTooLong) return;
+        const std::string_view document = parser.text();
         firstTooLong = viewsInto(document, bytes) ? static_cast<std::size_t>(bytes.data() - document.data()) : parser.offset();
     }
 
     AbxWriter& writer;
-    std::string_view document;  // the text being parsed
     const TextParser& parser;
     std::optional<std::size_t> firstTooLong;
     std::vector<PlacedText> putBack;

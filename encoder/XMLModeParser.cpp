@@ -1,5 +1,6 @@
 #include "XMLModeParser.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -86,13 +87,20 @@ std::string_view XMLModeParser::readOtherName(const char* malformed) {
 
 void XMLModeParser::readProlog() {
     const auto begins = [&](std::string_view bytes) { return document.starts_with(bytes); };
-    if (begins("\xEF\xBB\xBF")) {
-        position = 3;  // a UTF-8 byte-order mark
-    } else if (begins("\x00\x00\xFE\xFF"sv) || begins("\xFF\xFE\x00\x00"sv) || begins("\x00\x00\x00<"sv) ||
-               begins("<\x00\x00\x00"sv)) {
+    std::size_t markLength = 0;
+    if (begins("\x00\x00\xFE\xFF"sv) || begins("\xFF\xFE\x00\x00"sv) || begins("\x00\x00\x00<"sv) ||
+        begins("<\x00\x00\x00"sv)) {
         failAt(0, "The document is UTF-32. " + conversionAdvice("UTF-32"));
-    } else if (begins("\xFE\xFF") || begins("\xFF\xFE") || begins("\x00<\x00?"sv) || begins("<\x00?\x00"sv)) {
-        failAt(0, "The document is UTF-16. " + conversionAdvice("UTF-16"));
+    } else if (begins("\xEF\xBB\xBF")) {
+        position = 3;  // a UTF-8 byte-order mark
+        marked = true;
+    } else if ((encoding = sniffEncoding(document, markLength)) != InputEncoding::UTF8) {
+        // Read from here on as UTF-8; the byte-order mark is left out, so a second one is a character.
+        marked = markLength > 0;
+        std::string utf8;
+        if (!appendUtf16AsUtf8(document.substr(markLength), encoding == InputEncoding::UTF16BE, utf8))
+            throw parseErrorAt(utf8, utf8.size(), "Bytes that are not UTF-16", true);
+        adopt(std::move(utf8));
     }
     if (startsWith("<?xml") && position + 5 < text.size() && (abx::isXmlSpace(text[position + 5]) || text[position + 5] == '?'))
         readDeclaration();
@@ -147,10 +155,30 @@ void XMLModeParser::readDeclaration() {
     if (!pseudoAttribute("version", version) || version.size() < 3 || !version.starts_with("1.") ||
         version.substr(2).find_first_not_of("0123456789") != std::string_view::npos)
         fail("Malformed XML declaration: version");
-    std::string_view encoding;
-    if (pseudoAttribute("encoding", encoding)) {
-        const std::string name = lowercase(encoding);
-        if (name != "utf-8" && name != "us-ascii" && name != "ascii") fail(conversionAdvice(encoding));
+    std::string_view declared;
+    if (pseudoAttribute("encoding", declared)) {
+        // What the declaration names must be what the bytes show.
+        const std::string name = lowercase(declared);
+        const bool utf16 = encoding != InputEncoding::UTF8;
+        const auto disagrees = [&](const char* shown) {
+            fail("The declaration names the encoding " + std::string(declared) + ", but the document is " + shown);
+        };
+        if (name == "utf-16" || name == "utf-16be" || name == "utf-16le") {
+            if (!utf16) disagrees(marked ? "UTF-8 (it begins with a UTF-8 byte-order mark)" : "not UTF-16");
+            if (name == "utf-16be" && encoding != InputEncoding::UTF16BE) disagrees("UTF-16LE");
+            if (name == "utf-16le" && encoding != InputEncoding::UTF16LE) disagrees("UTF-16BE");
+        } else if (name == "utf-8" || name == "us-ascii" || name == "ascii" || name == "iso-8859-1") {
+            if (utf16) disagrees("UTF-16");
+            if (name == "iso-8859-1" && marked) disagrees("UTF-8 (it begins with a UTF-8 byte-order mark)");
+            if (name == "iso-8859-1") adopt(latin1AsUtf8(document));  // the declaration is ASCII: offsets stay
+            if (name == "us-ascii" || name == "ascii") {
+                const auto high = std::find_if(document.begin(), document.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+                if (high != document.end())
+                    failAt(static_cast<std::size_t>(high - document.begin()), "Byte that is not US-ASCII, the declared encoding");
+            }
+        } else {
+            fail(conversionAdvice(declared));
+        }
     }
     std::string_view standalone;
     if (pseudoAttribute("standalone", standalone)) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DocumentType.h"
+#include "InputEncoding.h"
 #include "NameHash.h"
 #include "TextPosition.h"
 #include "XMLCharacters.h"
@@ -39,13 +40,16 @@ public:
     // point into the text, into the entities' replacement texts (which live as long as the parser)
     // or, for decoded values and text, into a buffer that the next event reuses. Throws
     // abx::ParseError, naming the line and column, for a document that is not well formed and for
-    // what the parser does not read: another encoding than UTF-8, an external entity.
+    // what the parser does not read: an encoding other than UTF-8, UTF-16, ISO-8859-1 and
+    // US-ASCII, an external entity. Offsets are into parsedText().
     template <typename Sink>
     void parseInto(Sink& sink);
 
     // The offset in the document of the next byte to read (of the outermost entity reference
     // while an entity's text is read).
     std::size_t offset() const { return sources.empty() ? position : sources.front().position; }
+    // The document as it is read: the input, or its UTF-8 form when it is in another encoding.
+    std::string_view parsedText() const { return document; }
 
 private:
     enum class XMLSpace : std::uint8_t { INHERITED, DEFAULT, PRESERVE };
@@ -189,8 +193,18 @@ private:
     template <typename Sink>
     void flushRun(Sink& sink, OpenElement& element, bool atEnd);
 
+    // Reads the document from `utf8`, what the input's bytes are in UTF-8, from the same offset.
+    void adopt(std::string utf8) {
+        converted = std::move(utf8);
+        document = text = converted;
+        doctype = DocumentType(document);
+    }
+
+    std::string converted;  // the document in UTF-8, when its bytes are in another encoding
     std::string_view document;
     std::string_view text;  // the document, or the replacement text of the entity being read
+    InputEncoding encoding = InputEncoding::UTF8;  // of the input's bytes
+    bool marked = false;                           // they begin with a byte-order mark
     std::size_t position = 0;
     std::vector<Source> sources;  // entities being read in content, the innermost last
     DocumentType doctype;

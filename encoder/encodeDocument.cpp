@@ -23,11 +23,11 @@ std::vector<PlacedText> encodeWith(std::string_view text, bool xml, AbxWriter& w
     TextParser parser(text, xml);
     if (passed) parser.whenPassed(passed);
     writer.startDocument();
-    AbxStreamWriter tokens(writer, text, parser);
+    AbxStreamWriter tokens(writer, parser);
     parser.parseInto(tokens);
     // Raised once the whole text has parsed, so that a parse error further on is the one reported.
     if (const std::optional<std::size_t> at = tokens.tooLongAt())
-        throw parseErrorAt(text, *at, "String longer than 65535 bytes", xml);
+        throw parseErrorAt(parser.text(), *at, "String longer than 65535 bytes", xml);
     writer.endDocument();
     return std::move(tokens.runsPutBack());
 }
