@@ -92,7 +92,7 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
             return;
         }
         text.clear();
-        otherText = false;
+        if constexpr (IN_PLACE) otherText = false;
         if (repeats) attributes.clear();
     };
     const auto completeStart = [&](std::string_view nameText, bool hasChildren) {

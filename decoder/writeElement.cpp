@@ -65,52 +65,33 @@ public:
 
     void startTag(std::string_view name, std::uint32_t nameIndex, std::size_t depth);
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
-        const std::string_view name = document.name(nameIndex);
-        writeAttribute(name, type, value, xmlMode, out);
-        if (xmlMode && name == "xml:space")
-            space = value == "preserve" ? Space::PRESERVE : value == "default" ? Space::DEFAULT : Space::INHERITED;
+        writeAttribute(document.name(nameIndex), type, value, xmlMode, out);
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth);
     void endTag(std::string_view name, std::size_t depth);
 
-    // The XML mode, with the text in place (see streamDocument).
-    void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
-    void text(std::string_view piece) {
-        if (open.back().keepsText) appendEscapedRun(piece, out);  // else whitespace between elements: layout
+    // Everything before the start tag about to be written has been written; what is still ahead
+    // is read from here on.
+    void release() {
+        if (const std::size_t offset = document.reader.offset(); offset >= nextRelease && releaseBefore) {
+            releaseBefore(offset);
+            nextRelease = offset + RELEASE_STEP;
+        }
     }
 
 private:
     static constexpr std::size_t RELEASE_STEP = std::size_t{4} << 20;
-    static constexpr std::size_t NOT_INLINE = SIZE_MAX;
-    enum class Space : std::uint8_t { INHERITED, DEFAULT, PRESERVE };
 
     const CheckedDocument& document;
     TextOutput& out;
     bool xmlMode;
     const ReleaseBefore& releaseBefore;
     std::size_t nextRelease = RELEASE_STEP;  // the offset from which releaseBefore is called next
-    // The XML mode: an element with text among its children, and all inside it, is written as it
-    // stands, with no line ends or indentation added.
-    std::size_t inlineFrom = NOT_INLINE;  // the depth of the outermost such element that is open
-    Space space = Space::INHERITED;       // the xml:space attribute of the start tag being written
-    struct Open {
-        bool preserve;   // xml:space="preserve" holds
-        bool keepsText;  // it has text other than whitespace, or preserves it
-    };
-    std::vector<Open> open;  // the open elements that have children, innermost last
 };
 
 void ElementWriter::startTag(std::string_view name, std::uint32_t, std::size_t depth) {
-    // Everything before the start tag has been written; what is still ahead is read from here on.
-    if (const std::size_t offset = document.reader.offset(); offset >= nextRelease && releaseBefore) {
-        releaseBefore(offset);
-        nextRelease = offset + RELEASE_STEP;
-    }
-    if (inlineFrom != NOT_INLINE)
-        out.appendIndented(0, "<", name, {});
-    else
-        out.appendIndented(2 * depth, "<", name, {});
-    space = Space::INHERITED;
+    release();
+    out.appendIndented(2 * depth, "<", name, {});
 }
 
 // Ends the start tag, and for an element without children the whole element.
@@ -133,30 +114,65 @@ void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bo
 }
 
 void ElementWriter::endTag(std::string_view name, std::size_t depth) {
-    if (!xmlMode) {
-        out.appendIndented(2 * depth, "</", name, ">\n");
-        return;
-    }
-    open.pop_back();
-    if (inlineFrom == NOT_INLINE)
-        out.appendIndented(2 * depth, "</", name, ">\n");
-    else
-        out.appendIndented(0, "</", name, depth == inlineFrom ? ">\n" : ">");
-    if (depth == inlineFrom) inlineFrom = NOT_INLINE;
+    out.appendIndented(2 * depth, "</", name, ">\n");
 }
 
-void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth,
-                                bool hasOtherText) {
-    const bool inside = inlineFrom != NOT_INLINE;  // an element around it is written as it stands
-    const char* const lineEnd = inside ? "" : "\n";
+// Receives the elements of streamDocument with their text in place and writes them in the XML
+// mode: an element with text among its children, and all inside it, as it stands, with no line
+// ends or indentation added; any other element as ElementWriter writes it.
+class MixedContentWriter {
+public:
+    MixedContentWriter(ElementWriter& writer, const CheckedDocument& source, TextOutput& destination)
+        : elements(writer), document(source), out(destination) {}
+
+    void startTag(std::string_view name, std::uint32_t, std::size_t depth) {
+        elements.release();
+        out.appendIndented(inlineFrom == NOT_INLINE ? 2 * depth : 0, "<", name, {});
+        space = Space::INHERITED;
+    }
+    void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
+        elements.attribute(nameIndex, type, value);
+        if (const std::string_view name = document.name(nameIndex); name.size() == 9 && name == "xml:space") noteSpace(value);
+    }
+    void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
+    void text(std::string_view piece) {
+        if (open.back().keepsText) appendEscapedRun(piece, out);  // else whitespace between elements: layout
+    }
+    void endTag(std::string_view name, std::size_t depth);
+
+private:
+    static constexpr std::size_t NOT_INLINE = SIZE_MAX;
+    enum class Space : std::uint8_t { INHERITED, DEFAULT, PRESERVE };
+    void noteSpace(std::string_view value) {
+        space = value == "preserve" ? Space::PRESERVE : value == "default" ? Space::DEFAULT : Space::INHERITED;
+    }
+
+    struct Open {
+        bool preserve;   // xml:space="preserve" holds
+        bool keepsText;  // it has text other than whitespace, or preserves it
+    };
+
+    ElementWriter& elements;
+    const CheckedDocument& document;
+    TextOutput& out;
+    std::size_t inlineFrom = NOT_INLINE;  // the depth of the outermost element written as it stands
+    Space space = Space::INHERITED;       // the xml:space attribute of the start tag being written
+    std::vector<Open> open;               // the open elements that have children, innermost last
+};
+
+void MixedContentWriter::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth,
+                                     bool hasOtherText) {
+    const bool inside = inlineFrom != NOT_INLINE;
     if (!hasChildren) {
-        if (text.empty()) {
-            out.append(inside ? "/>" : "/>\n");
-            return;
+        if (!inside) {
+            elements.startTagEnd(name, text, false, depth);
+        } else if (text.empty()) {
+            out.append("/>");
+        } else {
+            out.append(">");
+            appendEscapedText(text, out);
+            out.appendIndented(0, "</", name, ">");
         }
-        out.append(">");
-        appendEscapedText(text, out);
-        out.appendIndented(0, "</", name, inside ? ">" : ">\n");
         return;
     }
     const bool preserve = space == Space::PRESERVE || (space == Space::INHERITED && !open.empty() && open.back().preserve);
@@ -166,19 +182,28 @@ void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bo
     if (keepsText) {
         if (!inside) inlineFrom = depth;
         appendEscapedRun(text, out);
-        return;
+    } else if (!inside) {
+        out.append("\n");  // only elements and layout inside
     }
-    out.append(lineEnd);  // only elements and layout inside
+}
+
+void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
+    open.pop_back();
+    const bool inside = inlineFrom != NOT_INLINE && depth != inlineFrom;
+    out.appendIndented(inlineFrom == NOT_INLINE ? 2 * depth : 0, "</", name, inside ? ">" : ">\n");
+    if (depth == inlineFrom) inlineFrom = NOT_INLINE;
 }
 
 }  // namespace
 
 void writeElements(CheckedDocument& document, TextOutput& out, bool xml, const ReleaseBefore& releaseBefore) {
     ElementWriter writer(document, out, xml, releaseBefore);
-    if (xml)
-        streamDocument<ElementWriter, true>(document, writer);
-    else
-        streamDocument(document, writer);
+    if (xml) {
+        MixedContentWriter mixed(writer, document, out);
+        streamDocument<MixedContentWriter, true>(document, mixed);
+        return;
+    }
+    streamDocument(document, writer);
 }
 
 }  // namespace pelorin
