@@ -67,7 +67,9 @@ public:
 
 private:
     void noteLimit(std::string_view bytes) {
-        if (bytes.size() <= abx::MAX_STRING_LENGTH || firstTooLong) return;
+        if (bytes.size() > abx::MAX_STRING_LENGTH && !firstTooLong) noteTooLong(bytes);
+    }
+    void noteTooLong(std::string_view bytes) {
         const std::string_view document = parser.text();
         firstTooLong = viewsInto(document, bytes) ? static_cast<std::size_t>(bytes.data() - document.data()) : parser.offset();
     }

@@ -322,6 +322,17 @@ void XMLModeParser::leaveEntity(std::size_t openElements) {
 
 void XMLModeParser::readCharacterData() {
     const bool literal = sources.empty();
+    // Mostly the line end and indentation between two tags.
+    if (literal && plainRun.empty() && decodedRun.empty()) {
+        std::size_t end = position;
+        while (end < text.size() && (text[end] == ' ' || text[end] == '\n' || text[end] == '\t')) ++end;
+        if (end < text.size() && text[end] == '<' && end > position) {
+            plainRun = text.substr(position, end - position);
+            runBlank = true;
+            position = end;
+            return;
+        }
+    }
     std::size_t start = position;
     for (;;) {
         while (position + 8 <= text.size() && !abx::scan::holdsAny(abx::scan::load(text.data() + position), '<', '&', ']'))
@@ -346,6 +357,11 @@ void XMLModeParser::readCharacterData() {
         }
     }
     addToRun(text.substr(start, position - start), literal);
+}
+
+void XMLModeParser::noteSpaceAttribute(OpenElement& element, std::string_view name, std::string_view value) {
+    if (name == "xml:space")
+        element.space = value == "preserve" ? XMLSpace::PRESERVE : value == "default" ? XMLSpace::DEFAULT : XMLSpace::INHERITED;
 }
 
 bool XMLModeParser::seen(std::string_view name, const abx::NameKey& key) const {

@@ -65,8 +65,9 @@ private:
     // A run of whitespace between two children of an element not known yet to have other text.
     struct HeldRun {
         std::uint64_t place;
-        std::string_view view;  // of the document, or empty for a run kept in `bytes`
-        std::string bytes;
+        std::string_view view;  // of the document, or empty for a run copied to heldCopies
+        std::size_t copyAt;     // heldCopies' size when it was held
+        std::size_t length;
     };
 
     // Bytes at which the scan of character data stops: markup, references, "]]>", CR (a line
@@ -168,9 +169,10 @@ private:
     template <typename Sink>
     OpenElement readStartTag(Sink& sink, bool& closed);
     static void noteSpace(OpenElement& element, std::string_view name, std::string_view value) {
-        if (name == "xml:space")
-            element.space = value == "preserve" ? XMLSpace::PRESERVE : value == "default" ? XMLSpace::DEFAULT : XMLSpace::INHERITED;
+        if (name.size() == 9) [[unlikely]]
+            noteSpaceAttribute(element, name, value);
     }
+    static void noteSpaceAttribute(OpenElement& element, std::string_view name, std::string_view value);
     // Settles what the element's xml:space is, from its own attribute or from its parent.
     static void settleSpace(OpenElement& element, const OpenElement* parent) {
         if (element.space == XMLSpace::INHERITED) element.space = parent != nullptr ? parent->space : XMLSpace::DEFAULT;
@@ -192,6 +194,11 @@ private:
     // Ends the run at a start tag (`atEnd` false) or at the end tag of the element that holds it.
     template <typename Sink>
     void flushRun(Sink& sink, OpenElement& element, bool atEnd);
+    void dropHeld(const OpenElement& element) {
+        if (held.size() == element.firstHeld) return;
+        heldCopies.resize(held[element.firstHeld].copyAt);
+        held.resize(element.firstHeld);
+    }
 
     // Reads the document from `utf8`, what the input's bytes are in UTF-8, from the same offset.
     void adopt(std::string utf8) {
@@ -211,6 +218,8 @@ private:
     std::string decodedRun;       // the run being read, when it needs decoding
     std::string_view plainRun;    // or the run, when it stands whole and unchanged in the document
     std::vector<HeldRun> held;    // runs held back by the open elements, the innermost's last
+    std::string heldCopies;       // the bytes of those that are not views of the document, in order
+    bool runBlank = false;        // the run is known to be whitespace only
     std::string value;            // the decoded value of the attribute being read
     std::string section;          // a CDATA section whose line ends were normalised
     // The names of the attributes of the tag being read, with their keys, which tell names of up
@@ -280,32 +289,30 @@ template <typename Sink>
 void XMLModeParser::flushRun(Sink& sink, OpenElement& element, bool atEnd) {
     const std::string_view run = plainRun.empty() ? std::string_view(decodedRun) : plainRun;
     if (!run.empty()) {
-        const bool blank = std::all_of(run.begin(), run.end(), abx::isXmlSpace);
+        const bool blank = runBlank || std::all_of(run.begin(), run.end(), abx::isXmlSpace);
         if (!blank && !element.keepsAll) {
             // The whitespace held back between its children is text after all.
             element.keepsAll = true;
             for (std::size_t i = element.firstHeld; i < held.size(); ++i)
-                sink.insertText(held[i].place, held[i].view.empty() ? std::string_view(held[i].bytes) : held[i].view);
-            held.resize(element.firstHeld);
+                sink.insertText(held[i].place,
+                                held[i].view.empty() ? std::string_view(heldCopies).substr(held[i].copyAt, held[i].length) : held[i].view);
+            dropHeld(element);
         }
         if (element.keepsAll || (atEnd && !element.hasChild)) {
             sink.text(run);
         } else if (!atEnd) {
             // Layout unless the element turns out to have other text.
-            HeldRun& kept = held.emplace_back();
-            kept.place = sink.textPlace();
-            if (!plainRun.empty())
-                kept.view = plainRun;
-            else
-                kept.bytes = run;
+            held.push_back({sink.textPlace(), plainRun, heldCopies.size(), run.size()});
+            if (plainRun.empty()) heldCopies.append(run);
         }
     }
     if (atEnd)
-        held.resize(element.firstHeld);  // whitespace between children only: layout
+        dropHeld(element);  // whitespace between children only: layout
     else
         element.hasChild = true;
     plainRun = {};
     decodedRun.clear();
+    runBlank = false;
 }
 
 template <typename Sink>
