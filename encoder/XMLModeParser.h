@@ -43,6 +43,7 @@ public:
     // what the parser does not read: an encoding other than UTF-8, UTF-16, ISO-8859-1 and
     // US-ASCII, an external entity. Offsets are into parsedText().
     template <typename Sink>
+        requires PlacesText<Sink>
     void parseInto(Sink& sink);
 
     // The offset in the document of the next byte to read (of the outermost entity reference
@@ -169,7 +170,7 @@ private:
     template <typename Sink>
     OpenElement readStartTag(Sink& sink, bool& closed);
     static void noteSpace(OpenElement& element, std::string_view name, std::string_view value) {
-        if (name.size() == 9) [[unlikely]]
+        if (name.size() == std::string_view("xml:space").size()) [[unlikely]]
             noteSpaceAttribute(element, name, value);
     }
     static void noteSpaceAttribute(OpenElement& element, std::string_view name, std::string_view value);
@@ -181,6 +182,7 @@ private:
     // Adds a piece of character data to the run being read; `lasting`: a view of the document.
     void addToRun(std::string_view piece, bool lasting) {
         if (piece.empty()) return;
+        runBlank = false;  // no longer only the indentation that readCharacterData found
         if (plainRun.empty() && decodedRun.empty() && lasting) {
             plainRun = piece;  // a view of the document, until a second piece comes
             return;
@@ -316,6 +318,7 @@ void XMLModeParser::flushRun(Sink& sink, OpenElement& element, bool atEnd) {
 }
 
 template <typename Sink>
+    requires PlacesText<Sink>
 void XMLModeParser::parseInto(Sink& sink) {
     readProlog();
     bool closed = false;

@@ -81,7 +81,7 @@ EncodedStream encodeMatched(std::string_view text, std::string_view typesFrom, b
     const std::vector<ElementMatch> matches = matchElements(recorded, original);
     AbxWriter writer;
     writer.startDocument();
-    writeWithTypes(recorded, original, matches, writer);
+    writeWithTypes(recorded, original, matches, writer, xml);
     writer.endDocument();
     return writer.release();
 }

@@ -87,6 +87,16 @@ TEST(TypesFrom, TheXmlModeKeepsTheTypesOfDecodedValues) {
     EXPECT_EQ(xmlMode("<a x='1&#38;2' n='6'>t &lt; u<b f='0.500000'/></a>"), edited);
 }
 
+// The XML mode's text shows the whitespace among the children of an element with text: when that
+// text is edited, the whitespace is the text's, not written a second time from the original.
+TEST(TypesFrom, TheXmlModeKeepsTheWhitespaceOfMixedContentOnce) {
+    const abx::FromXmlOptions xml{.xml = true, .typesFrom = {}};
+    const std::string original = vantrel::encodeDocument("<r n='1'><p>a<b/> <c/>x</p></r>", xml).joined();
+    const std::string edited = vantrel::encodeDocument("<r n='2'><p>a<b/> <c/>y</p></r>", xml).joined();
+    EXPECT_EQ(vantrel::encodeDocument("<r n='2'><p>a<b/> <c/>y</p></r>", abx::FromXmlOptions{.xml = true, .typesFrom = original}).joined(),
+              edited);
+}
+
 TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {
     const std::pair<const char*, const char*> cases[] = {
         {"41 42 58", "Invalid magic number"},

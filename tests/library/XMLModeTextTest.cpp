@@ -24,6 +24,7 @@ TEST(XMLModeText, EachRunStandsWhereItIs) {
         {"<p>Hello <b>big</b> world</p>", "<p>Hello <b>big</b> world</p>\n"},
         {"<p>\n  <b>x</b> tail\n</p>", "<p>\n  <b>x</b> tail\n</p>\n"},
         {"<p>t<q> <r/> </q></p>", "<p>t<q><r/></q></p>\n"},
+        {"<r>\n  <!-- c -->x<b/></r>", "<r>\n  x<b/></r>\n"},
         {"<xsl:text>Bundle-Name: </xsl:text>", "<xsl:text>Bundle-Name:&#x20;</xsl:text>\n"},
         // An element's only text is kept when it is whitespace.
         {"<r><t>&#10;</t><x> </x><y>&#13;</y></r>", "<r>\n  <t>&#xA;</t>\n  <x>&#x20;</x>\n  <y>&#xD;</y>\n</r>\n"},
