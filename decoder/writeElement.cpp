@@ -132,7 +132,7 @@ public:
     }
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
         elements.attribute(nameIndex, type, value);
-        if (const std::string_view name = document.name(nameIndex); name.size() == 9 && name == "xml:space") noteSpace(value);
+        if (const std::string_view name = document.name(nameIndex); name.size() == SPACE.size() && name == SPACE) noteSpace(value);
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
     void text(std::string_view piece) {
@@ -142,6 +142,7 @@ public:
 
 private:
     static constexpr std::size_t NOT_INLINE = SIZE_MAX;
+    static constexpr std::string_view SPACE = "xml:space";
     enum class Space : std::uint8_t { INHERITED, DEFAULT, PRESERVE };
     void noteSpace(std::string_view value) {
         space = value == "preserve" ? Space::PRESERVE : value == "default" ? Space::DEFAULT : Space::INHERITED;
