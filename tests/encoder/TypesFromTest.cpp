@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "TestSupport.h"
 #include "abxErrors.h"
@@ -91,10 +92,14 @@ TEST(TypesFrom, TheXmlModeKeepsTheTypesOfDecodedValues) {
 // text is edited, the whitespace is the text's, not written a second time from the original.
 TEST(TypesFrom, TheXmlModeKeepsTheWhitespaceOfMixedContentOnce) {
     const abx::FromXmlOptions xml{.xml = true, .typesFrom = {}};
-    const std::string original = vantrel::encodeDocument("<r n='1'><p>a<b/> <c/>x</p></r>", xml).joined();
-    const std::string edited = vantrel::encodeDocument("<r n='2'><p>a<b/> <c/>y</p></r>", xml).joined();
-    EXPECT_EQ(vantrel::encodeDocument("<r n='2'><p>a<b/> <c/>y</p></r>", abx::FromXmlOptions{.xml = true, .typesFrom = original}).joined(),
-              edited);
+    // The second: whitespace before the first child that turns out to be text, put back in place.
+    for (const auto& [before, after] : {std::pair{"<r n='1'><p>a<b/> <c/>x</p></r>", "<r n='2'><p>a<b/> <c/>y</p></r>"},
+                                        std::pair{"<r n='1'><p>\n  <b/> x\n</p></r>", "<r n='2'><p>\n  <b/> y\n</p></r>"}}) {
+        SCOPED_TRACE(after);
+        const std::string original = vantrel::encodeDocument(before, xml).joined();
+        EXPECT_EQ(vantrel::encodeDocument(after, abx::FromXmlOptions{.xml = true, .typesFrom = original}).joined(),
+                  vantrel::encodeDocument(after, xml).joined());
+    }
 }
 
 TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {
