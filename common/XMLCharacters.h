@@ -2,6 +2,7 @@
 // name, and the UTF-8 form of a code point; for vantrel's XML mode and what pelorin's writes.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -140,17 +141,20 @@ inline void appendUtf8(std::string& out, char32_t c) {
 }
 
 // The code point that a character reference's body ("#233" or "#xE9", between '&' and ';')
-// names; 0 for a body that is not a character reference.
+// names, with any number of leading zeros; 0 for a body that is not a character reference, and
+// BEYOND_UNICODE for one that names no character.
+inline constexpr char32_t BEYOND_UNICODE = 0x110000;
 inline char32_t characterReference(std::string_view body) {
     const bool hex = body.starts_with("#x");
     const std::string_view digits = body.substr(hex ? 2 : 1);
-    if (!body.starts_with('#') || digits.empty() || digits.size() > 8) return 0;
+    if (!body.starts_with('#') || digits.empty()) return 0;
     char32_t code = 0;
     for (const char d : digits) {
         const char lower = static_cast<char>(d | 0x20);
         if (d >= '0' && d <= '9') code = code * (hex ? 16 : 10) + static_cast<char32_t>(d - '0');
         else if (hex && lower >= 'a' && lower <= 'f') code = code * 16 + static_cast<char32_t>(lower - 'a' + 10);
         else return 0;
+        code = std::min(code, BEYOND_UNICODE);  // saturates, so that no count of digits overflows
     }
     return code;
 }

@@ -126,6 +126,8 @@ void checkXmlCarries(CheckedDocument& document) {
 
 void appendEscapedValue(std::string_view value, TextOutput& out) { appendEscaped(value, VALUE_ESCAPES, "&<\"", out); }
 
+void appendEscapedRun(std::string_view run, TextOutput& out) { appendEscaped(run, TEXT_ESCAPES, "&<>", out); }
+
 void appendEscapedText(std::string_view text, TextOutput& out) {
     std::size_t begin = 0;
     std::size_t end = text.size();

@@ -20,7 +20,11 @@ void appendEscapedValue(std::string_view value, TextOutput& out);
 
 // Writes character data: '&', '<' and '>' as entity references, CR as a character reference (a
 // parser reads a CR written as it is as LF), and whitespace at either end as character references,
-// which vantrel --xml keeps when it trims the text.
+// which tools that trim or reindent an element's only text leave alone.
 void appendEscapedText(std::string_view text, TextOutput& out);
+
+// Writes a run of text among an element's children: as appendEscapedText, but whitespace at either
+// end as it is.
+void appendEscapedRun(std::string_view run, TextOutput& out);
 
 }  // namespace pelorin

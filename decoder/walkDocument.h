@@ -40,7 +40,13 @@ struct ElementStart {
 // gathered up to its first child or its END_TAG, and those of an element whose content comes
 // after its first child were gathered by the first pass (CheckedDocument::late). Only the views
 // of an element's text pieces are held until its start tag is complete.
-template <typename Receiver>
+//
+// With IN_PLACE, every piece of text stands where it is among the children instead:
+//   receiver.startTagEnd(name, text, hasChildren, depth, hasOtherText)   `text` is the pieces
+//       before its first child, whitespace too; hasOtherText whether any piece of the element,
+//       before or after its children, is not all whitespace
+//   receiver.text(piece)   each piece after the start tag is complete, in order
+template <typename Receiver, bool IN_PLACE = false>
 void streamDocument(CheckedDocument& document, Receiver& receiver) {
     using abx::DataType;
     using abx::TokenKind;
@@ -58,6 +64,7 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
     std::vector<Open> open;
     ElementAttributes attributes;  // of the innermost element while it is gathered
     JoinedText text;  // of the innermost element while its start tag is still to come
+    bool otherText = false;  // with IN_PLACE: a piece of it is not all whitespace
     Ordinal nextOrdinal = 0;
     auto nextLate = document.late.begin();
     auto nextRepeating = document.repeating.begin();
@@ -76,11 +83,16 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
         receiver.startTag(nameText, name, depth);
         if (late) {
             for (const Attribute& attribute : nextLate->attributes.attributes()) handAttribute(attribute);
-            receiver.startTagEnd(nameText, nextLate->text.view(), true, depth);
+            // The first pass joined the pieces that are not all whitespace; in place, they come later.
+            if constexpr (IN_PLACE)
+                receiver.startTagEnd(nameText, {}, true, depth, nextLate->text.size() > 0);
+            else
+                receiver.startTagEnd(nameText, nextLate->text.view(), true, depth);
             ++nextLate;
             return;
         }
         text.clear();
+        if constexpr (IN_PLACE) otherText = false;
         if (repeats) attributes.clear();
     };
     const auto completeStart = [&](std::string_view nameText, bool hasChildren) {
@@ -88,7 +100,10 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
         element.started = true;
         if (element.gathered)
             for (const Attribute& attribute : attributes.attributes()) handAttribute(attribute);
-        receiver.startTagEnd(nameText, text.text(), hasChildren, open.size() - 1);
+        if constexpr (IN_PLACE)
+            receiver.startTagEnd(nameText, text.text(), hasChildren, open.size() - 1, otherText);
+        else
+            receiver.startTagEnd(nameText, text.text(), hasChildren, open.size() - 1);
     };
     // The first pass found the stream whole, so every END_TAG and ATTRIBUTE has an element to
     // belong to, unless the bytes have changed since (another process wrote to the file): then
@@ -148,7 +163,17 @@ void streamDocument(CheckedDocument& document, Receiver& receiver) {
             break;
         case TokenKind::TEXT: {
             const std::string_view piece = reader.readString();
-            if (!open.empty() && !open.back().started && !abx::isBlank(piece)) text.add(piece);
+            if constexpr (IN_PLACE) {
+                if (open.empty()) break;  // whitespace outside the root
+                if (open.back().started) {
+                    receiver.text(piece);
+                } else {
+                    text.add(piece);
+                    if (!abx::isBlank(piece)) otherText = true;
+                }
+            } else if (!open.empty() && !open.back().started && !abx::isBlank(piece)) {
+                text.add(piece);
+            }
             break;
         }
         default: reader.skipPayload(type);

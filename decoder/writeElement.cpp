@@ -1,6 +1,8 @@
 #include "writeElement.h"
 
+#include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "XMLByteClasses.h"
 #include "escapeXml.h"
@@ -68,6 +70,15 @@ public:
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth);
     void endTag(std::string_view name, std::size_t depth);
 
+    // Everything before the start tag about to be written has been written; what is still ahead
+    // is read from here on.
+    void release() {
+        if (const std::size_t offset = document.reader.offset(); offset >= nextRelease && releaseBefore) {
+            releaseBefore(offset);
+            nextRelease = offset + RELEASE_STEP;
+        }
+    }
+
 private:
     static constexpr std::size_t RELEASE_STEP = std::size_t{4} << 20;
 
@@ -79,11 +90,7 @@ private:
 };
 
 void ElementWriter::startTag(std::string_view name, std::uint32_t, std::size_t depth) {
-    // Everything before the start tag has been written; what is still ahead is read from here on.
-    if (const std::size_t offset = document.reader.offset(); offset >= nextRelease && releaseBefore) {
-        releaseBefore(offset);
-        nextRelease = offset + RELEASE_STEP;
-    }
+    release();
     out.appendIndented(2 * depth, "<", name, {});
 }
 
@@ -110,10 +117,93 @@ void ElementWriter::endTag(std::string_view name, std::size_t depth) {
     out.appendIndented(2 * depth, "</", name, ">\n");
 }
 
+// Receives the elements of streamDocument with their text in place and writes them in the XML
+// mode: an element with text among its children, and all inside it, as it stands, with no line
+// ends or indentation added; any other element as ElementWriter writes it.
+class MixedContentWriter {
+public:
+    MixedContentWriter(ElementWriter& writer, const CheckedDocument& source, TextOutput& destination)
+        : elements(writer), document(source), out(destination) {}
+
+    void startTag(std::string_view name, std::uint32_t, std::size_t depth) {
+        elements.release();
+        out.appendIndented(inlineFrom == NOT_INLINE ? 2 * depth : 0, "<", name, {});
+        space = Space::INHERITED;
+    }
+    void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
+        elements.attribute(nameIndex, type, value);
+        if (const std::string_view name = document.name(nameIndex); name.size() == SPACE.size() && name == SPACE) noteSpace(value);
+    }
+    void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
+    void text(std::string_view piece) {
+        if (open.back().keepsText) appendEscapedRun(piece, out);  // else whitespace between elements: layout
+    }
+    void endTag(std::string_view name, std::size_t depth);
+
+private:
+    static constexpr std::size_t NOT_INLINE = SIZE_MAX;
+    static constexpr std::string_view SPACE = "xml:space";
+    enum class Space : std::uint8_t { INHERITED, DEFAULT, PRESERVE };
+    void noteSpace(std::string_view value) {
+        space = value == "preserve" ? Space::PRESERVE : value == "default" ? Space::DEFAULT : Space::INHERITED;
+    }
+
+    struct Open {
+        bool preserve;   // xml:space="preserve" holds
+        bool keepsText;  // it has text other than whitespace, or preserves it
+    };
+
+    ElementWriter& elements;
+    const CheckedDocument& document;
+    TextOutput& out;
+    std::size_t inlineFrom = NOT_INLINE;  // the depth of the outermost element written as it stands
+    Space space = Space::INHERITED;       // the xml:space attribute of the start tag being written
+    std::vector<Open> open;               // the open elements that have children, innermost last
+};
+
+void MixedContentWriter::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth,
+                                     bool hasOtherText) {
+    const bool inside = inlineFrom != NOT_INLINE;
+    if (!hasChildren) {
+        if (!inside) {
+            elements.startTagEnd(name, text, false, depth);
+        } else if (text.empty()) {
+            out.append("/>");
+        } else {
+            out.append(">");
+            appendEscapedText(text, out);
+            out.appendIndented(0, "</", name, ">");
+        }
+        return;
+    }
+    const bool preserve = space == Space::PRESERVE || (space == Space::INHERITED && !open.empty() && open.back().preserve);
+    const bool keepsText = hasOtherText || preserve;
+    open.push_back({preserve, keepsText});
+    out.append(">");
+    if (keepsText) {
+        if (!inside) inlineFrom = depth;
+        appendEscapedRun(text, out);
+    } else if (!inside) {
+        out.append("\n");  // only elements and layout inside
+    }
+}
+
+void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
+    open.pop_back();
+    const bool inside = inlineFrom != NOT_INLINE && depth != inlineFrom;
+    out.appendIndented(inlineFrom == NOT_INLINE ? 2 * depth : 0, "</", name, inside ? ">" : ">\n");
+    if (depth == inlineFrom) inlineFrom = NOT_INLINE;
+}
+
 }  // namespace
 
 void writeElements(CheckedDocument& document, TextOutput& out, bool xml, const ReleaseBefore& releaseBefore) {
     ElementWriter writer(document, out, xml, releaseBefore);
+    if (xml) {
+        MixedContentWriter mixed(writer, document, out);
+        streamDocument<MixedContentWriter, true>(document, mixed);
+        return;
+    }
     streamDocument(document, writer);
 }
 

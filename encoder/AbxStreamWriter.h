@@ -3,10 +3,12 @@
 
 #include "AbxWriter.h"
 #include "TextParser.h"
+#include "insertTexts.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 namespace vantrel {
 
@@ -15,8 +17,7 @@ namespace vantrel {
 // for the format is noted with where it stood, for the error that follows the parse.
 class AbxStreamWriter {
 public:
-    AbxStreamWriter(AbxWriter& destination, std::string_view parsedText, const TextParser& textParser)
-        : writer(destination), document(parsedText), parser(textParser) {}
+    AbxStreamWriter(AbxWriter& destination, const TextParser& textParser) : writer(destination), parser(textParser) {}
 
     std::uint32_t startElement(std::string_view name) {
         const std::uint32_t index = writer.writeStartTag(name);
@@ -42,11 +43,18 @@ public:
         writer.writeGuessedAttribute(value);
         noteLimit(value);
     }
-    // Trimmed runs are never empty and never all whitespace.
     void text(std::string_view run) {
         writer.writeText(run);
         noteLimit(run);
     }
+    // Runs put back are kept until the stream is complete (see runsPutBack).
+    std::uint64_t textPlace() const { return writer.size(); }
+    void insertText(std::uint64_t place, std::string_view run) {
+        noteLimit(run);
+        if (run.size() <= abx::MAX_STRING_LENGTH) putBack.push_back({place, std::string(run)});
+    }
+    // The runs put back, for insertTexts once the writer's stream is complete.
+    std::vector<PlacedText>& runsPutBack() { return putBack; }
     // The section's bytes are character data, kept exactly; the format has no CDATA token.
     void cdata(std::string_view content) {
         if (!content.empty()) text(content);
@@ -59,14 +67,17 @@ public:
 
 private:
     void noteLimit(std::string_view bytes) {
-        if (bytes.size() <= abx::MAX_STRING_LENGTH || firstTooLong) return;
+        if (bytes.size() > abx::MAX_STRING_LENGTH && !firstTooLong) noteTooLong(bytes);
+    }
+    void noteTooLong(std::string_view bytes) {
+        const std::string_view document = parser.text();
         firstTooLong = viewsInto(document, bytes) ? static_cast<std::size_t>(bytes.data() - document.data()) : parser.offset();
     }
 
     AbxWriter& writer;
-    std::string_view document;  // the text being parsed
     const TextParser& parser;
     std::optional<std::size_t> firstTooLong;
+    std::vector<PlacedText> putBack;
 };
 
 }  // namespace vantrel

@@ -262,8 +262,10 @@ void DocumentType::appendValue(std::string_view raw, std::size_t rawAt, bool cda
         }
         const char c = top.text[top.next];
         if (c == '\t' || c == '\n' || c == '\r') {
+            // A line end of the value itself is one space; in an entity's text each such
+            // character is one, a CR there being a character reference's.
             out += ' ';
-            top.next += c == '\r' && top.next + 1 < top.text.size() && top.text[top.next + 1] == '\n' ? 2 : 1;
+            top.next += c == '\r' && open.size() == 1 && top.next + 1 < top.text.size() && top.text[top.next + 1] == '\n' ? 2 : 1;
             continue;
         }
         if (c == '<') fail(here(), "'<' in an attribute value");

@@ -22,7 +22,7 @@ inline bool viewsInto(std::string_view text, std::string_view bytes) {
 // so the parser must outlive whatever keeps them (the writer's table, a recorded text).
 class TextParser {
 public:
-    TextParser(std::string_view text, bool xml) : defaultMode(text), xmlMode(text), xmlModeChosen(xml) {}
+    TextParser(std::string_view text, bool xml) : input(text), defaultMode(text), xmlMode(text), xmlModeChosen(xml) {}
 
     template <ParserSink Sink>
     void parseInto(Sink& sink) {
@@ -40,8 +40,12 @@ public:
     // The offset of the next byte the parser reads; in the default mode, kept only outside
     // parseInto (where every view it hands over points into the text).
     std::size_t offset() const { return xmlModeChosen ? xmlMode.offset() : defaultMode.position; }
+    // The text that offsets are into: the input, or the XML mode's UTF-8 form of it once parseInto
+    // has found it in another encoding.
+    std::string_view text() const { return xmlModeChosen ? xmlMode.parsedText() : input; }
 
 private:
+    std::string_view input;
     XMLParser defaultMode;
     XMLModeParser xmlMode;
     bool xmlModeChosen;

@@ -1,5 +1,6 @@
 #include "XMLModeParser.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdio>
 
@@ -8,12 +9,6 @@ namespace vantrel {
 using namespace std::string_view_literals;
 
 namespace {
-
-std::string_view trimmedSpace(std::string_view bytes) {
-    while (!bytes.empty() && abx::isXmlSpace(bytes.front())) bytes.remove_prefix(1);
-    while (!bytes.empty() && abx::isXmlSpace(bytes.back())) bytes.remove_suffix(1);
-    return bytes;
-}
 
 std::string lowercase(std::string_view bytes) {
     std::string result(bytes);
@@ -60,14 +55,6 @@ std::size_t XMLModeParser::plainValueEnd(std::size_t start, char quote) const {
     return std::string_view::npos;
 }
 
-void TextRun::literal(std::string_view piece) {
-    if (bytes.empty()) piece = std::string_view(piece).substr(std::min(piece.size(), piece.find_first_not_of(" \t\n\r")));
-    if (piece.empty()) return;
-    bytes.append(piece);
-    const std::size_t last = piece.find_last_not_of(" \t\n\r");
-    if (last != std::string_view::npos) keep = bytes.size() - (piece.size() - 1 - last);
-}
-
 std::size_t XMLModeParser::checkedCharacter() const {
     const auto byte = static_cast<unsigned char>(text[position]);
     if (byte < 0x80) {
@@ -100,13 +87,20 @@ std::string_view XMLModeParser::readOtherName(const char* malformed) {
 
 void XMLModeParser::readProlog() {
     const auto begins = [&](std::string_view bytes) { return document.starts_with(bytes); };
-    if (begins("\xEF\xBB\xBF")) {
-        position = 3;  // a UTF-8 byte-order mark
-    } else if (begins("\x00\x00\xFE\xFF"sv) || begins("\xFF\xFE\x00\x00"sv) || begins("\x00\x00\x00<"sv) ||
-               begins("<\x00\x00\x00"sv)) {
+    std::size_t markLength = 0;
+    if (begins("\x00\x00\xFE\xFF"sv) || begins("\xFF\xFE\x00\x00"sv) || begins("\x00\x00\x00<"sv) ||
+        begins("<\x00\x00\x00"sv)) {
         failAt(0, "The document is UTF-32. " + conversionAdvice("UTF-32"));
-    } else if (begins("\xFE\xFF") || begins("\xFF\xFE") || begins("\x00<\x00?"sv) || begins("<\x00?\x00"sv)) {
-        failAt(0, "The document is UTF-16. " + conversionAdvice("UTF-16"));
+    } else if (begins("\xEF\xBB\xBF")) {
+        position = 3;  // a UTF-8 byte-order mark
+        marked = true;
+    } else if ((encoding = sniffEncoding(document, markLength)) != InputEncoding::UTF8) {
+        // Read from here on as UTF-8; the byte-order mark is left out, so a second one is a character.
+        marked = markLength > 0;
+        std::string utf8;
+        if (!appendUtf16AsUtf8(document.substr(markLength), encoding == InputEncoding::UTF16BE, utf8))
+            throw parseErrorAt(utf8, utf8.size(), "Bytes that are not UTF-16", true);
+        adopt(std::move(utf8));
     }
     if (startsWith("<?xml") && position + 5 < text.size() && (abx::isXmlSpace(text[position + 5]) || text[position + 5] == '?'))
         readDeclaration();
@@ -161,10 +155,30 @@ void XMLModeParser::readDeclaration() {
     if (!pseudoAttribute("version", version) || version.size() < 3 || !version.starts_with("1.") ||
         version.substr(2).find_first_not_of("0123456789") != std::string_view::npos)
         fail("Malformed XML declaration: version");
-    std::string_view encoding;
-    if (pseudoAttribute("encoding", encoding)) {
-        const std::string name = lowercase(encoding);
-        if (name != "utf-8" && name != "us-ascii" && name != "ascii") fail(conversionAdvice(encoding));
+    std::string_view declared;
+    if (pseudoAttribute("encoding", declared)) {
+        // What the declaration names must be what the bytes show.
+        const std::string name = lowercase(declared);
+        const bool utf16 = encoding != InputEncoding::UTF8;
+        const auto disagrees = [&](const char* shown) {
+            fail("The declaration names the encoding " + std::string(declared) + ", but the document is " + shown);
+        };
+        if (name == "utf-16" || name == "utf-16be" || name == "utf-16le") {
+            if (!utf16) disagrees(marked ? "UTF-8 (it begins with a UTF-8 byte-order mark)" : "not UTF-16");
+            if (name == "utf-16be" && encoding != InputEncoding::UTF16BE) disagrees("UTF-16LE");
+            if (name == "utf-16le" && encoding != InputEncoding::UTF16LE) disagrees("UTF-16BE");
+        } else if (name == "utf-8" || name == "us-ascii" || name == "ascii" || name == "iso-8859-1") {
+            if (utf16) disagrees("UTF-16");
+            if (name == "iso-8859-1" && marked) disagrees("UTF-8 (it begins with a UTF-8 byte-order mark)");
+            if (name == "iso-8859-1") adopt(latin1AsUtf8(document));  // the declaration is ASCII: offsets stay
+            if (name == "us-ascii" || name == "ascii") {
+                const auto high = std::find_if(document.begin(), document.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+                if (high != document.end())
+                    failAt(static_cast<std::size_t>(high - document.begin()), "Byte that is not US-ASCII, the declared encoding");
+            }
+        } else {
+            fail(conversionAdvice(declared));
+        }
     }
     std::string_view standalone;
     if (pseudoAttribute("standalone", standalone)) {
@@ -235,7 +249,8 @@ std::string_view XMLModeParser::readCData() {
     const std::string_view content = text.substr(start, end - start);
     checkText(content);
     position = end + 3;
-    if (content.find('\r') == std::string_view::npos) return content;
+    // A CR in an entity's text came from a character reference: it is a character, not a line end.
+    if (!sources.empty() || content.find('\r') == std::string_view::npos) return content;
     section.clear();
     for (std::size_t i = 0; i < content.size(); ++i) {
         if (content[i] != '\r') {
@@ -277,13 +292,13 @@ void XMLModeParser::readReference(std::size_t openElements) {
         if (!isXmlChar(code)) fail("Character reference to a character that XML does not allow");
         value.clear();
         appendUtf8(value, code);
-        decodedRun.kept(value);
+        addToRun(value, false);
         position = end + 1;
         return;
     }
     if (!isName(body)) fail("Malformed reference: '&' is written &amp;");
     if (const char character = predefinedEntity(body); character != 0) {
-        decodedRun.kept(std::string_view(&character, 1));
+        addToRun(std::string_view(&character, 1), false);
         position = end + 1;
         return;
     }
@@ -306,17 +321,14 @@ void XMLModeParser::leaveEntity(std::size_t openElements) {
 }
 
 void XMLModeParser::readCharacterData() {
-    const auto add = [&](std::string_view piece) {
-        if (sources.empty())
-            decodedRun.literal(piece);
-        else
-            decodedRun.kept(piece);
-    };
-    // Mostly the line end and indentation between two tags, which leave nothing.
-    if (sources.empty() && decodedRun.empty()) {
+    const bool literal = sources.empty();
+    // Mostly the line end and indentation between two tags.
+    if (literal && plainRun.empty() && decodedRun.empty()) {
         std::size_t end = position;
-        while (end < text.size() && abx::isXmlSpace(text[end])) ++end;
-        if (end < text.size() && text[end] == '<') {
+        while (end < text.size() && (text[end] == ' ' || text[end] == '\n' || text[end] == '\t')) ++end;
+        if (end < text.size() && text[end] == '<' && end > position) {
+            plainRun = text.substr(position, end - position);
+            runBlank = true;
             position = end;
             return;
         }
@@ -334,20 +346,22 @@ void XMLModeParser::readCharacterData() {
         if (c == ']') {
             if (startsWith("]]>")) fail("']]>' in text");
             ++position;
-        } else if (c == '\r') {
-            add(text.substr(start, position - start));
-            add("\n");
+        } else if (c == '\r' && literal) {
+            // A line end in the text itself; one in an entity's text is a character reference's.
+            addToRun(text.substr(start, position - start), true);
+            addToRun("\n", false);
             position += position + 1 < text.size() && text[position + 1] == '\n' ? 2 : 1;
             start = position;
         } else {
             position += checkedCharacter();
         }
     }
-    const std::string_view piece = text.substr(start, position - start);
-    if (position < text.size() && text[position] == '<' && sources.empty() && decodedRun.empty())
-        plainRun = trimmedSpace(piece);
-    else
-        add(piece);
+    addToRun(text.substr(start, position - start), literal);
+}
+
+void XMLModeParser::noteSpaceAttribute(OpenXMLElement& element, std::string_view name, std::string_view value) {
+    if (name == "xml:space")
+        element.space = value == "preserve" ? XMLSpace::PRESERVE : value == "default" ? XMLSpace::DEFAULT : XMLSpace::INHERITED;
 }
 
 bool XMLModeParser::seen(std::string_view name, const abx::NameKey& key) const {

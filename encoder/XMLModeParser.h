@@ -3,6 +3,7 @@
 #pragma once
 
 #include "DocumentType.h"
+#include "InputEncoding.h"
 #include "NameHash.h"
 #include "ParserSink.h"
 #include "TextPosition.h"
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -19,26 +21,15 @@
 
 namespace vantrel {
 
-// Character data of one run between two pieces of markup, decoded. Whitespace at either end of
-// the run is trimmed where it stands in the text itself; whitespace that a reference or an entity
-// gives is kept, so that a writer can protect it.
-class TextRun {
-public:
-    void literal(std::string_view piece);
-    void kept(std::string_view piece) {
-        bytes.append(piece);
-        keep = bytes.size();
-    }
-    std::string_view trimmed() const { return std::string_view(bytes).substr(0, keep); }
-    bool empty() const { return bytes.empty(); }
-    void clear() {
-        bytes.clear();
-        keep = 0;
-    }
-
-private:
-    std::string bytes;
-    std::size_t keep = 0;  // the length of the run up to its last byte that stays
+// A receiver of the XML mode's events that can take a run of text after the events that follow
+// it: place = textPlace() where a run would stand now, and later insertText(place, run), the run
+// put back there (places of one element in order, those of different elements in any order).
+// The parser holds back the whitespace between an element's children until it knows whether the
+// element has other text, which makes that whitespace text rather than layout.
+template <typename Sink>
+concept PlacesText = requires(Sink& sink, std::string_view bytes, std::uint64_t place) {
+    { sink.textPlace() } -> std::same_as<std::uint64_t>;
+    sink.insertText(place, bytes);
 };
 
 class XMLModeParser {
@@ -50,15 +41,35 @@ public:
     // point into the text, into the entities' replacement texts (which live as long as the parser)
     // or, for decoded values and text, into a buffer that the next event reuses. Throws
     // abx::ParseError, naming the line and column, for a document that is not well formed and for
-    // what the parser does not read: another encoding than UTF-8, an external entity.
+    // what the parser does not read: an encoding other than UTF-8, UTF-16, ISO-8859-1 and
+    // US-ASCII, an external entity. Offsets are into parsedText().
     template <ParserSink Sink>
+        requires PlacesText<Sink>
     void parseInto(Sink& sink);
 
     // The offset in the document of the next byte to read (of the outermost entity reference
     // while an entity's text is read).
     std::size_t offset() const { return sources.empty() ? position : sources.front().position; }
+    // The document as it is read: the input, or its UTF-8 form when it is in another encoding.
+    std::string_view parsedText() const { return document; }
 
 private:
+    enum class XMLSpace : std::uint8_t { INHERITED, DEFAULT, PRESERVE };
+    // An element whose end tag is still ahead, with the sink's mark for it and what its text is.
+    struct OpenXMLElement : OpenElement {
+        XMLSpace space = XMLSpace::INHERITED;  // its xml:space attribute; once open, the one in force
+        bool keepsAll = false;  // within xml:space="preserve", or text other than whitespace found
+        bool hasChild = false;
+        std::size_t firstHeld = 0;  // its runs held back in `held`, from there to the end
+    };
+    // A run of whitespace between two children of an element not known yet to have other text.
+    struct HeldRun {
+        std::uint64_t place;
+        std::string_view view;  // of the document, or empty for a run copied to heldCopies
+        std::size_t copyAt;     // heldCopies' size when it was held
+        std::size_t length;
+    };
+
     // Bytes at which the scan of character data stops: markup, references, "]]>", CR (a line
     // end to normalise) and bytes to check (controls, non-ASCII).
     static constexpr std::array<bool, 256> TEXT_STOPS = [] {
@@ -156,22 +167,60 @@ private:
     bool seen(std::string_view name, const abx::NameKey& key) const;
 
     template <typename Sink>
-    OpenElement readStartTag(Sink& sink, bool& closed);
+    OpenXMLElement readStartTag(Sink& sink, bool& closed);
+    static void noteSpace(OpenXMLElement& element, std::string_view name, std::string_view value) {
+        if (name.size() == std::string_view("xml:space").size()) [[unlikely]]
+            noteSpaceAttribute(element, name, value);
+    }
+    static void noteSpaceAttribute(OpenXMLElement& element, std::string_view name, std::string_view value);
+    // Settles what the element's xml:space is, from its own attribute or from its parent.
+    static void settleSpace(OpenXMLElement& element, const OpenXMLElement* parent) {
+        if (element.space == XMLSpace::INHERITED) element.space = parent != nullptr ? parent->space : XMLSpace::DEFAULT;
+        element.keepsAll = element.space == XMLSpace::PRESERVE;
+    }
+    // Adds a piece of character data to the run being read; `lasting`: a view of the document.
+    void addToRun(std::string_view piece, bool lasting) {
+        if (piece.empty()) return;
+        runBlank = false;  // no longer only the indentation that readCharacterData found
+        if (plainRun.empty() && decodedRun.empty() && lasting) {
+            plainRun = piece;  // a view of the document, until a second piece comes
+            return;
+        }
+        if (!plainRun.empty()) {
+            decodedRun.assign(plainRun);
+            plainRun = {};
+        }
+        decodedRun.append(piece);
+    }
+    // Ends the run at a start tag (`atEnd` false) or at the end tag of the element that holds it.
     template <typename Sink>
-    void flushRun(Sink& sink) {
-        const std::string_view run = plainRun.empty() ? decodedRun.trimmed() : plainRun;
-        if (!run.empty()) sink.text(run);
-        plainRun = {};
-        decodedRun.clear();
+    void flushRun(Sink& sink, OpenXMLElement& element, bool atEnd);
+    void dropHeld(const OpenXMLElement& element) {
+        if (held.size() == element.firstHeld) return;
+        heldCopies.resize(held[element.firstHeld].copyAt);
+        held.resize(element.firstHeld);
     }
 
+    // Reads the document from `utf8`, what the input's bytes are in UTF-8, from the same offset.
+    void adopt(std::string utf8) {
+        converted = std::move(utf8);
+        document = text = converted;
+        doctype = DocumentType(document);
+    }
+
+    std::string converted;  // the document in UTF-8, when its bytes are in another encoding
     std::string_view document;
     std::string_view text;  // the document, or the replacement text of the entity being read
+    InputEncoding encoding = InputEncoding::UTF8;  // of the input's bytes
+    bool marked = false;                           // they begin with a byte-order mark
     std::size_t position = 0;
     std::vector<Source> sources;  // entities being read in content, the innermost last
     DocumentType doctype;
-    TextRun decodedRun;           // the run being read, when it needs decoding
+    std::string decodedRun;       // the run being read, when it needs decoding
     std::string_view plainRun;    // or the run, when it stands whole and unchanged in the document
+    std::vector<HeldRun> held;    // runs held back by the open elements, the innermost's last
+    std::string heldCopies;       // the bytes of those that are not views of the document, in order
+    bool runBlank = false;        // the run is known to be whitespace only
     std::string value;            // the decoded value of the attribute being read
     std::string section;          // a CDATA section whose line ends were normalised
     // The names of the attributes of the tag being read, with their keys, which tell names of up
@@ -191,11 +240,12 @@ private:
 };
 
 template <typename Sink>
-OpenElement XMLModeParser::readStartTag(Sink& sink, bool& closed) {
+XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& closed) {
     const std::size_t tagAt = position;
     ++position;
     const std::string_view name = readName("Malformed element name");
-    const OpenElement element{name, sink.startElement(name)};
+    OpenXMLElement element{{name, sink.startElement(name)}};
+    element.firstHeld = held.size();
     const std::vector<AttributeDeclaration>* declared = doctype.attributesOf(name);
     attributeNames.clear();
     attributeBits = 0;
@@ -222,26 +272,63 @@ OpenElement XMLModeParser::readStartTag(Sink& sink, bool& closed) {
         if (declared != nullptr)
             for (const AttributeDeclaration& d : *declared)
                 if (d.name == attributeName) cdata = d.cdata;
-        sink.attribute(attributeName, readAttributeValue(cdata));
+        const std::string_view attributeValue = readAttributeValue(cdata);
+        noteSpace(element, attributeName, attributeValue);
+        sink.attribute(attributeName, attributeValue);
     }
     // Declared defaults of the attributes the tag leaves out.
     if (declared != nullptr)
         for (const AttributeDeclaration& d : *declared)
-            if (d.hasDefault && !seen(d.name, abx::keyOf(d.name))) sink.attribute(d.name, d.value);
+            if (d.hasDefault && !seen(d.name, abx::keyOf(d.name))) {
+                noteSpace(element, d.name, d.value);
+                sink.attribute(d.name, d.value);
+            }
     return element;
 }
 
+template <typename Sink>
+void XMLModeParser::flushRun(Sink& sink, OpenXMLElement& element, bool atEnd) {
+    const std::string_view run = plainRun.empty() ? std::string_view(decodedRun) : plainRun;
+    if (!run.empty()) {
+        const bool blank = runBlank || std::all_of(run.begin(), run.end(), abx::isXmlSpace);
+        if (!blank && !element.keepsAll) {
+            // The whitespace held back between its children is text after all.
+            element.keepsAll = true;
+            for (std::size_t i = element.firstHeld; i < held.size(); ++i)
+                sink.insertText(held[i].place,
+                                held[i].view.empty() ? std::string_view(heldCopies).substr(held[i].copyAt, held[i].length) : held[i].view);
+            dropHeld(element);
+        }
+        if (element.keepsAll || (atEnd && !element.hasChild)) {
+            sink.text(run);
+        } else if (!atEnd) {
+            // Layout unless the element turns out to have other text.
+            held.push_back({sink.textPlace(), plainRun, heldCopies.size(), run.size()});
+            if (plainRun.empty()) heldCopies.append(run);
+        }
+    }
+    if (atEnd)
+        dropHeld(element);  // whitespace between children only: layout
+    else
+        element.hasChild = true;
+    plainRun = {};
+    decodedRun.clear();
+    runBlank = false;
+}
+
 template <ParserSink Sink>
+    requires PlacesText<Sink>
 void XMLModeParser::parseInto(Sink& sink) {
     readProlog();
     bool closed = false;
     // The elements whose end tag is still ahead, the innermost last.
-    std::vector<OpenElement> open{readStartTag(sink, closed)};
+    std::vector<OpenXMLElement> open{readStartTag(sink, closed)};
     if (closed) {
         sink.endElement(open.back().name, open.back().mark);
         readEpilog();
         return;
     }
+    settleSpace(open.back(), nullptr);
     for (;;) {
         if (position == text.size()) {
             if (sources.empty()) fail("Unclosed element '" + std::string(open.back().name) + "'");
@@ -255,7 +342,6 @@ void XMLModeParser::parseInto(Sink& sink) {
                 readCharacterData();
             continue;
         }
-        flushRun(sink);
         // Markup is told apart by the byte after '<'.
         const char kind = position + 1 < text.size() ? text[position + 1] : '\0';
         if (kind == '/') {
@@ -270,6 +356,7 @@ void XMLModeParser::parseInto(Sink& sink) {
             if (!sources.empty() && open.size() == sources.back().openElements)
                 fail("End tag in entity '" + sources.back().entity->name + "' closes an element opened outside it");
             ++position;
+            flushRun(sink, open.back(), true);
             sink.endElement(open.back().name, open.back().mark);
             open.pop_back();
             if (open.empty()) {
@@ -277,16 +364,21 @@ void XMLModeParser::parseInto(Sink& sink) {
                 return;
             }
         } else if (kind == '!') {
-            if (startsWith("<!--"))
+            // Comments and CDATA sections stand within the run of text around them.
+            if (startsWith("<!--")) {
                 sink.comment(readComment());
-            else if (startsWith("<![CDATA["))
-                sink.cdata(readCData());
-            else
+            } else if (startsWith("<![CDATA[")) {
+                const std::string_view content = readCData();
+                addToRun(content, sources.empty() && content.data() != section.data());
+            } else {
                 fail("Markup declaration inside an element");
+            }
         } else if (kind == '?') {
             readProcessingInstruction();
         } else {
-            const OpenElement element = readStartTag(sink, closed);
+            flushRun(sink, open.back(), false);
+            OpenXMLElement element = readStartTag(sink, closed);
+            settleSpace(element, &open.back());
             if (closed)
                 sink.endElement(element.name, element.mark);
             else

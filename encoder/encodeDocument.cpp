@@ -9,6 +9,7 @@
 #include "TextParser.h"
 #include "TextPosition.h"
 #include "encodeInStep.h"
+#include "insertTexts.h"
 #include "matchElements.h"
 #include "writeWithTypes.h"
 
@@ -17,17 +18,20 @@ namespace vantrel {
 namespace {
 
 // Tokens are written as the text is read; the parser outlives the writer, whose table may view
-// names in the parser's entities.
-void encodeWith(std::string_view text, bool xml, AbxWriter& writer, const std::function<void(std::size_t)>& passed = {}) {
+// names in the parser's entities. Returns the runs of text that the XML mode puts back into the
+// written stream (see PlacesText).
+std::vector<PlacedText> encodeWith(std::string_view text, bool xml, AbxWriter& writer,
+                                   const std::function<void(std::size_t)>& passed = {}) {
     TextParser parser(text, xml);
     if (passed) parser.whenPassed(passed);
     writer.startDocument();
-    AbxStreamWriter tokens(writer, text, parser);
+    AbxStreamWriter tokens(writer, parser);
     parser.parseInto(tokens);
     // Raised once the whole text has parsed, so that a parse error further on is the one reported.
     if (const std::optional<std::size_t> at = tokens.tooLongAt())
-        throw parseErrorAt(text, *at, "String longer than 65535 bytes", xml);
+        throw parseErrorAt(parser.text(), *at, "String longer than 65535 bytes", xml);
     writer.endDocument();
+    return std::move(tokens.runsPutBack());
 }
 
 // The stream with the original's types: the one pass for an unedited text, else the matching.
@@ -46,8 +50,13 @@ void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, c
         stream.written.forEachBlock(destination);
         return;
     }
+    if (options.xml) {
+        // Held whole: a run of text may be put back anywhere before the end.
+        encodeDocument(text, options).forEachBlock(destination);
+        return;
+    }
     AbxWriter writer(destination);
-    encodeWith(text, options.xml, writer, passed);
+    encodeWith(text, false, writer, passed);
 }
 
 EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options) {
@@ -57,8 +66,9 @@ EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& o
         return std::move(stream.written);
     }
     AbxWriter writer;
-    encodeWith(text, options.xml, writer);
-    return writer.release();
+    std::vector<PlacedText> putBack = encodeWith(text, options.xml, writer);
+    if (putBack.empty()) return writer.release();
+    return insertTexts(writer.release(), std::move(putBack));
 }
 
 EncodedStream encodeMatched(std::string_view text, std::string_view typesFrom, bool xml) {
@@ -79,7 +89,7 @@ EncodedStream encodeMatched(std::string_view text, std::string_view typesFrom, b
     const std::vector<ElementMatch> matches = matchElements(recorded, original);
     AbxWriter writer;
     writer.startDocument();
-    writeWithTypes(recorded, original, matches, writer);
+    writeWithTypes(recorded, original, matches, writer, xml);
     writer.endDocument();
     return writer.release();
 }

@@ -13,7 +13,8 @@ namespace vantrel {
 
 // The stream for the document in `text`: the magic, START_DOCUMENT, the tokens of the document
 // element (a leading "<?xml ... ?>" and comments before the element passed over, nothing after it
-// read) and END_DOCUMENT, handed to `destination` in blocks as they fill. Throws abx::ParseError
+// read) and END_DOCUMENT, handed to `destination` in blocks as they fill (in the XML mode, once
+// the whole text has converted: a run of text may still be put back into any block before). Throws abx::ParseError
 // for malformed text and, when the text is well formed, for a name, value or text longer than the
 // format allows; blocks may have been handed over by then, and the caller drops them. With
 // options.xml the text is read by XMLModeParser instead.

@@ -79,6 +79,9 @@ public:
     void text(std::string_view run) { addText(run); }
     void cdata(std::string_view content) { addText(content); }
     void comment(std::string_view) {}
+    // Runs put back are whitespace, which the comparison of texts passes over.
+    std::uint64_t textPlace() const { return 0; }
+    void insertText(std::uint64_t, std::string_view) {}
 
     // After the document element: the original's tokens up to its END_DOCUMENT. Returns the
     // stream: the original up to there when the writer would have written just that, else the

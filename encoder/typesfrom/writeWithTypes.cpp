@@ -28,8 +28,8 @@ struct Frame {
 class TypedWriter {
 public:
     TypedWriter(const RecordedText& textDocument, const OriginalStream& originalStream, const std::vector<ElementMatch>& found,
-                AbxWriter& destination)
-        : text(textDocument), original(originalStream), matches(found), writer(destination) {}
+                AbxWriter& destination, bool xml)
+        : text(textDocument), original(originalStream), matches(found), writer(destination), xmlMode(xml) {}
 
     void run() {
         frames.push_back({0, AbxWriter::NOT_IN_TABLE, 0, 0, 0, true});
@@ -106,6 +106,8 @@ private:
             if (piece.childrenBefore > children) return;
             const bool isText = abx::tokenKind(piece.token) == TokenKind::TEXT;
             if (isText && !frame.originalText && !abx::isBlank(piece.payload)) continue;
+            // The XML mode's text shows the whitespace among the children of an element with text.
+            if (isText && !frame.originalText && xmlMode && !text.elements[frame.element].text.empty()) continue;
             writeToken(writer, piece.token, piece.payload);
         }
     }
@@ -114,6 +116,7 @@ private:
     const OriginalStream& original;
     const std::vector<ElementMatch>& matches;
     AbxWriter& writer;
+    bool xmlMode;
     std::vector<Frame> frames;  // the document, then the open elements, innermost last
     std::string payload;        // of a value read back from its text
 };
@@ -132,8 +135,8 @@ void writeToken(AbxWriter& writer, std::uint8_t token, std::string_view payload)
 }
 
 void writeWithTypes(const RecordedText& text, const OriginalStream& original, const std::vector<ElementMatch>& matches,
-                    AbxWriter& writer) {
-    TypedWriter(text, original, matches, writer).run();
+                    AbxWriter& writer, bool xml) {
+    TypedWriter(text, original, matches, writer, xml).run();
 }
 
 }  // namespace vantrel

@@ -21,9 +21,11 @@ namespace vantrel {
 // Within a matched element the tokens that the text does not show (whitespace-only TEXT, kinds 0
 // and 5 to 14) are written again where they stood among its children, and when its text is
 // unchanged, so are its TEXT pieces, in place of the text's. The document's own such tokens,
-// before and after the document element, are written again too.
+// before and after the document element, are written again too. With `xml` (a text of the XML
+// mode, which shows every run of an element that has text), whitespace-only TEXT of an element
+// whose text changed is the text's own.
 void writeWithTypes(const RecordedText& text, const OriginalStream& original, const std::vector<ElementMatch>& matches,
-                    AbxWriter& writer);
+                    AbxWriter& writer, bool xml = false);
 
 // One of the original's tokens among an element's children, again: the token byte, then the
 // payload as the original holds it (a TEXT's or a string's bytes, an int's 4 bytes, or nothing).

@@ -41,7 +41,7 @@ static_assert(!vantrel::GuessesNames<Unguessed>);
 std::string encode(std::string_view text, bool guessing) {
     vantrel::TextParser parser(text, false);
     vantrel::AbxWriter writer;
-    AbxStreamWriter tokens(writer, text, parser);
+    AbxStreamWriter tokens(writer, parser);
     Unguessed unguessed(tokens);
     vantrel::XMLParser reader(text);
     try {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "TestSupport.h"
 #include "abxErrors.h"
@@ -80,11 +81,25 @@ TEST(TypesFrom, TheXmlModeKeepsTheTypesOfDecodedValues) {
     const auto xmlMode = [&](const std::string& text) {
         return vantrel::encodeDocument(text, abx::FromXmlOptions{.xml = true, .typesFrom = original}).joined();
     };
-    const std::string text = "<?xml version=\"1.0\"?>\n<a x=\"1&amp;2\" n=\"5\">t &lt; u\n  <b f=\"0.500000\"/>\n</a>\n";
+    const std::string text = "<?xml version=\"1.0\"?>\n<a x=\"1&amp;2\" n=\"5\">t &lt; u<b f=\"0.500000\"/></a>\n";
     EXPECT_EQ(xmlMode(text), original);
     std::string edited = original;
     edited[31] = 6;  // n="6" is still an INT
     EXPECT_EQ(xmlMode("<a x='1&#38;2' n='6'>t &lt; u<b f='0.500000'/></a>"), edited);
+}
+
+// The XML mode's text shows the whitespace among the children of an element with text: when that
+// text is edited, the whitespace is the text's, not written a second time from the original.
+TEST(TypesFrom, TheXmlModeKeepsTheWhitespaceOfMixedContentOnce) {
+    const abx::FromXmlOptions xml{.xml = true, .typesFrom = {}};
+    // The second: whitespace before the first child that turns out to be text, put back in place.
+    for (const auto& [before, after] : {std::pair{"<r n='1'><p>a<b/> <c/>x</p></r>", "<r n='2'><p>a<b/> <c/>y</p></r>"},
+                                        std::pair{"<r n='1'><p>\n  <b/> x\n</p></r>", "<r n='2'><p>\n  <b/> y\n</p></r>"}}) {
+        SCOPED_TRACE(after);
+        const std::string original = vantrel::encodeDocument(before, xml).joined();
+        EXPECT_EQ(vantrel::encodeDocument(after, abx::FromXmlOptions{.xml = true, .typesFrom = original}).joined(),
+                  vantrel::encodeDocument(after, xml).joined());
+    }
 }
 
 TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {

@@ -35,6 +35,10 @@ TEST(XMLMode, ReadsWhatAnXmlParserReads) {
         {"<?xml version='1.0' encoding='UTF-8' standalone='yes'?>\n<a/>", R"("a")"},
         {"\xEF\xBB\xBF<?xml version=\"1.0\"?><a/>", R"("a")"},
         {"<?xml version='1.0' encoding='us-ascii'?><a/>", R"("a")"},
+        // UTF-16 with a byte-order mark or a declaration, ISO-8859-1: read as UTF-8.
+        {"\xFF\xFE<\0a\0>\0\xE9\0=\xD8\0\xDE<\0/\0a\0>\0"sv, R"("a"{T"\xC3\xA9\xF0\x9F\x98\x80"})"},
+        {"\0<\0?\0x\0m\0l\0 \0v\0e\0r\0s\0i\0o\0n\0=\0'\0\x31\0.\0\x30\0'\0?\0>\0<\0a\0 \0b\0=\0'\0\xE9\0'\0/\0>"sv, R"("a"["b"="\xC3\xA9"])"},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><a b='\xE9'>\xE9\x85\r\n</a>", R"("a"["b"="\xC3\xA9"]{T"\xC3\xA9\xC2\x85\n"})"},
         {"<?pi x?><!-- c --><!DOCTYPE a SYSTEM 'a.dtd'><?pi?><a><?pi <b/> ?></a><!-- e --><?pi?>\n", R"("a")"},
         {"<!DOCTYPE a PUBLIC '-//x//EN' 'http://example.com/a.dtd' [<!ELEMENT a (#PCDATA)><!NOTATION n SYSTEM 'n'>]><a/>", R"("a")"},
         // Names end at any whitespace; attribute values are normalised.
@@ -50,15 +54,19 @@ TEST(XMLMode, ReadsWhatAnXmlParserReads) {
         {"<a b='twelve bytes\tthen a tab' c='seventeen bytes &amp; more'/>",
          R"("a"["b"="twelve bytes then a tab" "c"="seventeen bytes & more"])"},
         {"<abcdefgh\xC3\xA9 b='1'/>", R"("abcdefgh\xC3\xA9"["b"="1"])"},
-        {"<a>\r\n\t  <b/>  \r\n  x\r\n  <c/>\n</a>", R"("a"{"b" T"x" "c"})"},
-        // Text: references decoded, CR LF as LF, literal whitespace at the ends trimmed, whitespace
-        // from references kept; CDATA sections exact, line ends normalised.
-        {"<a> x &amp; y&lt;z&gt; </a>", R"("a"{T"x & y<z>"})"},
-        {"<a>&#32;x&#x9;\r\n</a>", R"("a"{T" x\t"})"},
+        {"<a>\r\n\t  <b/>  \r\n  x\r\n  <c/>\n</a>", R"("a"{T"\n\t  " "b" T"  \n  x\n  " "c" T"\n"})"},
+        // Text: references decoded, CR LF as LF, nothing trimmed; CDATA sections exact, line ends
+        // normalised; one run across comments, instructions and sections.
+        {"<a> x &amp; y&lt;z&gt; </a>", R"("a"{T" x & y<z> "})"},
+        {"<a>&#32;x&#x9;\r\n</a>", R"("a"{T" x\t\n"})"},
         {"<a>x\r\ny\rz</a>", R"("a"{T"x\ny\nz"})"},
-        {"<a> \n </a>", R"("a")"},
-        {"<a>x<!-- c -->y<?pi?>z<![CDATA[ <c>\r\n ]]></a>", R"("a"{T"x" #" c " T"y" T"z" C" <c>\n "})"},
+        {"<a> \n </a>", R"("a"{T" \n "})"},
+        {"<a>x<!-- c -->y<?pi?>z<![CDATA[ <c>\r\n ]]></a>", R"("a"{#" c " T"xyz <c>\n "})"},
         {"<a>]] ]></a>", R"("a"{T"]] ]>"})"},
+        {"<a>&#0000000065;&#x000000042;</a>", R"("a"{T"AB"})"},
+        // A character that a reference gave is content: a CR is no line end, and in an attribute
+        // value only the value's own whitespace and an entity's become spaces.
+        {"<!DOCTYPE a [<!ENTITY e '&#13;&#10;'>]><a b='x&e;y' c='&#13;&#10;'>&e;</a>", R"("a"["b"="x  y" "c"="\r\n"]{T"\r\n"})"},
         // Internal entities, also with markup and nested; attribute defaults and types.
         {"<!DOCTYPE a [<!ENTITY e 'v&#233;'>]><a b='[&e;]'>&e;</a>", R"("a"["b"="[v\xC3\xA9]"]{T"v\xC3\xA9"})"},
         {"<!DOCTYPE a [<!ENTITY n '&#10;'><!ENTITY t ' x '>]><a b='&n;' c='&t;'>&n;</a>", R"("a"["b"=" " "c"=" x "]{T"\n"})"},
@@ -78,11 +86,19 @@ TEST(XMLMode, ReadsWhatAnXmlParserReads) {
 
 TEST(XMLMode, RefusesEachFormThatIsNotWellFormedWithItsOwnMessage) {
     const Case cases[] = {
-        // Encodings.
-        {"\xFF\xFE<\0a\0/\0>\0"sv, "error: The document is UTF-16. Encoding UTF-16 is not read: convert the document to UTF-8 first (iconv -f UTF-16 -t UTF-8) at line 1, column 1"},
-        {"\0<\0?\0x\0m\0l"sv, "error: The document is UTF-16. Encoding UTF-16 is not read: convert the document to UTF-8 first (iconv -f UTF-16 -t UTF-8) at line 1, column 1"},
-        {"<?xml version='1.0' encoding='UTF-16'?><a/>", "error: Encoding UTF-16 is not read: convert the document to UTF-8 first (iconv -f UTF-16 -t UTF-8) at line 1, column 38"},
-        {"<?xml version='1.0' encoding='ISO-8859-1'?><a/>", "error: Encoding ISO-8859-1 is not read: convert the document to UTF-8 first (iconv -f ISO-8859-1 -t UTF-8) at line 1, column 42"},
+        // Encodings: others than UTF-8, UTF-16, ISO-8859-1 and US-ASCII, and a declaration that
+        // names another encoding than the bytes show.
+        {"\xFF\xFE\0\0<\0\0\0"sv, "error: The document is UTF-32. Encoding UTF-32 is not read: convert the document to UTF-8 first (iconv -f UTF-32 -t UTF-8) at line 1, column 1"},
+        {"<?xml version='1.0' encoding='windows-1252'?><a/>", "error: Encoding windows-1252 is not read: convert the document to UTF-8 first (iconv -f windows-1252 -t UTF-8) at line 1, column 44"},
+        {"<?xml version='1.0' encoding='UTF-16'?><a/>", "error: The declaration names the encoding UTF-16, but the document is not UTF-16 at line 1, column 38"},
+        {"\xEF\xBB\xBF<?xml version='1.0' encoding='ISO-8859-1'?><a/>", "error: The declaration names the encoding ISO-8859-1, but the document is UTF-8 (it begins with a UTF-8 byte-order mark) at line 1, column 43"},
+        {"\xFF\xFE<\0?\0x\0m\0l\0 \0v\0e\0r\0s\0i\0o\0n\0=\0'\0\x31\0.\0\x30\0'\0 \0e\0n\0c\0o\0d\0i\0n\0g\0=\0'\0U\0T\0F\0-\0\x38\0'\0?\0>\0<\0a\0/\0>\0"sv,
+         "error: The declaration names the encoding UTF-8, but the document is UTF-16 at line 1, column 37"},
+        {"\xFE\xFF\0<\0?\0x\0m\0l\0 \0v\0e\0r\0s\0i\0o\0n\0=\0'\0\x31\0.\0\x30\0'\0 \0e\0n\0c\0o\0d\0i\0n\0g\0=\0'\0U\0T\0F\0-\0\x31\0\x36\0L\0E\0'\0?\0>\0<\0a\0/\0>"sv,
+         "error: The declaration names the encoding UTF-16LE, but the document is UTF-16BE at line 1, column 40"},
+        {"<?xml version='1.0' encoding='US-ASCII'?><a>\xC3\xA9</a>", "error: Byte that is not US-ASCII, the declared encoding at line 1, column 45"},
+        {"\xFF\xFE<\0a\0>\0\x00\xD8<\0/\0a\0>\0"sv, "error: Bytes that are not UTF-16 at line 1, column 4"},
+        {"\xFF\xFE\xFF\xFE<\0a\0/\0>\0"sv, "error: Text before the root element at line 1, column 1"},
         {"<?xml encoding='UTF-8'?><a/>", "error: Malformed XML declaration: version at line 1, column 6"},
         {"<a/>\n<?xml version='1.0'?>", "error: XML declaration not at the start of the document at line 2, column 6"},
         {" <?xml version='1.0'?><a/>", "error: XML declaration not at the start of the document at line 1, column 7"},
@@ -133,6 +149,7 @@ TEST(XMLMode, RefusesEachFormThatIsNotWellFormedWithItsOwnMessage) {
         {"<a>a & b</a>", "error: Malformed reference: '&' is written &amp; at line 1, column 6"},
         {"<a>&#xZ;</a>", "error: Malformed character reference at line 1, column 4"},
         {"<a>&#1;</a>", "error: Character reference to a character that XML does not allow at line 1, column 4"},
+        {"<a>&#x0000000110000;</a>", "error: Character reference to a character that XML does not allow at line 1, column 4"},
         {"<a b='&c;'/>", "error: Entity 'c' is not defined at line 1, column 7"},
         {"<!DOCTYPE a SYSTEM 'a.dtd'><a>&nbsp;</a>",
          "error: Entity 'nbsp' is not declared in the document: its declaration would be in an external DTD or parameter entity, which is not read at line 1, column 31"},

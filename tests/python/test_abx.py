@@ -173,9 +173,9 @@ def test_parse_errors_say_where(xml, line, column, offset):
 def test_the_xml_mode_in_both_directions():
     text = '<a v="x &amp; &lt;y&gt; &quot;q&quot;&#9;&#xA;"> &#x20;1 &lt; 2&#xD; </a>'
     stream = abx.from_xml(text, xml=True)
-    assert stream == abx.from_xml('<a v=\'x & <y> "q"\t\n\'><![CDATA[ 1 < 2\r]]></a>')
+    assert stream == abx.from_xml('<a v=\'x & <y> "q"\t\n\'><![CDATA[  1 < 2\r ]]></a>')
     written = abx.to_xml(stream, xml=True)
-    assert written == b'<?xml version="1.0" encoding="UTF-8"?>\n<a v="x &amp; &lt;y> &quot;q&quot;&#x9;&#xA;">&#x20;1 &lt; 2&#xD;</a>\n'
+    assert written == b'<?xml version="1.0" encoding="UTF-8"?>\n<a v="x &amp; &lt;y> &quot;q&quot;&#x9;&#xA;">&#x20;&#x20;1 &lt; 2&#xD;&#x20;</a>\n'
     assert abx.from_xml(written, xml=True) == stream
     with pytest.raises(abx.DecodeError, match="^The text of element 'a' holds a byte, which XML 1.0 cannot carry"):
         abx.to_xml(abx.from_xml("<a>\x01</a>"), xml=True)

@@ -5,11 +5,13 @@ Usage: differential.py VANTREL PELORIN FIXTURES_DIR
 
 - Every fixture, and seeded random documents in the shapes that editors and XML tools write
   (declaration, byte-order mark, DOCTYPE with entities and attribute defaults, processing
-  instructions, comments, CDATA, references, wrapped tags, CR LF): vantrel --xml writes the tree
-  that expat reads. A fixture named refused-*.xml is refused instead, with its line and column.
-- Seeded random streams whose bytes XML can carry: xmllint --noout accepts what pelorin --xml
-  writes, vantrel --xml reads it back to the same names, values and text, and the text is a
-  fixed point of the pair.
+  instructions, comments, CDATA, references, wrapped tags, CR LF, mixed content), also in UTF-16
+  and ISO-8859-1: vantrel --xml writes the tree that expat reads, in document order and exactly,
+  less layout (see xmltrees.py). A fixture named refused-*.xml is refused instead, with its line
+  and column.
+- Seeded random streams whose bytes XML can carry, text and children mixed: xmllint --noout
+  accepts what pelorin --xml writes, expat reads it as the stream's tree, vantrel --xml reads it
+  back to the same tree, and the text is a fixed point of the pair.
 """
 
 import os
@@ -49,6 +51,15 @@ def check_document(scratch, title, data):
         failures.append(f"{title}: vantrel --xml refused it: {error}")
     elif abx_tree(stream) != expected:
         failures.append(f"{title}: trees differ\n  expat:   {expected}\n  vantrel: {abx_tree(stream)}")
+    else:
+        # pelorin --xml's text: expat reads the same tree, and vantrel --xml gives the stream back.
+        text, error = convert(scratch, PELORIN, stream, "--xml")
+        if text is None:
+            failures.append(f"{title}: pelorin --xml refused the stream: {error}")
+        elif expat_tree(text) != expected:
+            failures.append(f"{title}: expat reads pelorin's text as another tree\n  {expected}\n  {expat_tree(text)}")
+        elif convert(scratch, VANTREL, text, "--xml")[0] != stream:
+            failures.append(f"{title}: the pair does not give the stream back: {text!r}")
 
 
 # Pieces of generated documents.
@@ -170,6 +181,17 @@ with tempfile.TemporaryDirectory() as scratch:
     for i in range(CASES):
         data = document(rng)
         check_document(scratch, f"document {i}: {data!r}", data)
+        # The same document in UTF-16 of either byte order and, where it can be, in ISO-8859-1.
+        text = data.decode("utf-8").lstrip("\ufeff")
+        if i % 3 == 0:
+            declared = text.replace("encoding='UTF-8'", "encoding='UTF-16'")
+            encoded = declared.encode("utf-16-be" if i % 2 else "utf-16-le")
+            if declared == text or i % 2:
+                encoded = (b"\xfe\xff" if i % 2 else b"\xff\xfe") + encoded
+            check_document(scratch, f"document {i} in UTF-16: {encoded!r}", encoded)
+        elif i % 3 == 1 and "encoding='UTF-8'" in text and all(ord(c) < 256 for c in text):
+            encoded = text.replace("encoding='UTF-8'", "encoding='ISO-8859-1'").encode("latin-1")
+            check_document(scratch, f"document {i} in ISO-8859-1: {encoded!r}", encoded)
 
     have_xmllint = subprocess.run(["sh", "-c", "command -v xmllint"], capture_output=True).returncode == 0
     for i in range(CASES):
@@ -187,8 +209,10 @@ with tempfile.TemporaryDirectory() as scratch:
         if back is None:
             failures.append(f"{title}: vantrel --xml refused {text!r}: {error}")
             continue
-        if abx_tree(back, joined=True) != abx_tree(original, joined=True):
-            failures.append(f"{title}: not read back\n  {abx_tree(original, joined=True)}\n  {abx_tree(back, joined=True)}")
+        if expat_tree(text) != abx_tree(original):
+            failures.append(f"{title}: expat reads another tree\n  {abx_tree(original)}\n  {expat_tree(text)}")
+        if abx_tree(back) != abx_tree(original):
+            failures.append(f"{title}: not read back\n  {abx_tree(original)}\n  {abx_tree(back)}")
         again, _ = convert(scratch, PELORIN, back, "--xml")
         if again != text:
             failures.append(f"{title}: not a fixed point\n  {text!r}\n  {again!r}")

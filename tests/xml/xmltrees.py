@@ -2,10 +2,11 @@
 defines them, in one shape, so that what vantrel --xml writes can be compared with what a real
 XML parser reads.
 
-A tree is (name, attributes, content): attributes a dict, content a list of elements and text
-pieces (str). Text is cut into pieces at every piece of markup; a piece is trimmed of the
-whitespace that stands in the text itself (whitespace that a reference or an entity gives is
-kept) and dropped when empty; a CDATA section is a piece of its own, kept exactly.
+A tree is (name, attributes, content): attributes a dict, content a list of elements and runs of
+text (str) in document order. A run is all the character data between two tags, exactly as the
+parser reports it: comments, processing instructions and CDATA sections do not cut it. Layout is
+dropped: the whitespace-only runs of an element that has child elements and no other text, unless
+xml:space="preserve" is in force; an element's only text stays, whitespace or not.
 """
 
 import struct
@@ -14,21 +15,26 @@ import xml.parsers.expat
 SPACE = " \t\n\r"
 
 
+def less_layout(tree, preserve=False):
+    """The tree without its layout."""
+    name, attributes, content = tree
+    space = attributes.get("xml:space")
+    preserve = True if space == "preserve" else False if space == "default" else preserve
+    children = [less_layout(c, preserve) if isinstance(c, tuple) else c for c in content]
+    has_child = any(isinstance(c, tuple) for c in children)
+    layout = has_child and not preserve and all(isinstance(c, tuple) or not c.strip(SPACE) for c in children)
+    return (name, attributes, [c for c in children if isinstance(c, tuple) or (c and not layout)])
+
+
 def expat_tree(data):
-    """The tree expat reads from the bytes; raises xml.parsers.expat.ExpatError."""
+    """The tree expat reads from the bytes, less layout; raises xml.parsers.expat.ExpatError."""
     parser = xml.parsers.expat.ParserCreate()
-    stack, root, run, cdata = [], [], [], []
-    state = {"in_cdata": False}
+    stack, root, run = [], [], []
 
     def flush():
-        chars = [(c, kept) for piece, kept in run for c in piece]
+        if run and stack:
+            stack[-1][2].append("".join(run))
         run.clear()
-        while chars and not chars[0][1] and chars[0][0] in SPACE:
-            chars.pop(0)
-        while chars and not chars[-1][1] and chars[-1][0] in SPACE:
-            chars.pop()
-        if chars and stack:
-            stack[-1][2].append("".join(c for c, _ in chars))
 
     def start(name, attributes):
         flush()
@@ -40,37 +46,16 @@ def expat_tree(data):
         flush()
         stack.pop()
 
-    def characters(text):
-        if state["in_cdata"]:
-            cdata.append(text)
-            return
-        at = parser.CurrentByteIndex
-        run.append((text, data[at:at + 1] == b"&"))  # from a reference or an entity
-
-    def start_cdata():
-        flush()
-        state["in_cdata"] = True
-
-    def end_cdata():
-        state["in_cdata"] = False
-        if cdata and stack:
-            stack[-1][2].append("".join(cdata))
-        cdata.clear()
-
     parser.StartElementHandler = start
     parser.EndElementHandler = end
-    parser.CharacterDataHandler = characters
-    parser.StartCdataSectionHandler = start_cdata
-    parser.EndCdataSectionHandler = end_cdata
-    parser.CommentHandler = lambda text: flush()
-    parser.ProcessingInstructionHandler = lambda target, text: flush()
+    parser.CharacterDataHandler = run.append
     parser.Parse(data, True)
-    return root[0]
+    return less_layout(root[0])
 
 
-def abx_tree(stream, joined=False):
-    """The tree of a binary XML stream with string values only. With joined, as pelorin shows it:
-    each element's non-blank text pieces joined in front of its children."""
+def abx_tree(stream):
+    """The tree of a binary XML stream with string values only, adjacent TEXT tokens one run,
+    less layout."""
     assert stream[:4] == b"ABX\0"
     at, table, stack, root = 4, [], [], []
 
@@ -106,17 +91,13 @@ def abx_tree(stream, joined=False):
             interned()
             stack.pop()
         elif kind == 4:
-            stack[-1][2].append(string())
+            content = stack[-1][2]
+            piece = string()
+            if content and isinstance(content[-1], str):
+                content[-1] += piece
+            else:
+                content.append(piece)
         elif kind == 15:
             name = interned()
             stack[-1][1][name] = string() if kind_type == 2 else interned()
-    tree = root[0]
-    return join(tree) if joined else tree
-
-
-def join(tree):
-    """The tree with each element's non-blank pieces joined in front of its children."""
-    name, attributes, content = tree
-    text = "".join(p for p in content if isinstance(p, str) and p.strip(SPACE + "\v\f"))
-    children = [join(c) for c in content if not isinstance(c, str)]
-    return (name, attributes, ([text] if text else []) + children)
+    return less_layout(root[0])
