@@ -7,7 +7,8 @@
 #include "AbxReader.h"
 #include "AbxWriter.h"
 #include "CheckedDocument.h"
-#include "walkDocument.h"
+#include "ElementContent.h"
+#include "XMLByteClasses.h"
 
 namespace abx {
 
@@ -24,33 +25,82 @@ TypedElement::~TypedElement() {
 
 namespace {
 
-// Receives the elements of pelorin's second pass and builds the typed tree from them.
-class TypedTreeBuilder {
-public:
-    explicit TypedTreeBuilder(const pelorin::CheckedDocument& source) : document(source) {}
+void appendText(OptionalText& text, std::string_view piece) {
+    if (text)
+        text->append(piece);
+    else
+        text = std::make_unique<std::string>(piece);
+}
 
-    void start(const pelorin::ElementStart& element) {
-        auto typed = std::make_shared<TypedElement>();
-        typed->name = element.name;
-        typed->text = element.text;
-        typed->attributes.reserve(element.attributes.size());
-        for (const pelorin::Attribute& attribute : element.attributes)
-            typed->attributes.push_back({std::string(document.name(attribute.name)), attribute.type, std::string(document.value(attribute))});
-        // The open elements are this one's ancestors: those with children whose end is still ahead.
-        if (open.empty())
-            root = typed;
-        else
-            open.back()->children.push_back(typed);
-        if (element.hasChildren) open.push_back(typed.get());
-    }
-    void end(std::string_view, std::size_t) { open.pop_back(); }
-
+// Reads the checked document's tokens again into typed elements. The first pass has checked every
+// token, so nothing here fails on a stream that stayed as it was; one whose bytes changed since
+// (a mapping another process writes to) fails where a read runs out, or has its stray tokens
+// passed over.
+std::shared_ptr<TypedElement> readTree(pelorin::CheckedDocument& document) {
+    pelorin::AbxReader& reader = document.reader;
+    reader.seek(document.body);
+    // The open elements, innermost last; their attribute lists are kept for the next elements at
+    // their depth, so that each depth allocates once.
+    struct Open {
+        TypedElement* element;
+        pelorin::AttributeList attributes;
+    };
+    std::vector<Open> open;
+    std::size_t depth = 0;
     std::shared_ptr<TypedElement> root;
-
-private:
-    const pelorin::CheckedDocument& document;
-    std::vector<TypedElement*> open;
-};
+    TypedElement* closed = nullptr;  // the child of the innermost open element that text follows
+    for (;;) {
+        const std::uint8_t token = reader.readByte();
+        const DataType type = dataType(token);
+        switch (tokenKind(token)) {
+        case TokenKind::ATTRIBUTE: {
+            const std::uint32_t name = reader.readInternedIndex();
+            const std::string_view value = reader.readAttributeValue(type);
+            if (depth > 0) open[depth - 1].attributes.set(pelorin::attributeAt(reader, name, type, value));
+            break;
+        }
+        case TokenKind::START_TAG: {
+            const pelorin::AbxReader::InternedName name = reader.readInternedName();
+            auto element = std::make_shared<TypedElement>();
+            element->name = name.text;
+            TypedElement* held = element.get();
+            if (depth > 0)
+                open[depth - 1].element->children.push_back(std::move(element));
+            else if (!root)
+                root = std::move(element);
+            if (open.size() == depth) open.emplace_back();
+            open[depth].element = held;
+            open[depth].attributes.clear();
+            ++depth;
+            closed = nullptr;
+            break;
+        }
+        case TokenKind::END_TAG: {
+            reader.readInternedIndex();
+            if (depth == 0) break;
+            Open& innermost = open[--depth];
+            const std::vector<pelorin::Attribute>& read = innermost.attributes.attributes();
+            innermost.element->attributes.reserve(read.size());
+            for (const pelorin::Attribute& attribute : read)
+                innermost.element->attributes.push_back({std::string(document.name(attribute.name)), attribute.type,
+                                                         std::string(document.value(attribute))});
+            closed = innermost.element;
+            break;
+        }
+        case TokenKind::TEXT: {
+            const std::string_view piece = reader.readString();
+            if (depth == 0 || isBlank(piece)) break;
+            appendText(closed ? closed->tail : open[depth - 1].element->text, piece);
+            break;
+        }
+        case TokenKind::START_DOCUMENT: break;
+        case TokenKind::END_DOCUMENT:
+            if (!root) throw DecodeError("No root element found");
+            return root;
+        default: reader.skipPayload(type);
+        }
+    }
+}
 
 }  // namespace
 
@@ -59,9 +109,7 @@ std::shared_ptr<TypedElement> parseTyped(std::string_view stream) {
     pelorin::AbxReader reader(stream);
     try {
         pelorin::CheckedDocument document(reader, false);
-        TypedTreeBuilder builder(document);
-        pelorin::walkDocument(document, builder);
-        return builder.root;
+        return readTree(document);
     } catch (const DecodeError& error) {
         throw DecodeErrorAt(error.what(), reader.offset());
     }
@@ -78,12 +126,15 @@ std::string serializeTyped(const TypedElement& root) {
     };
     std::vector<Open> open;
     std::unordered_set<const TypedElement*> inside;
+    const auto writeText = [&](const OptionalText& text) {
+        if (text && !text->empty()) writer.writeText(*text);
+    };
     const auto start = [&](const TypedElement& element) {
         if (!inside.insert(&element).second) throw std::invalid_argument("An element holds itself");
         open.push_back({&element, writer.writeStartTag(element.name), 0});
         for (const TypedAttribute& attribute : element.attributes)
             writer.writeAttribute(attribute.name, attribute.type, attribute.payload);
-        if (!element.text.empty()) writer.writeText(element.text);
+        writeText(element.text);
     };
     start(root);
     while (!open.empty()) {
@@ -92,9 +143,11 @@ std::string serializeTyped(const TypedElement& root) {
             start(*innermost.element->children[innermost.nextChild++]);
             continue;
         }
-        writer.writeEndTag(innermost.element->name, innermost.nameIndex);
-        inside.erase(innermost.element);
+        const TypedElement& element = *innermost.element;
+        writer.writeEndTag(element.name, innermost.nameIndex);
+        inside.erase(&element);
         open.pop_back();
+        if (!open.empty()) writeText(element.tail);
     }
     writer.endDocument();
     return writer.release().joined();

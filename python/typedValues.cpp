@@ -119,9 +119,13 @@ std::string payloadOf(const abx::TypedAttribute& attribute, py::handle value, Da
             fail(PyExc_ValueError, attribute, py::str("{} is out of range for {}").format(value, typeName(type)));
         }
         if (type == DataType::DOUBLE) return bigEndian(std::bit_cast<std::uint64_t>(real));
+        // Beyond FLOAT's largest value, or so small that FLOAT would hold zero: not stored.
         if (std::isfinite(real) && std::fabs(real) > std::numeric_limits<float>::max())
             fail(PyExc_ValueError, attribute, py::str("{} is out of range for FLOAT").format(value));
-        return bigEndian(std::bit_cast<std::uint32_t>(static_cast<float>(real)));
+        const float narrow = static_cast<float>(real);
+        if (narrow == 0.0F && real != 0.0)
+            fail(PyExc_ValueError, attribute, py::str("{} is too small for FLOAT, which would hold 0.0").format(value));
+        return bigEndian(std::bit_cast<std::uint32_t>(narrow));
     }
     case DataType::STRING:
     case DataType::INTERNED_STRING:
