@@ -13,6 +13,7 @@
 namespace abx {
 
 TypedElement::~TypedElement() {
+    if (attachment != nullptr && releaseAttachment != nullptr) releaseAttachment(attachment);
     // Children held nowhere else hand their own children to this loop before they go.
     std::vector<std::shared_ptr<TypedElement>> pending = std::move(children);
     while (!pending.empty()) {
@@ -82,8 +83,7 @@ std::shared_ptr<TypedElement> readTree(pelorin::CheckedDocument& document) {
             const std::vector<pelorin::Attribute>& read = innermost.attributes.attributes();
             innermost.element->attributes.reserve(read.size());
             for (const pelorin::Attribute& attribute : read)
-                innermost.element->attributes.push_back({std::string(document.name(attribute.name)), attribute.type,
-                                                         std::string(document.value(attribute))});
+                innermost.element->attributes.emplace_back(document.name(attribute.name), attribute.type, document.value(attribute));
             closed = innermost.element;
             break;
         }
@@ -133,7 +133,7 @@ std::string serializeTyped(const TypedElement& root) {
         if (!inside.insert(&element).second) throw std::invalid_argument("An element holds itself");
         open.push_back({&element, writer.writeStartTag(element.name), 0});
         for (const TypedAttribute& attribute : element.attributes)
-            writer.writeAttribute(attribute.name, attribute.type, attribute.payload);
+            writer.writeAttribute(attribute.name(), attribute.type, attribute.payload());
         writeText(element.text);
     };
     start(root);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -18,10 +19,26 @@ namespace abx {
 // AbxReader::readAttributeValue gives it and AbxWriter::writeAttribute takes it (the bytes of a
 // string or byte array, the 4 or 8 big-endian bytes of a number, nothing for NULL_VALUE,
 // TRUE_VALUE and FALSE_VALUE).
-struct TypedAttribute {
-    std::string name;
-    DataType type = DataType::STRING;
-    std::string payload;
+// Its name and payload share one string (and one allocation, when they need one).
+class TypedAttribute {
+public:
+    TypedAttribute(std::string_view name, DataType dataType, std::string_view payload)
+        : type(dataType), bytes(name), nameSize(static_cast<std::uint32_t>(name.size())) {
+        bytes.append(payload);
+    }
+
+    std::string_view name() const { return std::string_view(bytes).substr(0, nameSize); }
+    std::string_view payload() const { return std::string_view(bytes).substr(nameSize); }
+    void setPayload(std::string_view payload) {
+        bytes.resize(nameSize);
+        bytes.append(payload);
+    }
+
+    DataType type;
+
+private:
+    std::string bytes;
+    std::uint32_t nameSize;
 };
 
 // Character data that may be absent (null), which an empty text is not.
@@ -42,6 +59,10 @@ struct TypedElement {
     OptionalText text;
     OptionalText tail;
     std::vector<std::shared_ptr<TypedElement>> children;
+    // What the tree's user keeps with the element (the Python module: the element's attribute
+    // dict), handed to releaseAttachment when the element goes; never copied.
+    void* attachment = nullptr;
+    static inline void (*releaseAttachment)(void*) = nullptr;
 };
 
 // A stream that parseTyped refuses: pelorin's message, and how many bytes had been read when the

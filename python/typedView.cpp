@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "BytesView.h"
+#include "attributeDict.h"
 #include "TypedDocument.h"
 #include "renderValue.h"
 #include "treeOperations.h"
@@ -22,10 +23,7 @@ namespace {
 
 PyObject* decodeErrorType = nullptr;  // abx.DecodeError, held by the module
 
-// Live views of an element's attributes: their values, and their types.
-struct Attributes {
-    ElementPtr element;
-};
+// The live view of an element's attribute types.
 struct Types {
     ElementPtr element;
 };
@@ -34,7 +32,7 @@ std::string nameOf(py::handle key) { return bytesOf(key, "an attribute name"); }
 
 TypedAttribute* findAttribute(TypedElement& element, const std::string& name) {
     for (TypedAttribute& attribute : element.attributes)
-        if (attribute.name == name) return &attribute;
+        if (attribute.name() == name) return &attribute;
     return nullptr;
 }
 
@@ -66,13 +64,13 @@ py::object typeOf(const TypedAttribute& attribute) { return py::str(typeName(att
 template <py::object (*valueOf)(const TypedAttribute&)>
 py::dict dictOf(const TypedElement& element) {
     py::dict values;
-    for (const TypedAttribute& attribute : element.attributes) values[textOf(attribute.name)] = valueOf(attribute);
+    for (const TypedAttribute& attribute : element.attributes) values[nameText(attribute.name())] = valueOf(attribute);
     return values;
 }
 
 py::list namesOf(const TypedElement& element) {
     py::list names(element.attributes.size());
-    for (std::size_t i = 0; i < element.attributes.size(); ++i) names[i] = textOf(element.attributes[i].name);
+    for (std::size_t i = 0; i < element.attributes.size(); ++i) names[i] = nameText(element.attributes[i].name());
     return names;
 }
 
@@ -182,7 +180,6 @@ std::vector<ElementPtr> select(const ElementPtr& top, const py::object& path) {
     }
 }
 
-
 py::object textObject(const abx::OptionalText& text) { return text ? py::object(textOf(*text)) : py::object(py::none()); }
 
 void setText(abx::OptionalText& text, const py::object& value, const char* what) {
@@ -194,7 +191,7 @@ void setAll(TypedElement& element, const py::object& values, const py::kwargs& e
     if (!values.is_none()) {
         const py::object pairs = py::hasattr(values, "keys") ? values.attr("items")() : values;
         for (const py::handle pair : pairs) {
-            const py::tuple both = py::reinterpret_borrow<py::object>(pair).cast<py::tuple>();
+            const py::tuple both(py::reinterpret_borrow<py::object>(pair));
             if (both.size() != 2) throw py::value_error("an attribute is a pair of a name and a value");
             setAttribute(element, both[0], both[1], std::nullopt);
         }
@@ -208,19 +205,6 @@ ElementPtr made(const py::object& tag, const py::object& attrib, const py::kwarg
     element->name = bytesOf(tag, "a tag");
     setAll(*element, attrib, extra);
     return element;
-}
-
-// Removes the attribute named `key` and gives its value, or `otherwise` (KeyError when not given).
-py::object popAttribute(TypedElement& element, py::handle key, const std::optional<py::object>& otherwise) {
-    TypedAttribute* found = PyUnicode_Check(key.ptr()) ? findAttribute(element, nameOf(key)) : nullptr;
-    if (found == nullptr) {
-        if (otherwise) return *otherwise;
-        PyErr_SetObject(PyExc_KeyError, key.ptr());
-        throw py::error_already_set();
-    }
-    py::object value = pythonValue(*found);
-    element.attributes.erase(element.attributes.begin() + (found - element.attributes.data()));
-    return value;
 }
 
 // An iterator over an element and every one below it in document order, of one tag or of all.
@@ -256,9 +240,9 @@ py::dict renderedAttributes(const TypedElement& element) {
     py::dict rendered;
     std::string text;
     for (const TypedAttribute& attribute : element.attributes) {
-        text.resize(abx::renderedSize(attribute.type, attribute.payload));
-        text.resize(static_cast<std::size_t>(abx::renderValue(attribute.type, attribute.payload, text.data()) - text.data()));
-        rendered[textOf(attribute.name)] = textOf(text);
+        text.resize(abx::renderedSize(attribute.type, attribute.payload()));
+        text.resize(static_cast<std::size_t>(abx::renderValue(attribute.type, attribute.payload(), text.data()) - text.data()));
+        rendered[textOf(attribute.name())] = textOf(text);
     }
     return rendered;
 }
@@ -348,40 +332,10 @@ void defineTypedView(py::module_& module) {
         }
     });
 
-    py::class_<Attributes> attributes(module, "Attributes", "The live view of an element's attribute values (Element.attrib).");
-    defineMapping<Attributes, pythonValue>(attributes);
-    attributes
-        .def("__setitem__", [](const Attributes& view, py::handle key, py::handle value) {
-            setAttribute(*view.element, key, value, std::nullopt);
-        })
-        .def("__delitem__", [](const Attributes& view, py::handle key) { deleteAttribute(*view.element, key); })
-        .def("update", [](const Attributes& view, const py::object& values, const py::kwargs& extra) {
-            setAll(*view.element, values, extra);
-        }, py::arg("values") = py::none())
-        .def("pop", [](const Attributes& view, py::handle key) { return popAttribute(*view.element, key, std::nullopt); },
-             py::arg("key"))
-        .def("pop", [](const Attributes& view, py::handle key, const py::object& otherwise) {
-            return popAttribute(*view.element, key, otherwise);
-        }, py::arg("key"), py::arg("default"))
-        .def("popitem", [](const Attributes& view) {
-            std::vector<TypedAttribute>& held = view.element->attributes;
-            if (held.empty()) throw py::key_error("popitem(): no attributes");
-            py::tuple item = py::make_tuple(textOf(held.back().name), pythonValue(held.back()));
-            held.pop_back();
-            return item;
-        })
-        .def("setdefault", [](const Attributes& view, py::handle key, const py::object& otherwise) {
-            if (!PyUnicode_Check(key.ptr()) || findAttribute(*view.element, nameOf(key)) == nullptr)
-                setAttribute(*view.element, key, otherwise, std::nullopt);
-            return pythonValue(attributeAt(*view.element, key));
-        }, py::arg("key"), py::arg("default") = py::none())
-        .def("clear", [](const Attributes& view) { view.element->attributes.clear(); })
-        .def("copy", [](const Attributes& view) { return dictOf<pythonValue>(*view.element); }, "A plain dict of the values.");
     py::class_<Types> types(module, "Types", "The live view of an element's attribute types (Element.types), read only.");
     defineMapping<Types, typeOf>(types);
 
     const py::module_ abc = py::module_::import("collections.abc");
-    abc.attr("MutableMapping").attr("register")(module.attr("Attributes"));
     abc.attr("Mapping").attr("register")(module.attr("Types"));
 
     py::class_<ElementIterator>(module, "ElementIterator", "The elements that Element.iter walks, one at a time.")
@@ -400,25 +354,27 @@ void defineTypedView(py::module_& module) {
                       [](TypedElement& element, const py::object& text) { setText(element.text, text, "a text"); })
         .def_property("tail", [](const TypedElement& element) { return textObject(element.tail); },
                       [](TypedElement& element, const py::object& tail) { setText(element.tail, tail, "a tail"); })
-        .def_property("attrib", [](const ElementPtr& element) { return Attributes{element}; },
-                      [](TypedElement& element, const py::object& values) {
-                          TypedElement replaced;
-                          setAll(replaced, values, py::kwargs());
-                          element.attributes = std::move(replaced.attributes);
-                      })
+        .def_property("attrib", &attributeDict, [](TypedElement& element, const py::object& values) {
+            TypedElement replaced;
+            setAll(replaced, values, py::kwargs());
+            element.attributes = std::move(replaced.attributes);
+            refreshAttributeDict(element);
+        })
         .def_property_readonly("types", [](const ElementPtr& element) { return Types{element}; })
         .def("get", &valueOr<pythonValue>, py::arg("key"), py::arg("default") = py::none(), "The attribute's value, or default.")
         .def("set", [](TypedElement& element, py::handle key, py::handle value, const py::object& type) {
             setAttribute(element, key, value, typeOption(type));
+            refreshAttributeDict(element);
         }, py::arg("key"), py::arg("value"), py::arg("type") = py::none(),
            "Sets an attribute: in the named type (\"INT_HEX\", ...) when given, else as element.attrib[key] = value.")
-        .def("keys", [](const TypedElement& element) { return dictOf<pythonValue>(element).attr("keys")(); })
-        .def("items", [](const TypedElement& element) { return dictOf<pythonValue>(element).attr("items")(); })
+        .def("keys", [](const ElementPtr& element) { return attributeDict(element).attr("keys")(); })
+        .def("items", [](const ElementPtr& element) { return attributeDict(element).attr("items")(); })
         .def("makeelement", [](const TypedElement&, const py::object& tag, const py::object& attrib) {
             return made(tag, attrib, py::kwargs());
         }, py::arg("tag"), py::arg("attrib"), "A new element with the tag and attributes, in no parent.")
         .def("clear", [](TypedElement& element) {
             element.attributes.clear();
+            refreshAttributeDict(element);
             element.children.clear();
             element.text = nullptr;
             element.tail = nullptr;
@@ -498,10 +454,38 @@ void defineTypedView(py::module_& module) {
             return py::str("<Element {!r} at 0x{:x}>").format(element.attr("tag"), reinterpret_cast<std::uintptr_t>(element.ptr()));
         });
 
+    // abx.Attributes' mutators: each changes the element, then its dict.
+    module.def("_set_through", [](py::handle dict, py::handle key, py::handle value) {
+        TypedElement* element = ownerOf(dict);
+        if (element == nullptr) {
+            if (PyDict_SetItem(dict.ptr(), key.ptr(), value.ptr()) != 0) throw py::error_already_set();
+            return;
+        }
+        setAttribute(*element, key, value, std::nullopt);
+        refreshAttributeDict(*element);
+    }, py::arg("attributes"), py::arg("key"), py::arg("value"));
+    module.def("_delete_through", [](py::handle dict, py::handle key) {
+        TypedElement* element = ownerOf(dict);
+        if (element == nullptr) {
+            if (PyDict_DelItem(dict.ptr(), key.ptr()) != 0) throw py::error_already_set();
+            return;
+        }
+        if (!PyUnicode_Check(key.ptr())) {
+            PyErr_SetObject(PyExc_KeyError, key.ptr());
+            throw py::error_already_set();
+        }
+        deleteAttribute(*element, key);
+        refreshAttributeDict(*element);
+    }, py::arg("attributes"), py::arg("key"));
+    defineAttributeDicts(module);
+
     module.def("parse", &parse, py::arg("data"), PARSE_DOC);
     module.def("serialize", &serialize, py::arg("element"), SERIALIZE_DOC);
     module.def("_rendered_attributes", &renderedAttributes, py::arg("element"),
                "The element's attribute values as str, as pelorin renders them.");
-    module.def("_adopt_attributes", [](TypedElement& to, const TypedElement& from) { to.attributes = from.attributes; },
+    module.def("_adopt_attributes", [](TypedElement& to, const TypedElement& from) {
+        to.attributes = from.attributes;
+        refreshAttributeDict(to);
+    },
                py::arg("to"), py::arg("source"), "Gives `to` the attributes of `source`, with their types and payloads.");
 }

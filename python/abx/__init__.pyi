@@ -3,8 +3,8 @@ a typed view of a stream in the manner of xml.etree.ElementTree."""
 
 import xml.etree.ElementTree as ET
 from mmap import mmap
-from typing import (Any, Dict, ItemsView, Iterable, Iterator, KeysView, List, Literal, Mapping, MutableMapping,
-                    Optional, Tuple, Union, ValuesView, overload)
+from typing import (Any, Dict, ItemsView, Iterable, Iterator, KeysView, List, Literal, Mapping, Optional, Tuple, Union,
+                    overload)
 
 __version__: str
 
@@ -56,16 +56,13 @@ Value = Union[None, str, bytes, int, float, bool]
 # What an attribute may be given: a Value, or any bytes-like object for the byte types.
 Assigned = Union[Value, Buffer]
 
-class Attributes(MutableMapping[str, Value]):
-    """The live view of an element's attribute values (Element.attrib), in the stream's order.
-    An assigned value keeps the attribute's type where that type takes it, else it takes the
-    natural type of the value (see Element)."""
+class Attributes(Dict[str, Value]):
+    """The live view of an element's attribute values (Element.attrib), in the stream's order: a
+    dict, made once and kept with the element, whose changes are made to the element. An assigned
+    value keeps the attribute's type where that type takes it, else it takes the natural type of
+    the value (see Element); the dict then holds the value as the element holds it."""
 
-    def __getitem__(self, key: str) -> Value: ...
-    def __setitem__(self, key: str, value: Assigned) -> None: ...
-    def __delitem__(self, key: str) -> None: ...
-    def __iter__(self) -> Iterator[str]: ...
-    def __len__(self) -> int: ...
+    def __setitem__(self, key: str, value: Assigned) -> None: ...  # type: ignore[override]
     def copy(self) -> Dict[str, Value]:
         """A plain dict of the values."""
 

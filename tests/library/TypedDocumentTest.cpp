@@ -43,8 +43,8 @@ TEST(TypedDocument, EveryTypeComesBackByteForByte) {
     const std::shared_ptr<abx::TypedElement> root = abx::parseTyped(EVERY_TYPE);
     ASSERT_EQ(root->attributes.size(), 13u);
     EXPECT_EQ(root->attributes[2].type, DataType::INTERNED_STRING);
-    EXPECT_EQ(root->attributes[2].payload, "b");
-    EXPECT_EQ(root->attributes[9].payload, hex("3F 80 00 00"));
+    EXPECT_EQ(root->attributes[2].payload(), "b");
+    EXPECT_EQ(root->attributes[9].payload(), hex("3F 80 00 00"));
     EXPECT_EQ(root->attributes[12].type, DataType::FALSE_VALUE);
     ASSERT_TRUE(root->text);
     EXPECT_EQ(*root->text, "text");

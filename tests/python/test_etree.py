@@ -61,7 +61,7 @@ OPERATIONS = [
     lambda m: m.setdefault("a", 7),
     lambda m: m.setdefault("new", 7),
     lambda m: m.update({"a": 2, "z": "zz"}),
-    lambda m: m.update([("p", 1.5), ("a", None)]),
+    lambda m: m.update([("p", 1.5), ["a", None]]),
     lambda m: m.update(k=True),
     lambda m: m.clear(),
     lambda m: dict(m.copy()),
@@ -85,6 +85,7 @@ def test_attrib_is_a_full_mutable_mapping(operation):
 
 
 def test_attrib_assigned_whole_and_elementtree_constructors():
+    assert dict(abx.Element("e", [("a", 1), ["b", 2]]).attrib) == {"a": 1, "b": 2}
     element = abx.Element("e", {"a": 1}, b="x")
     assert dict(element.attrib) == {"a": 1, "b": "x"} and dict(element.types) == {"a": "INT", "b": "STRING"}
     element.attrib = {"c": 2**40}
@@ -174,3 +175,27 @@ def test_iter_is_an_iterator_that_survives_edits():
         count += 1
         element.clear()  # what it held is not visited, as in ElementTree
     assert count == len(root) + 1
+
+
+def test_attrib_is_one_dict_that_follows_every_change_of_the_element():
+    root = abx.parse(abx.from_xml('<r><s a="1" b="2"/></r>'))
+    held = root[0].attrib
+    assert held is root[0].attrib and isinstance(held, dict)
+    child = root[0]
+    del child  # the next wrapper of the same element gives the same dict
+    root[0].set("a", 5, type="LONG")
+    root[0].attrib["c"] = bytearray(b"\x01")  # kept as the element holds it: bytes
+    assert held == {"a": 5, "b": "2", "c": b"\x01"} and root[0].types["c"] == "BYTES_BASE64"
+    root[0].attrib = {"z": None}
+    assert held == {"z": None}
+    abx.from_etree(ET.fromstring('<r><s q="1"/></r>'))  # a tree whose dicts go with it
+    root[0].clear()
+    assert held == {} and len(root[0].attrib) == 0
+
+
+def test_attrib_outliving_its_element_is_a_plain_dict():
+    held = abx.parse(abx.from_xml('<r a="1"/>')).attrib  # the tree goes at once
+    held["x"] = [held]  # any value now, as a dict takes it; the cycle is collected
+    del held["a"]
+    assert list(held) == ["x"]
+    held.clear()

@@ -66,5 +66,5 @@ def test_the_stubs_name_what_the_package_offers():
     for cls in (abx.Element, abx.Attributes):
         stub = next(node for node in stubs.body if isinstance(node, ast.ClassDef) and node.name == cls.__name__)
         offered = {name for name in dir(cls) if not name.startswith("_")}
-        inherited = {"get", "keys", "values", "items", "pop", "popitem", "setdefault", "update", "clear"}
-        assert names(stub.body) | {"tag", "text", "tail"} | (inherited if cls is abx.Attributes else set()) >= offered
+        inherited = {name for name in dir(dict) if not name.startswith("_")} if cls is abx.Attributes else set()
+        assert names(stub.body) | {"tag", "text", "tail"} | inherited >= offered
