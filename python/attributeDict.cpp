@@ -73,6 +73,19 @@ void refreshAttributeDict(TypedElement& element) {
     fill(dict, element);
 }
 
+void setAttributeEntry(TypedElement& element, const abx::TypedAttribute& attribute) {
+    if (element.attachment == nullptr) return;
+    const py::object key = nameText(attribute.name());
+    const py::object value = pythonValue(attribute);
+    if (PyDict_SetItem(static_cast<PyObject*>(element.attachment), key.ptr(), value.ptr()) != 0) throw py::error_already_set();
+}
+
+void dropAttributeEntry(TypedElement& element, const abx::TypedAttribute& attribute) {
+    if (element.attachment == nullptr) return;
+    if (PyDict_DelItem(static_cast<PyObject*>(element.attachment), nameText(attribute.name()).ptr()) != 0)
+        throw py::error_already_set();
+}
+
 TypedElement* ownerOf(py::handle dict) {
     const auto found = owners().find(dict.ptr());
     if (found != owners().end()) return found->second;

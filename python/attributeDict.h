@@ -21,6 +21,10 @@ pybind11::object attributeDict(const std::shared_ptr<abx::TypedElement>& element
 // them that did not go through the dict.
 void refreshAttributeDict(abx::TypedElement& element);
 
+// The same for one attribute just set, or about to be removed.
+void setAttributeEntry(abx::TypedElement& element, const abx::TypedAttribute& attribute);
+void dropAttributeEntry(abx::TypedElement& element, const abx::TypedAttribute& attribute);
+
 // The element whose attributes the dict holds, or null for a dict whose element has gone, or that
 // was made as a dict (it is a plain dict then).
 abx::TypedElement* ownerOf(pybind11::handle dict);

@@ -45,16 +45,24 @@ TypedAttribute& attributeAt(TypedElement& element, py::handle key) {
     return *found;
 }
 
+// Sets the attribute, in the element and in its dict: a new one comes last in both.
 void setAttribute(TypedElement& element, py::handle key, py::handle value, std::optional<abx::DataType> forced) {
     std::string name = nameOf(key);
-    if (TypedAttribute* found = findAttribute(element, name)) return assignValue(*found, value, forced);
-    TypedAttribute added{std::move(name), abx::DataType::NO_TYPE, {}};
-    assignValue(added, value, forced);
-    element.attributes.push_back(std::move(added));
+    TypedAttribute* found = findAttribute(element, name);
+    if (found != nullptr) {
+        assignValue(*found, value, forced);
+    } else {
+        TypedAttribute added{name, abx::DataType::NO_TYPE, {}};
+        assignValue(added, value, forced);
+        found = &element.attributes.emplace_back(std::move(added));
+    }
+    setAttributeEntry(element, *found);
 }
 
+// Removes the attribute from the element and from its dict; the others keep their order in both.
 void deleteAttribute(TypedElement& element, py::handle key) {
     const TypedAttribute& found = attributeAt(element, key);
+    dropAttributeEntry(element, found);
     element.attributes.erase(element.attributes.begin() + (&found - element.attributes.data()));
 }
 
@@ -258,8 +266,10 @@ stands (not an empty one, nor the tail of the element it writes). Names, values 
 in a stream: they are decoded as UTF-8, and bytes that are not UTF-8 come back as lone surrogates
 (errors="surrogateescape"), so every stream reads and writes back unchanged.
 
-attrib maps attribute names to Python values by type, in the order of the stream; types maps
-them to their exact types. Both are live views: element.attrib["n"] = 5 changes the element.
+attrib is a dict (abx.Attributes) of the attribute names and their Python values by type, in the
+order of the stream, made once and kept with the element: element.attrib["n"] = 5 changes the
+element, and every change of the element shows in it. types is a live view of the names and their
+exact types.
 
     stream type                   Python value           abx type name
     NULL_VALUE                    None                   NULL
@@ -348,7 +358,7 @@ void defineTypedView(py::module_& module) {
             setText(element->text, text, "a text");
             return element;
         }), py::arg("tag"), py::arg("attrib") = py::none(), py::arg("text") = py::none())
-        .def_property("tag", [](const TypedElement& element) { return textOf(element.name); },
+        .def_property("tag", [](const TypedElement& element) { return nameText(element.name); },
                       [](TypedElement& element, const py::object& tag) { element.name = bytesOf(tag, "a tag"); })
         .def_property("text", [](const TypedElement& element) { return textObject(element.text); },
                       [](TypedElement& element, const py::object& text) { setText(element.text, text, "a text"); })
@@ -364,7 +374,6 @@ void defineTypedView(py::module_& module) {
         .def("get", &valueOr<pythonValue>, py::arg("key"), py::arg("default") = py::none(), "The attribute's value, or default.")
         .def("set", [](TypedElement& element, py::handle key, py::handle value, const py::object& type) {
             setAttribute(element, key, value, typeOption(type));
-            refreshAttributeDict(element);
         }, py::arg("key"), py::arg("value"), py::arg("type") = py::none(),
            "Sets an attribute: in the named type (\"INT_HEX\", ...) when given, else as element.attrib[key] = value.")
         .def("keys", [](const ElementPtr& element) { return attributeDict(element).attr("keys")(); })
@@ -462,7 +471,6 @@ void defineTypedView(py::module_& module) {
             return;
         }
         setAttribute(*element, key, value, std::nullopt);
-        refreshAttributeDict(*element);
     }, py::arg("attributes"), py::arg("key"), py::arg("value"));
     module.def("_delete_through", [](py::handle dict, py::handle key) {
         TypedElement* element = ownerOf(dict);
@@ -475,7 +483,6 @@ void defineTypedView(py::module_& module) {
             throw py::error_already_set();
         }
         deleteAttribute(*element, key);
-        refreshAttributeDict(*element);
     }, py::arg("attributes"), py::arg("key"));
     defineAttributeDicts(module);
 

@@ -44,7 +44,8 @@ class Attributes(dict):  # type: ignore[type-arg]
         return dict.__getitem__(self, key)
 
     def update(self, other: Any = (), /, **extra: Any) -> None:
-        pairs: Iterable[Tuple[Any, Any]] = ((key, other[key]) for key in other.keys()) if hasattr(other, "keys") else other
+        # Read whole first: other may be this dict.
+        pairs: Iterable[Tuple[Any, Any]] = [(key, other[key]) for key in other.keys()] if hasattr(other, "keys") else other
         for key, value in pairs:
             self[key] = value
         for key, value in extra.items():

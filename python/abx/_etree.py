@@ -1,6 +1,7 @@
 """The parts of abx's ElementTree shape that are written in Python: SubElement, the conversions to
 and from xml.etree.ElementTree, and what pickle calls to read an element back."""
 
+import itertools
 import xml.etree.ElementTree as ET
 from typing import Any, Iterator, List, Mapping, Optional, Tuple
 
@@ -87,6 +88,9 @@ def from_etree(element: ET.Element, types_from: Optional[Any] = None) -> Element
         frames.append((child, made, iter(child)))
     if types_from is not None:
         typed = parse(from_xml(to_xml(serialize(top), xml=True), xml=True, types_from=types_from))
-        for plain, with_types in zip(top.iter(), typed.iter()):
+        # The text conversions keep every element in its place: the two walks meet element by element.
+        for plain, with_types in itertools.zip_longest(top.iter(), typed.iter()):
+            if plain is None or with_types is None or plain.tag != with_types.tag:
+                raise RuntimeError("the typed conversion of the tree did not keep its elements")
             _abx._adopt_attributes(plain, with_types)
     return top

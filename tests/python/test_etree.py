@@ -186,6 +186,11 @@ def test_attrib_is_one_dict_that_follows_every_change_of_the_element():
     root[0].set("a", 5, type="LONG")
     root[0].attrib["c"] = bytearray(b"\x01")  # kept as the element holds it: bytes
     assert held == {"a": 5, "b": "2", "c": b"\x01"} and root[0].types["c"] == "BYTES_BASE64"
+    del held["a"]
+    held.update(held, a=1)
+    held |= {"b": 3}
+    assert list(held.items()) == [("b", 3), ("c", b"\x01"), ("a", 1)] and list(root[0].types) == list(held)
+    assert abx.parse(abx.serialize(root))[0].attrib == held
     root[0].attrib = {"z": None}
     assert held == {"z": None}
     abx.from_etree(ET.fromstring('<r><s q="1"/></r>'))  # a tree whose dicts go with it

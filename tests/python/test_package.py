@@ -38,6 +38,19 @@ def test_mypy_strict_accepts_a_use_of_the_package(script, tmp_path):
     assert checked.stdout.startswith("Success: no issues found")
 
 
+@pytest.mark.skipif(shutil.which("mypy") is None, reason="mypy is installed by scripts/install-deps.sh python")
+def test_mypy_strict_finds_what_the_stubs_refuse(tmp_path):
+    script = tmp_path / "wrong.py"
+    script.write_text("import abx\n"
+                      "root = abx.parse('a str is no buffer')\n"
+                      "print(root.text.upper())\n"  # text may be None
+                      "root.set('v', 1, type='HEX_INT')\n"  # no such type name
+                      "root.append('child')\n")
+    checked = subprocess.run(["mypy", "--strict", "--no-incremental", "--cache-dir", str(tmp_path / "cache"),
+                              "--python-executable", sys.executable, str(script)], capture_output=True, text=True)
+    assert [line.split(":")[1] for line in checked.stdout.splitlines() if ": error:" in line] == ["2", "3", "4", "5"]
+
+
 def test_the_script_runs():
     subprocess.run([sys.executable, USE], check=True)
 
