@@ -10,10 +10,12 @@ holds for the parsed document:
 
 Usage: typed_view.py [STORE.abx]   (default bench/data/store.abx, which bench/run.sh writes);
 the package abx must be importable (pip install ., or PYTHONPATH=build/python).
+    typed_view.py --json [STORE.abx]          the same figures as JSON, for bench/report.py
     typed_view.py --memory abx|et STORE.abx   prints one memory figure (run in a process of its own)
 """
 
 import gc
+import json
 import os
 import statistics
 import subprocess
@@ -61,6 +63,9 @@ def walk(root):
 def main(argv):
     if argv[:1] == ["--memory"]:
         return memory(argv[1], argv[2])
+    as_json = argv[:1] == ["--json"]  # the figures for bench/report.py
+    if as_json:
+        argv = argv[1:]
     path = argv[0] if argv else os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "store.abx")
     with open(path, "rb") as f:
         stream = f.read()
@@ -79,6 +84,10 @@ def main(argv):
         done = subprocess.run([sys.executable, __file__, "--memory", kind, path], check=True, capture_output=True, text=True)
         grown[kind] = [int(n) for n in done.stdout.split()]
     elements = grown["abx"][1]
+    if as_json:
+        print(json.dumps({"to_xml": to_xml, "abx": ours, "et": theirs, "memory": {"abx": grown["abx"][0],
+                          "et": grown["et"][0]}, "elements": elements}))
+        return
     print(f"{path}: {len(stream) / 1e6:.1f} MB, {elements} elements; medians, ms")
     print(f"{'':12} {'abx':>8} {'ET':>8} {'abx/ET':>7} {'abx/to_xml':>10}")
     print(f"{'to_xml':12} {1000 * to_xml:8.0f}")
