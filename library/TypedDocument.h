@@ -23,8 +23,9 @@ namespace abx {
 class TypedAttribute {
 public:
     TypedAttribute(std::string_view name, DataType dataType, std::string_view payload)
-        : type(dataType), bytes(name), nameSize(static_cast<std::uint32_t>(name.size())) {
-        bytes.append(payload);
+        : type(dataType), nameSize(static_cast<std::uint32_t>(name.size())) {
+        bytes.reserve(name.size() + payload.size());
+        bytes.append(name).append(payload);
     }
 
     std::string_view name() const { return std::string_view(bytes).substr(0, nameSize); }
