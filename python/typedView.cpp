@@ -45,17 +45,18 @@ TypedAttribute& attributeAt(TypedElement& element, py::handle key) {
     return *found;
 }
 
-// Sets the attribute, in the element and in its dict: a new one comes last in both.
+// Sets the attribute, in the element and in its dict: a new one comes last in both. The value is
+// made on a copy, since making it may run Python code (an __index__) that changes the element.
 void setAttribute(TypedElement& element, py::handle key, py::handle value, std::optional<abx::DataType> forced) {
-    std::string name = nameOf(key);
+    const std::string name = nameOf(key);
+    const TypedAttribute* held = findAttribute(element, name);
+    TypedAttribute updated = held ? *held : TypedAttribute{name, abx::DataType::NO_TYPE, {}};
+    assignValue(updated, value, forced);
     TypedAttribute* found = findAttribute(element, name);
-    if (found != nullptr) {
-        assignValue(*found, value, forced);
-    } else {
-        TypedAttribute added{name, abx::DataType::NO_TYPE, {}};
-        assignValue(added, value, forced);
-        found = &element.attributes.emplace_back(std::move(added));
-    }
+    if (found != nullptr)
+        *found = std::move(updated);
+    else
+        found = &element.attributes.emplace_back(std::move(updated));
     setAttributeEntry(element, *found);
 }
 
@@ -409,9 +410,11 @@ void defineTypedView(py::module_& module) {
         .def("append", [](TypedElement& element, const ElementPtr& child) { element.children.push_back(placeable(element, child)); },
              py::arg("child"))
         .def("extend", [](TypedElement& element, const py::iterable& children) {
-            // All are checked before any is placed.
+            // All are taken, then checked, before any is placed: the iteration may run Python code
+            // that places elements, and none runs between the checks and the placing.
             std::vector<ElementPtr> added;
-            for (const py::handle child : children) added.push_back(placeable(element, child.cast<ElementPtr>()));
+            for (const py::handle child : children) added.push_back(child.cast<ElementPtr>());
+            for (const ElementPtr& child : added) placeable(element, child);
             element.children.insert(element.children.end(), added.begin(), added.end());
         }, py::arg("children"))
         .def("insert", [](TypedElement& element, std::ptrdiff_t index, const ElementPtr& child) {

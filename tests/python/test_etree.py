@@ -204,3 +204,29 @@ def test_attrib_outliving_its_element_is_a_plain_dict():
     del held["a"]
     assert list(held) == ["x"]
     held.clear()
+
+
+def test_a_value_whose_conversion_changes_the_element_is_set_on_what_the_element_holds_then():
+    element = abx.Element("e", {"a": 1, "b": 2})
+
+    class Meddling:
+        def __index__(self):  # runs while the value is made: the attributes move in memory
+            element.attrib.clear()
+            element.attrib.update({f"n{i}": i for i in range(100)})
+            return 7
+
+    element.set("a", Meddling(), type="INT")
+    assert list(element.attrib)[-1] == "a" and element.attrib["a"] == 7 and len(element.attrib) == 101
+    assert abx.parse(abx.serialize(element)).attrib == element.attrib
+
+
+def test_extend_checks_what_its_iterable_gave_after_the_iteration_has_run():
+    element, other = abx.Element("e"), abx.Element("o")
+
+    def children():
+        yield other
+        other.append(element)  # other now holds element: placing it inside element closes a loop
+
+    with pytest.raises(ValueError, match="inside itself"):
+        element.extend(children())
+    assert len(element) == 0
