@@ -411,7 +411,8 @@ def test_the_smallest_floats_that_float_holds_are_taken():
     element = abx.Element("a")
     for value in (1e-45, -1e-45, 1.2e-38, 0.0, -0.0, 3.4e38):
         element.set("v", value, type="FLOAT")
-        assert abx.parse(abx.serialize(element)).attrib["v"] == stored("FLOAT", value) != 0 or value == 0
+        got = abx.parse(abx.serialize(element)).attrib["v"]
+        assert got == stored("FLOAT", value) and (got != 0) == (value != 0)
 
 
 def chain(depth):
