@@ -1,4 +1,4 @@
-"""Builds the module abx with the project's CMake build, for pip: the version is CMake's
+"""Builds the package abx with the project's CMake build, for pip: the version is CMake's
 project(VERSION), the one that abx.__version__ names."""
 
 import os
@@ -20,8 +20,8 @@ def release():
 
 
 class CMakeBuild(build_ext):
-    """Configures the project with only the module, builds its target and copies the module and
-    its stubs to where setuptools packs them. ABX_CMAKE_ARGS adds configure arguments."""
+    """Configures the project with only the module, builds its target and copies the compiled
+    module abx._abx to where setuptools packs it. ABX_CMAKE_ARGS adds configure arguments."""
 
     def build_extension(self, ext):
         build = Path(self.build_temp).resolve() / "cmake"
@@ -37,15 +37,17 @@ class CMakeBuild(build_ext):
         subprocess.run(["cmake", "--build", str(build), "--target", "abx_python"], check=True)
         module = Path(self.get_ext_fullpath(ext.name))
         module.parent.mkdir(parents=True, exist_ok=True)
-        for name in (module.name, "abx.pyi"):
-            shutil.copyfile(build / "python" / name, module.parent / name)
+        shutil.copyfile(build / "python" / "abx" / module.name, module)
 
 
 (ROOT / "build-pip").mkdir(exist_ok=True)
 setup(
     version=release(),
-    packages=[],
-    ext_modules=[Extension("abx", sources=[])],
+    # The package's Python files, its stubs and py.typed (PEP 561) beside the compiled module.
+    packages=["abx"],
+    package_dir={"abx": "python/abx"},
+    package_data={"abx": ["py.typed", "*.pyi"]},
+    ext_modules=[Extension("abx._abx", sources=[])],
     cmdclass={"build_ext": CMakeBuild},
     # Beside the CMake build trees (build*/), not in the host build's build/.
     options={"build": {"build_base": "build-pip"}, "egg_info": {"egg_base": "build-pip"}},

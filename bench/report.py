@@ -151,6 +151,25 @@ def main(argv):
                 rows.append((case, label, median, f"{ratio:.2f}", f"<= 1.0 vs {tool}, within noise",
                              "yes" if ratio <= 1.05 else "no", ""))
 
+        # The typed view against ElementTree on pelorin's text of the same store, in one process.
+        timed = subprocess.run([PYTHON, os.path.join(os.path.dirname(script), "typed_view.py"), "--json",
+                                path("store.abx")], check=True, stdout=subprocess.PIPE, text=True)
+        view = json.loads(timed.stdout)
+        case = f"store.abx, {size('store.abx') / 1e6:.0f} MB, typed view vs ElementTree (on pelorin's text)"
+        memory = {kind: f"parsed: {view['memory'][kind] / view['elements']:.0f} B/element" for kind in ("abx", "et")}
+        rows.append((case, "abx.to_xml", view["to_xml"], "1.00", "", "", ""))
+        for step, ours, theirs, goal in (("parse", "abx.parse", "ET.fromstring", (1.5, "abx.to_xml")),
+                                         ("full walk", "abx.parse, dict(e.attrib) for each", "ET.fromstring, the same",
+                                          (0.25, "ElementTree's")),
+                                         ("serialize", "abx.serialize", "ET.tostring", None)):
+            # Parsing is measured against abx.to_xml, the rest against ElementTree's row before it.
+            mine, other = view["abx"][step], view["et"][step]
+            reference = view["to_xml"] if step == "parse" else other
+            rows.append((case, theirs, other, f"{other / reference:.2f}", "", "", memory["et"] if step == "parse" else ""))
+            ratio = mine / reference
+            rows.append((case, ours, mine, f"{ratio:.2f}", f"<= {goal[0]} vs {goal[1]}" if goal else "",
+                         ("yes" if ratio <= goal[0] else "no") if goal else "", memory["abx"] if step == "parse" else ""))
+
     small_runs = max(runs * 20, 100)
     medians = hyperfine(["/bin/true", f"{vantrel} {path('small.xml')} {out}/small.abx",
                          f"{pelorin} {path('small.abx')} {out}/small.xml"], small_runs, 20)

@@ -22,13 +22,13 @@ struct TypedPathTree {
     }
     const TypedAttribute* find(Node node, std::string_view attribute) const {
         for (const TypedAttribute& a : node->attributes)
-            if (a.name == attribute) return &a;
+            if (a.name() == attribute) return &a;
         return nullptr;
     }
     bool hasAttribute(Node node, std::string_view attribute) const { return find(node, attribute) != nullptr; }
     bool attributeIs(Node node, std::string_view attribute, std::string_view value) const {
         const TypedAttribute* a = find(node, attribute);
-        return a != nullptr && rendersAs(a->type, a->payload, value);
+        return a != nullptr && rendersAs(a->type, a->payload(), value);
     }
 };
 

@@ -7,11 +7,14 @@
 #include "AbxReader.h"
 #include "AbxWriter.h"
 #include "CheckedDocument.h"
-#include "walkDocument.h"
+#include "ElementContent.h"
+#include "TokenWalk.h"
+#include "XMLByteClasses.h"
 
 namespace abx {
 
 TypedElement::~TypedElement() {
+    if (attachment != nullptr && releaseAttachment != nullptr) releaseAttachment(attachment);
     // Children held nowhere else hand their own children to this loop before they go.
     std::vector<std::shared_ptr<TypedElement>> pending = std::move(children);
     while (!pending.empty()) {
@@ -24,32 +27,91 @@ TypedElement::~TypedElement() {
 
 namespace {
 
-// Receives the elements of pelorin's second pass and builds the typed tree from them.
-class TypedTreeBuilder {
+void appendText(OptionalText& text, std::string_view piece) {
+    if (text)
+        text->append(piece);
+    else
+        text = std::make_unique<std::string>(piece);
+}
+
+// Reads the checked document's tokens again into typed elements, as a handler of the stream's
+// grammar. The first pass has checked every token, so nothing here fails on a stream that stayed
+// as it was; one whose bytes changed since (a mapping another process writes to) fails where the
+// walk finds a fault.
+class TypedTreeReader {
 public:
-    explicit TypedTreeBuilder(const pelorin::CheckedDocument& source) : document(source) {}
+    static constexpr const char* MULTIPLE_ROOTS = "Multiple root elements found";
 
-    void start(const pelorin::ElementStart& element) {
-        auto typed = std::make_shared<TypedElement>();
-        typed->name = element.name;
-        typed->text = element.text;
-        typed->attributes.reserve(element.attributes.size());
-        for (const pelorin::Attribute& attribute : element.attributes)
-            typed->attributes.push_back({std::string(document.name(attribute.name)), attribute.type, std::string(document.value(attribute))});
-        // The open elements are this one's ancestors: those with children whose end is still ahead.
-        if (open.empty())
-            root = typed;
-        else
-            open.back()->children.push_back(typed);
-        if (element.hasChildren) open.push_back(typed.get());
+    explicit TypedTreeReader(pelorin::CheckedDocument& checked) : document(checked), reader(checked.reader) {}
+
+    std::shared_ptr<TypedElement> run() {
+        reader.seek(document.body);
+        abx::TokenWalk<pelorin::AbxReader, TypedTreeReader> walk(reader, *this);
+        while (walk.next()) {
+        }
+        return std::move(root);
     }
-    void end(std::string_view, std::size_t) { open.pop_back(); }
 
-    std::shared_ptr<TypedElement> root;
+    void startDocument() {}
+    template <bool CHECKED>
+    pelorin::AbxReader::InternedName readStartTag() {
+        return reader.readInternedName<CHECKED>();
+    }
+    void startTag(const pelorin::AbxReader::InternedName& name) {
+        auto element = std::make_shared<TypedElement>();
+        element->name = name.text;
+        TypedElement* held = element.get();
+        if (depth > 0)
+            open[depth - 1].element->children.push_back(std::move(element));
+        else
+            root = std::move(element);
+        if (open.size() == depth) open.emplace_back();
+        open[depth].element = held;
+        open[depth].name = name.index;
+        open[depth].attributes.clear();
+        ++depth;
+        closed = nullptr;
+    }
+    template <bool CHECKED>
+    std::uint32_t readEndTag() {
+        return reader.readInternedIndex<CHECKED>();
+    }
+    bool closes(std::uint32_t name) const { return name == open[depth - 1].name; }
+    void endTag() {
+        Open& innermost = open[--depth];
+        const std::vector<pelorin::Attribute>& read = innermost.attributes.attributes();
+        innermost.element->attributes.reserve(read.size());
+        for (const pelorin::Attribute& attribute : read)
+            innermost.element->attributes.emplace_back(document.name(attribute.name), attribute.type, document.value(attribute));
+        closed = innermost.element;
+    }
+    void text(std::uint8_t, std::string_view piece, bool blank) {
+        if (depth == 0 || blank) return;
+        appendText(closed ? closed->tail : open[depth - 1].element->text, piece);
+    }
+    template <bool CHECKED>
+    void attribute(DataType type) {
+        const std::uint32_t name = reader.readInternedIndex<CHECKED>();
+        const std::string_view value = reader.readAttributeValue<CHECKED>(type);
+        open[depth - 1].attributes.set(pelorin::attributeAt(reader, name, type, value));
+    }
+    void unnamed(std::uint8_t, std::string_view) {}
 
 private:
-    const pelorin::CheckedDocument& document;
-    std::vector<TypedElement*> open;
+    // An open element; the attribute lists are kept for the next elements at their depth, so that
+    // each depth allocates once.
+    struct Open {
+        TypedElement* element;
+        std::uint32_t name;
+        pelorin::AttributeList attributes;
+    };
+
+    pelorin::CheckedDocument& document;
+    pelorin::AbxReader& reader;
+    std::vector<Open> open;  // innermost last; those from `depth` on are kept for reuse
+    std::size_t depth = 0;
+    std::shared_ptr<TypedElement> root;
+    TypedElement* closed = nullptr;  // the child of the innermost open element that text follows
 };
 
 }  // namespace
@@ -57,9 +119,12 @@ private:
 std::shared_ptr<TypedElement> parseTyped(std::string_view stream) {
     pelorin::AbxReader reader(stream);
     pelorin::CheckedDocument document(reader, false);
-    TypedTreeBuilder builder(document);
-    pelorin::walkDocument(document, builder);
-    return builder.root;
+    try {
+        return TypedTreeReader(document).run();
+    } catch (DecodeError& error) {
+        error.offset = reader.offset();
+        throw;
+    }
 }
 
 std::string serializeTyped(const TypedElement& root) {
@@ -73,12 +138,15 @@ std::string serializeTyped(const TypedElement& root) {
     };
     std::vector<Open> open;
     std::unordered_set<const TypedElement*> inside;
+    const auto writeText = [&](const OptionalText& text) {
+        if (text && !text->empty()) writer.writeText(*text);
+    };
     const auto start = [&](const TypedElement& element) {
         if (!inside.insert(&element).second) throw std::invalid_argument("An element holds itself");
         open.push_back({&element, writer.writeStartTag(element.name), 0});
         for (const TypedAttribute& attribute : element.attributes)
-            writer.writeAttribute(attribute.name, attribute.type, attribute.payload);
-        if (!element.text.empty()) writer.writeText(element.text);
+            writer.writeAttribute(attribute.name(), attribute.type, attribute.payload());
+        writeText(element.text);
     };
     start(root);
     while (!open.empty()) {
@@ -87,9 +155,11 @@ std::string serializeTyped(const TypedElement& root) {
             start(*innermost.element->children[innermost.nextChild++]);
             continue;
         }
-        writer.writeEndTag(innermost.element->name, innermost.nameIndex);
-        inside.erase(innermost.element);
+        const TypedElement& element = *innermost.element;
+        writer.writeEndTag(element.name, innermost.nameIndex);
+        inside.erase(&element);
         open.pop_back();
+        if (!open.empty()) writeText(element.tail);
     }
     writer.endDocument();
     return writer.release().joined();

@@ -1,5 +1,5 @@
-// The Python module abx: the library's two conversions on bytes-like objects, read where they are
-// and converted with the GIL released.
+// The compiled part of the Python package abx (abx._abx): the library's two conversions on
+// bytes-like objects, read where they are and converted with the GIL released, and the typed view.
 #include <pybind11/pybind11.h>
 
 #include <algorithm>
@@ -145,7 +145,7 @@ line, column (both from 1) and offset (in bytes) say where; 0 when not known.)";
 
 }  // namespace
 
-PYBIND11_MODULE(abx, module) {
+PYBIND11_MODULE(_abx, module) {
     module.doc() = "Android Binary XML to indented XML text and back, as the tools pelorin and vantrel convert.";
     module.attr("__version__") = std::string(abx::version());
     py::register_exception<abx::DecodeError>(module, "DecodeError", PyExc_ValueError)

@@ -65,7 +65,7 @@ bool takes(DataType type, Kind kind) {
 }
 
 [[noreturn]] void fail(PyObject* error, const abx::TypedAttribute& attribute, const py::str& message) {
-    PyErr_SetObject(error, py::str("attribute {!r}: {}").format(textOf(attribute.name), message).ptr());
+    PyErr_SetObject(error, py::str("attribute {!r}: {}").format(textOf(attribute.name()), message).ptr());
     throw py::error_already_set();
 }
 
@@ -119,13 +119,17 @@ std::string payloadOf(const abx::TypedAttribute& attribute, py::handle value, Da
             fail(PyExc_ValueError, attribute, py::str("{} is out of range for {}").format(value, typeName(type)));
         }
         if (type == DataType::DOUBLE) return bigEndian(std::bit_cast<std::uint64_t>(real));
+        // Beyond FLOAT's largest value, or so small that FLOAT would hold zero: not stored.
         if (std::isfinite(real) && std::fabs(real) > std::numeric_limits<float>::max())
             fail(PyExc_ValueError, attribute, py::str("{} is out of range for FLOAT").format(value));
-        return bigEndian(std::bit_cast<std::uint32_t>(static_cast<float>(real)));
+        const float narrow = static_cast<float>(real);
+        if (narrow == 0.0F && real != 0.0)
+            fail(PyExc_ValueError, attribute, py::str("{} is too small for FLOAT, which would hold 0.0").format(value));
+        return bigEndian(std::bit_cast<std::uint32_t>(narrow));
     }
     case DataType::STRING:
     case DataType::INTERNED_STRING:
-        return bytesOf(value, "the value of attribute " + py::repr(textOf(attribute.name)).cast<std::string>());
+        return bytesOf(value, "the value of attribute " + py::repr(textOf(attribute.name())).cast<std::string>());
     case DataType::HEX_BYTES:
     case DataType::BASE64_BYTES: {
         const BytesView view(value);
@@ -140,12 +144,12 @@ std::string payloadOf(const abx::TypedAttribute& attribute, py::handle value, Da
 }  // namespace
 
 py::object pythonValue(const abx::TypedAttribute& attribute) {
-    const auto* bytes = reinterpret_cast<const unsigned char*>(attribute.payload.data());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(attribute.payload().data());
     switch (attribute.type) {
     case DataType::STRING:
-    case DataType::INTERNED_STRING: return textOf(attribute.payload);
+    case DataType::INTERNED_STRING: return textOf(attribute.payload());
     case DataType::HEX_BYTES:
-    case DataType::BASE64_BYTES: return py::bytes(attribute.payload);
+    case DataType::BASE64_BYTES: return py::bytes(attribute.payload());
     case DataType::INT: return py::int_(static_cast<std::int32_t>(abx::bigEndian32(bytes)));
     case DataType::HEX_INT: return py::int_(abx::bigEndian32(bytes));
     case DataType::LONG: return py::int_(static_cast<std::int64_t>(abx::bigEndian64(bytes)));
@@ -184,7 +188,7 @@ void assignValue(abx::TypedAttribute& attribute, py::handle value, std::optional
              py::str("{} cannot hold a {}").format(typeName(type), py::type::handle_of(value).attr("__name__")));
     if (type == DataType::TRUE_VALUE || type == DataType::FALSE_VALUE)
         type = value.ptr() == Py_True ? DataType::TRUE_VALUE : DataType::FALSE_VALUE;
-    attribute.payload = payloadOf(attribute, value, type);
+    attribute.setPayload(payloadOf(attribute, value, type));
     attribute.type = type;
 }
 

@@ -12,9 +12,9 @@ tools=(cmake ninja-build g++)
 # version, for the fuzz targets; Debian's cross compilers and qemu's user-mode emulators for the
 # device builds and their tests; MinGW-w64 and Wine for the Windows build and its tests;
 # pkg-config for the test of a project built against the installed library; pybind11, the
-# Python headers, pytest, and venv, pip, setuptools and wheel to install it as pip does, for the
-# Python module.
-python=(pybind11-dev python3-dev python3-pytest python3-venv python3-pip python3-setuptools python3-wheel)
+# Python headers, pytest, mypy for the test of its stubs, and venv, pip, setuptools and wheel to
+# install it as pip does, for the Python module.
+python=(pybind11-dev python3-dev python3-pytest python3-venv python3-pip python3-setuptools python3-wheel mypy)
 suite=(libgtest-dev locales file clang qemu-user-static pkg-config "${python[@]}"
        g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-s390x-linux-gnu
        g++-mingw-w64-x86-64 wine64)

@@ -57,7 +57,7 @@ public:
         for (std::size_t i = 0, n = below(4); i < n; ++i) {
             const std::string name = ATTRIBUTES[below(std::size(ATTRIBUTES))];
             bool taken = false;
-            for (const TypedAttribute& a : e->attributes) taken = taken || a.name == name;
+            for (const TypedAttribute& a : e->attributes) taken = taken || a.name() == name;
             if (taken) continue;
             const DataType type = TYPES[below(std::size(TYPES))];
             e->attributes.push_back({name, type, payload(type)});
@@ -121,15 +121,15 @@ keltis::Command randomEdit(Generator& g, const std::shared_ptr<TypedElement>& ro
             TypedAttribute& a = e.attributes[g.below(e.attributes.size())];
             DataType type = g.below(5) == 0 ? TYPES[g.below(std::size(TYPES))] : a.type;
             command.kind = Kind::SET;
-            command.path = at.path + "/@" + a.name;
+            command.path = at.path + "/@" + std::string(a.name());
             command.value = rendered(type, g.payload(type));
             const bool sameType = (type == a.type) || ((type == DataType::TRUE_VALUE || type == DataType::FALSE_VALUE) &&
                                                         (a.type == DataType::TRUE_VALUE || a.type == DataType::FALSE_VALUE));
             if (!sameType) command.type = type;
-            if (sameType && abx::rendersAs(a.type, a.payload, command.value)) return command;  // kept as it is
+            if (sameType && abx::rendersAs(a.type, a.payload(), command.value)) return command;  // kept as it is
             std::string payload;
             a.type = *abx::parseValue(type, command.value, payload);
-            a.payload = payload;
+            a.setPayload(payload);
             return command;
         }
         [[fallthrough]];
@@ -137,7 +137,7 @@ keltis::Command randomEdit(Generator& g, const std::shared_ptr<TypedElement>& ro
         if (!e.attributes.empty()) {
             const std::size_t i = g.below(e.attributes.size());
             command.kind = Kind::DELETE;
-            command.path = at.path + "/@" + e.attributes[i].name;
+            command.path = at.path + "/@" + std::string(e.attributes[i].name());
             e.attributes.erase(e.attributes.begin() + static_cast<std::ptrdiff_t>(i));
             return command;
         }

@@ -155,7 +155,7 @@ TEST(ElementPath, SelectsFromTheTypedModel) {
         std::vector<std::string> found;
         for (const abx::TypedElement* e : abx::findAll(*root, abx::ElementPath::parse(path, false))) {
             found.push_back(e->name);
-            for (const auto& a : e->attributes) found.back() += " " + a.name;
+            for (const auto& a : e->attributes) found.back().append(" ").append(a.name());
         }
         return found;
     };

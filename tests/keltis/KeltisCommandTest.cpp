@@ -219,7 +219,7 @@ TEST(Keltis, SetKeepsTheTypeWhereTheValueReadsBackInIt) {
         auto expected = abx::parseTyped(original);
         auto after = abx::parseTyped(edited);
         for (auto& a : after->children[1]->attributes)
-            if (a.name == c.attribute) a = expected->children[1]->attributes[static_cast<std::size_t>(&a - after->children[1]->attributes.data())];
+            if (a.name() == c.attribute) a = expected->children[1]->attributes[static_cast<std::size_t>(&a - after->children[1]->attributes.data())];
         EXPECT_EQ(abx::serializeTyped(*after), abx::serializeTyped(*expected));
     }
 }

@@ -1,6 +1,7 @@
 // The library's typed document: a stream read with every data type writes back to the same bytes,
-// a document made in memory gives the stream that pelorin decodes to its values, and neither a
-// deep tree nor an element held twice needs recursion or breaks the stream.
+// text keeps its places among the children, a document made in memory gives the stream that
+// pelorin decodes to its values, and neither a deep tree nor an element held twice needs recursion
+// or breaks the stream.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -42,13 +43,39 @@ TEST(TypedDocument, EveryTypeComesBackByteForByte) {
     const std::shared_ptr<abx::TypedElement> root = abx::parseTyped(EVERY_TYPE);
     ASSERT_EQ(root->attributes.size(), 13u);
     EXPECT_EQ(root->attributes[2].type, DataType::INTERNED_STRING);
-    EXPECT_EQ(root->attributes[2].payload, "b");
-    EXPECT_EQ(root->attributes[9].payload, hex("3F 80 00 00"));
+    EXPECT_EQ(root->attributes[2].payload(), "b");
+    EXPECT_EQ(root->attributes[9].payload(), hex("3F 80 00 00"));
     EXPECT_EQ(root->attributes[12].type, DataType::FALSE_VALUE);
-    EXPECT_EQ(root->text, "text");
+    ASSERT_TRUE(root->text);
+    EXPECT_EQ(*root->text, "text");
+    EXPECT_FALSE(root->tail);
     ASSERT_EQ(root->children.size(), 1u);
     EXPECT_EQ(root->children[0]->name, "b");
     EXPECT_EQ(abx::serializeTyped(*root), EVERY_TYPE);
+}
+
+// a: text x, b with tail y, b with tail z.
+const std::string MIXED = hex("41 42 58 00 10 32 FF FF 00 01 61 24 00 01 78 32 FF FF 00 01 62 33 00 01 24 00 01 79"
+                              " 32 00 01 33 00 01 24 00 01 7A 33 00 00 11");
+
+TEST(TypedDocument, TextKeepsItsPlaceAmongTheChildren) {
+    const std::shared_ptr<abx::TypedElement> root = abx::parseTyped(MIXED);
+    ASSERT_TRUE(root->text && root->children.size() == 2 && root->children[0]->tail && root->children[1]->tail);
+    EXPECT_EQ(*root->text, "x");
+    EXPECT_FALSE(root->children[0]->text);
+    EXPECT_EQ(*root->children[0]->tail, "y");
+    EXPECT_EQ(*root->children[1]->tail, "z");
+    EXPECT_EQ(abx::serializeTyped(*root), MIXED);
+}
+
+TEST(TypedDocument, TextPiecesInOnePlaceAreJoinedAndBlankOnesDropped) {
+    // a: TEXT x, TEXT "\n ", TEXT w, then b with the blank tail " ".
+    const auto root = abx::parseTyped(hex("41 42 58 00 10 32 FF FF 00 01 61 24 00 01 78 24 00 02 0A 20 24 00 01 77"
+                                          " 32 FF FF 00 01 62 33 00 01 24 00 01 20 33 00 00 11"));
+    ASSERT_TRUE(root->text);
+    EXPECT_EQ(*root->text, "xw");
+    ASSERT_EQ(root->children.size(), 1u);
+    EXPECT_FALSE(root->children[0]->tail);
 }
 
 TEST(TypedDocument, AMadeDocumentDecodesToItsValues) {
@@ -60,7 +87,7 @@ TEST(TypedDocument, AMadeDocumentDecodesToItsValues) {
                        {"kind", DataType::INTERNED_STRING, "setting"},
                        {"ratio", DataType::DOUBLE, hex("BF F8 00 00 00 00 00 00")}};
     const auto child = element("setting");
-    child->text = "on";
+    child->text = std::make_unique<std::string>("on");
     root.children = {child, child};  // one element held twice is written twice
     EXPECT_EQ(abx::toXml(abx::serializeTyped(root)),
               "<settings count=\"42\" mask=\"ffffffffffffffff\" blob=\"YWJj\" kind=\"setting\" ratio=\"-1.500000\">\n"

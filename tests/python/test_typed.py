@@ -11,6 +11,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import xml.etree.ElementTree as ET
 from concurrent.futures import ThreadPoolExecutor
 
@@ -92,7 +93,7 @@ class Stream:
 class Node:
     """The test's own model of an element: attrib maps names to (type name, Python value)."""
 
-    def __init__(self, tag, attrib=None, text="", children=None):
+    def __init__(self, tag, attrib=None, text=None, children=None):
         self.tag, self.attrib, self.text, self.children = tag, attrib or {}, text, children or []
 
 
@@ -206,7 +207,7 @@ def check_text(text, node):
     while pending:
         element, node = pending.pop()
         assert element.tag == node.tag
-        assert (element.text or "").strip() == node.text
+        assert (element.text or "").strip() == (node.text or "")
         assert element.attrib == {name: rendered(kind, value) for name, (kind, value) in node.attrib.items()}
         assert len(element) == len(node.children)
         pending.extend(zip(element, node.children))
@@ -252,7 +253,8 @@ def assign(rng, element, node, name, value, forced=None):
             element.attrib[name] = value
     kind = expected_type(node.attrib.get(name, (None,))[0], value, forced)
     low, high = INTEGER_RANGES.get(kind, (-3.4e38, 3.4e38) if kind == "FLOAT" else (-math.inf, math.inf))
-    if isinstance(value, (int, float)) and not isinstance(value, bool) and not low <= value <= high:
+    number = isinstance(value, (int, float)) and not isinstance(value, bool)
+    if number and (not low <= value <= high or kind == "FLOAT" and value != 0 and stored(kind, value) == 0):
         with pytest.raises(ValueError, match=f"attribute '{name}'"):
             set_value()
         return
@@ -284,7 +286,7 @@ def random_edit(rng, element, node):
         del element[at]
         del node.children[at]
     else:
-        element.text = node.text = random_text(rng) if rng.random() < 0.7 else ""
+        element.text = node.text = random_text(rng) if rng.random() < 0.7 else None
 
 
 @pytest.mark.parametrize("seed", range(20))
@@ -353,7 +355,8 @@ def test_an_assigned_value_keeps_the_type_that_takes_it(kind, value, stays):
 @pytest.mark.parametrize("kind, value", [
     ("INT", 2**31), ("INT", -2**31 - 1), ("INT_HEX", 2**32), ("INT_HEX", -2**31 - 1), ("LONG", 2**63),
     ("LONG", -2**63 - 1), ("LONG_HEX", 2**64), ("LONG_HEX", -2**63 - 1), ("FLOAT", 1e39), ("FLOAT", 2**200),
-    ("DOUBLE", 2**1024), ("STRING", "x" * 65536), ("BYTES_HEX", b"x" * 65536),
+    ("DOUBLE", 2**1024), ("STRING", "x" * 65536), ("BYTES_HEX", b"x" * 65536), ("FLOAT", 1e-46), ("FLOAT", -1e-46),
+    ("FLOAT", 5e-324), ("FLOAT", 10**400),
 ])
 def test_a_value_out_of_range_is_refused_naming_the_attribute(kind, value):
     element = abx.parse(stream_of(Node("a", {"flags": (kind, random_value(random.Random(2), kind))})))
@@ -400,10 +403,85 @@ def test_wrong_arguments():
         element.attrib["missing"]
     with pytest.raises(IndexError):
         element[0]
-    element.append(element)
-    with pytest.raises(ValueError, match="holds itself"):
-        abx.serialize(element)
-    del element[0]
+    with pytest.raises(TypeError):
+        abx.serialize(None)
+
+
+def test_the_smallest_floats_that_float_holds_are_taken():
+    element = abx.Element("a")
+    for value in (1e-45, -1e-45, 1.2e-38, 0.0, -0.0, 3.4e38):
+        element.set("v", value, type="FLOAT")
+        got = abx.parse(abx.serialize(element)).attrib["v"]
+        assert got == stored("FLOAT", value) and (got != 0) == (value != 0)
+
+
+def chain(depth):
+    """An element with one child, which has one child, and so on: the top and the innermost."""
+    top = innermost = abx.Element("e0")
+    for i in range(1, depth):
+        innermost = abx.SubElement(innermost, f"e{i}")
+    return top, innermost
+
+
+# Each way to place an element: as the child of `parent`, given `child`.
+PLACINGS = {
+    "append": lambda parent, child: parent.append(child),
+    "insert": lambda parent, child: parent.insert(0, child),
+    "extend": lambda parent, child: parent.extend([abx.Element("ok"), child]),
+    "setitem": lambda parent, child: parent.__setitem__(0, child),
+}
+
+
+@pytest.mark.parametrize("placing", PLACINGS)
+@pytest.mark.parametrize("depth", [1, 2, 50])
+def test_an_element_placed_inside_itself_is_refused_at_once(placing, depth):
+    top, innermost = chain(depth)
+    abx.SubElement(innermost, "leaf")
+    shared = abx.Element("shared")  # held twice below top: visited once by the check
+    top.extend([shared, shared]) if depth == 1 else innermost.extend([shared, shared])
+    before = abx.serialize(top)
+    for parent in {id(e): e for e in (innermost, shared, top)}.values():
+        with pytest.raises(ValueError, match="inside itself"):
+            PLACINGS[placing](parent, top)
+    assert abx.serialize(top) == before  # nothing placed, not even extend's first element
+    assert sum(1 for _ in top.iter()) == depth + 3
+
+
+def test_placing_an_element_where_it_does_not_close_a_loop_is_taken():
+    top, innermost = chain(3)
+    other = abx.Element("other")
+    innermost.append(other)
+    top.append(other)  # held twice, no loop
+    top[0] = abx.Element("replaced")  # replacing the child that held innermost
+    innermost.append(top)  # innermost is no longer below top
+    assert [e.tag for e in innermost.iter()] == ["e2", "other", "e0", "replaced", "other"]
+
+
+def test_serialize_writes_the_tree_as_it_stood_while_other_threads_edit_it():
+    root = abx.Element("root")
+    for i in range(2000):
+        abx.SubElement(root, "child", {"n": i, "note": "x" * (i % 50)})
+    done = threading.Event()
+
+    def shuffle():  # moves children about and edits them while the main thread writes
+        rng = random.Random(3)
+        while not done.is_set():
+            child = root[rng.randrange(len(root))]
+            root.remove(child)
+            child.attrib.pop("note")
+            child.attrib["note"] = "y" * rng.randrange(60)
+            root.insert(rng.randrange(len(root) + 1), child)
+
+    editor = threading.Thread(target=shuffle)
+    editor.start()
+    try:
+        streams = [abx.serialize(root) for _ in range(100)]
+    finally:
+        done.set()
+        editor.join()
+    for stream in streams:  # each the tree between two of the editor's steps: one child may be out
+        numbers = sorted(child.get("n") for child in abx.parse(stream))
+        assert len(numbers) >= 1999 and len(set(numbers)) == len(numbers) and set(numbers) <= set(range(2000))
 
 
 @pytest.mark.parametrize("stream, message, offset", [
@@ -493,15 +571,3 @@ def test_threads_parse_and_serialize_at_once():
     streams = [stream_of(random_document(random.Random(seed), 3000)) for seed in range(8)]
     with ThreadPoolExecutor(max_workers=4) as pool:
         assert list(pool.map(lambda s: abx.serialize(abx.parse(s)), streams)) == streams
-
-
-def test_the_stubs_name_what_the_module_offers():
-    with open(os.path.join(os.path.dirname(abx.__file__), "abx.pyi")) as f:
-        stubs = ast.parse(f.read())
-    def names(body):
-        return {node.name for node in body if isinstance(node, (ast.ClassDef, ast.FunctionDef))
-                and not node.name.startswith("_")}
-    assert names(stubs.body) == {name for name in dir(abx) if not name.startswith("_")}
-    element = next(node for node in stubs.body if isinstance(node, ast.ClassDef) and node.name == "Element")
-    offered = {name for name in dir(abx.Element) if not name.startswith("_")}
-    assert names(element.body) | {"tag", "text"} == offered

@@ -1,0 +1,105 @@
+#include "attributeDict.h"
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <unordered_map>
+
+#include "typedValues.h"
+
+namespace py = pybind11;
+using abx::TypedElement;
+
+namespace {
+
+PyObject* dictClass = nullptr;  // abx.Attributes, held by the package
+
+// The element of each dict that has one; a dict leaves it when its element goes. Used with the GIL.
+std::unordered_map<PyObject*, TypedElement*>& owners() {
+    static auto& map = *new std::unordered_map<PyObject*, TypedElement*>();
+    return map;
+}
+
+void fill(PyObject* dict, const TypedElement& element) {
+    for (const abx::TypedAttribute& attribute : element.attributes) {
+        const py::object key = nameText(attribute.name());
+        const py::object value = pythonValue(attribute);
+        if (PyDict_SetItem(dict, key.ptr(), value.ptr()) != 0) throw py::error_already_set();
+    }
+}
+
+// Called as an element goes, with the GIL held (every tree that has dicts is released by Python
+// objects): the dict becomes a plain one that nothing writes through.
+void release(void* attachment) {
+    PyObject* dict = static_cast<PyObject*>(attachment);
+    owners().erase(dict);
+    Py_DECREF(dict);
+}
+
+struct NameHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view bytes) const { return std::hash<std::string_view>{}(bytes); }
+};
+
+}  // namespace
+
+void defineAttributeDicts(py::module_& module) {
+    module.def("_use_attributes", [](py::handle attributesClass) {
+        Py_XDECREF(dictClass);
+        dictClass = attributesClass.inc_ref().ptr();
+        TypedElement::releaseAttachment = release;
+    }, py::arg("cls"), "Makes cls the class of the elements' attribute dicts.");
+}
+
+py::object attributeDict(const std::shared_ptr<TypedElement>& element) {
+    if (element->attachment != nullptr) return py::reinterpret_borrow<py::object>(static_cast<PyObject*>(element->attachment));
+    if (dictClass == nullptr) throw py::type_error("abx._abx is used without the package abx");
+    py::object dict = py::reinterpret_steal<py::object>(PyObject_CallNoArgs(dictClass));
+    if (!dict) throw py::error_already_set();
+    fill(dict.ptr(), *element);
+    // It holds only str keys and values of atomic types, so the cycle collector need not follow
+    // it (a walk makes one for each element); a detached dict that takes another value is
+    // followed again (see ownerOf).
+    PyObject_GC_UnTrack(dict.ptr());
+    owners().emplace(dict.ptr(), element.get());
+    element->attachment = dict.inc_ref().ptr();
+    return dict;
+}
+
+void refreshAttributeDict(TypedElement& element) {
+    if (element.attachment == nullptr) return;
+    PyObject* dict = static_cast<PyObject*>(element.attachment);
+    PyDict_Clear(dict);
+    fill(dict, element);
+}
+
+void setAttributeEntry(TypedElement& element, const abx::TypedAttribute& attribute) {
+    if (element.attachment == nullptr) return;
+    const py::object key = nameText(attribute.name());
+    const py::object value = pythonValue(attribute);
+    if (PyDict_SetItem(static_cast<PyObject*>(element.attachment), key.ptr(), value.ptr()) != 0) throw py::error_already_set();
+}
+
+void dropAttributeEntry(TypedElement& element, const abx::TypedAttribute& attribute) {
+    if (element.attachment == nullptr) return;
+    if (PyDict_DelItem(static_cast<PyObject*>(element.attachment), nameText(attribute.name()).ptr()) != 0)
+        throw py::error_already_set();
+}
+
+TypedElement* ownerOf(py::handle dict) {
+    const auto found = owners().find(dict.ptr());
+    if (found != owners().end()) return found->second;
+    if (!PyObject_GC_IsTracked(dict.ptr())) PyObject_GC_Track(dict.ptr());
+    return nullptr;
+}
+
+py::object nameText(std::string_view bytes) {
+    // Kept for the life of the process (never destroyed, so that no str is released after the
+    // interpreter); names are few, and past the bound the table starts again.
+    static auto& names = *new std::unordered_map<std::string, py::object, NameHash, std::equal_to<>>();
+    if (const auto found = names.find(bytes); found != names.end()) return found->second;
+    if (names.size() >= 1U << 16) names.clear();
+    py::object text = textOf(bytes);
+    names.emplace(std::string(bytes), text);
+    return text;
+}
