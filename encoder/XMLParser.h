@@ -26,7 +26,7 @@ using abx::isSpace;
 // the parser compares the text with such a name before it scans for the name's end, and hands a
 // name that matched to the guessed* event instead. A guess is the name, or nullopt, and
 // is a name of the same kind that this parser has handed over before (so an element's holds no
-// byte that ends a name, an attribute's no '=' and no whitespace at its ends).
+// byte that ends a name, an attribute's no whitespace, '=', quote, '<' or '>').
 //   elementGuess(), mark = guessedElement(name): a start tag's name;
 //   attributeGuess(), guessedAttribute(value): the name of the next attribute of the start tag;
 //   expectSlot(name), expectEntry(name): after a start tag for which there was no guess, what
@@ -186,10 +186,12 @@ const char* XMLParser::readStartTag(const char* at, Sink& sink, OpenElement& ele
             attributeName = {at, attributeLength};
             equals = at + attributeLength;
         } else {
-            // The name is whatever precedes the next '=', even one beyond this tag.
-            equals = abx::scan::find(at, last, '=');
-            if (equals == last) failAt(at, "Invalid attribute format");
-            attributeName = trim({at, static_cast<std::size_t>(equals - at)});
+            // A name ends at whitespace or '=', and '=' must follow it: a slip such as a quote
+            // inside a value is refused here rather than read as a name of several words.
+            const char* const nameEnd = abx::scan::attributeNameEnd(at, last);
+            equals = abx::scan::skipSpacesNear(nameEnd, last);
+            if (nameEnd == at || equals == last || *equals != '=') failAt(at, "Invalid attribute format");
+            attributeName = {at, static_cast<std::size_t>(nameEnd - at)};
         }
         at = abx::scan::skipSpacesNear(equals + 1, last);
         if (at == last || (*at != '"' && *at != '\'')) failAt(at, "Attribute value must be quoted");

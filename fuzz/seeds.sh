@@ -18,7 +18,7 @@ xml '<?xml version='"'"'1.0'"'"' encoding='"'"'utf-8'"'"' standalone='"'"'yes'"'
     <boolean name="on" value="true" />
 </map>
 '
-xml '<!-- lead --><a x="1" y='"'"'two words'"'"' x="3" ="e"><b/>hi<![CDATA[ 1 < 2 ]]><!-- c -->  <c>t</c>
+xml '<!-- lead --><a x="1" y='"'"'two words'"'"' x="3"><b/>hi<![CDATA[ 1 < 2 ]]><!-- c -->  <c>t</c>
   tail &amp; caf'$'\xc3\xa9''</a>'
 xml '<r><a><b><c><d/></c></b></a><a><b/></a><e f="&lt;"/></r>'
 xml '<a b='"'"'x>y'"'"'c="1"><z	q="2"/></a >'
