@@ -14,7 +14,7 @@ set -euo pipefail
 tools=(cmake ninja-build g++ make)
 # The host tests (GoogleTest; locales for the decimal-point test, which compiles a German locale;
 # file for the magic file's test; python3 and xmllint, from libxml2-utils, for the XML mode's
-# differential test); clang for its step and, with the compiler runtime of its
+# differential test; xmlstarlet for the documents' example of an XML tool); clang for its step and, with the compiler runtime of its
 # version, for the fuzz targets; Debian's cross compilers and qemu's user-mode emulators for the
 # device builds and their tests; MinGW-w64 and Wine for the Windows build and its tests;
 # pkg-config for the test of a project built against the installed library; pybind11, the
@@ -23,7 +23,7 @@ tools=(cmake ninja-build g++ make)
 python=(pybind11-dev python3-dev python3-pytest python3-venv python3-pip python3-setuptools python3-wheel)
 suite=(libgtest-dev locales file clang qemu-user-static pkg-config "${python[@]}"
        g++-aarch64-linux-gnu g++-arm-linux-gnueabihf g++-i686-linux-gnu g++-s390x-linux-gnu
-       g++-mingw-w64-x86-64 wine64 python3 libxml2-utils)
+       g++-mingw-w64-x86-64 wine64 python3 libxml2-utils xmlstarlet)
 list=no
 if [ "${1:-}" = --list ]; then
     list=yes
