@@ -9,10 +9,11 @@
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
     std::ifstream file(argv[1], std::ios::binary);
-    const std::string stream{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    const std::string stream{std::istreambuf_iterator<char>(file), {}};
     try {
-        const std::string text = abx::toXml(stream, {.xml = true});               // pelorin --xml
-        const std::string back = abx::fromXml(text, {.xml = true, .typesFrom = stream});  // vantrel --xml --types-from
+        const std::string text = abx::toXml(stream, {.xml = true});  // pelorin --xml
+        // vantrel --xml --types-from: an unedited text gives back the stream's bytes
+        const std::string back = abx::fromXml(text, {.xml = true, .typesFrom = stream});
         std::cout << (back == stream ? "same bytes\n" : "types or tokens lost\n");
         abx::fromXml("<a>\n<b></a>");
     } catch (const abx::ParseError& e) {  // malformed text: where, and the tools' message
