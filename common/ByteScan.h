@@ -161,6 +161,20 @@ inline const char* nameEnd(const char* p, const char* end) {
     return first(p, end, [](Word w) { return spaces(w) | firstEqualTo(w, '/') | firstEqualTo(w, '>'); }, abx::isNameEnd);
 }
 
+// The first byte from p that ends an attribute name (whitespace, '=', a quote, '<' or '>'), or end.
+inline const char* attributeNameEnd(const char* p, const char* end) {
+#ifdef ABX_SCAN_VECTORS
+    if (const char* hit = vector::first(p, end, [](vector::Bytes v) {
+            return vector::either(vector::either(vector::spaces(v), vector::within(v, '<', '>')),
+                                  vector::either(vector::equalTo(v, '"'), vector::equalTo(v, '\'')));
+        }))
+        return hit;
+#endif
+    return first(p, end, [](Word w) {
+        return spaces(w) | (above(w, '<' - 1) & ~above(w, '>')) | firstEqualTo(w, '"') | firstEqualTo(w, '\'');
+    }, abx::isAttributeNameEnd);
+}
+
 // The first byte c from p, or end.
 inline const char* find(const char* p, const char* end, char c) {
 #ifdef ABX_SCAN_VECTORS

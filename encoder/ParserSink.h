@@ -26,7 +26,7 @@ concept ParserSink = requires(Sink& sink, std::string_view bytes, std::uint32_t 
 // the parser compares the text with such a name before it scans for the name's end, and hands a
 // name that matched to the guessed* event instead. A guess is the name, or nullopt, and
 // is a name of the same kind that this parser has handed over before (so an element's holds no
-// byte that ends a name, an attribute's no '=' and no whitespace at its ends).
+// byte that ends a name, an attribute's no whitespace, '=', quote, '<' or '>').
 //   elementGuess(), mark = guessedElement(name): a start tag's name;
 //   attributeGuess(), guessedAttribute(value): the name of the next attribute of the start tag;
 //   expectSlot(name), expectEntry(name): after a start tag for which there was no guess, what

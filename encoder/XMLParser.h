@@ -162,10 +162,12 @@ const char* XMLParser::readStartTag(const char* at, Sink& sink, OpenElement& ele
             attributeName = {at, attributeLength};
             equals = at + attributeLength;
         } else {
-            // The name is whatever precedes the next '=', even one beyond this tag.
-            equals = abx::scan::find(at, last, '=');
-            if (equals == last) failAt(at, "Invalid attribute format");
-            attributeName = trim({at, static_cast<std::size_t>(equals - at)});
+            // A name ends at whitespace or '=', and '=' must follow it: a slip such as a quote
+            // inside a value is refused here rather than read as a name of several words.
+            const char* const nameEnd = abx::scan::attributeNameEnd(at, last);
+            equals = abx::scan::skipSpacesNear(nameEnd, last);
+            if (nameEnd == at || equals == last || *equals != '=') failAt(at, "Invalid attribute format");
+            attributeName = {at, static_cast<std::size_t>(nameEnd - at)};
         }
         at = abx::scan::skipSpacesNear(equals + 1, last);
         if (at == last || (*at != '"' && *at != '\'')) failAt(at, "Attribute value must be quoted");

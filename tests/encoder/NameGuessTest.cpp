@@ -71,12 +71,16 @@ void expectSameWithAndWithoutGuesses(std::string_view text) {
 
 TEST(NameGuess, TextsThatNearlyRepeatAGuessedName) {
     for (const std::string_view text : {
-             // Attribute names: a prefix, a longer name, spacing before '=', an empty name, a name with a space.
+             // Attribute names: a prefix, a longer name, spacing before '=', and after a guessed name a
+             // slip that is refused: an empty name, a name with a space, a quote or a '>'.
              "<r><a b='1'/><a bc='2'/><a b='3'/></r>",
              "<r><a bc='1'/><a b='2'/></r>",
              "<r><a b='1'/><a b ='2'/><a\tb\n=\"3\"/></r>",
              "<r><a ='1'/><a ='2'/><a x='3'/></r>",
              "<r><a b c='1'/><a b c='2'/><a b  c='3'/></r>",
+             "<r><a b='1'/><a b c='2'/></r>",
+             "<r><a b='1'/><a b\"='2'/></r>",
+             "<r><a b='1'/><a b><c d='2'/></a></r>",
              "<r><a name='1' flags='2'/><a name='3' flags='4' extra='5'/><a flags='6' name='7'/></r>",
              "<r><a abcdefghijklmnopq='1'/><a abcdefghijklmnopr='2'/><a abcdefghijklmnopq='3'/></r>",
              // Element names: a prefix, a longer one, another byte after the name.

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -235,6 +237,64 @@ TEST(VantrelCommandLine, ReportsEveryParserMessage) {
     for (const auto& [xml, message] : cases)
         table.push_back({message, {{"in.xml", xml}}, {"in.xml", "out.abx"}, "", 1, "", "Error: " + message + "\n",
                          {{"in.xml", xml}}});
+    check(table);
+}
+
+// The stream of one empty element "a" with these attributes (names interned, values as strings).
+std::string streamOfA(const std::vector<std::pair<std::string, std::string>>& attributes) {
+    const auto sized = [](const std::string& bytes) {
+        return std::string{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xFF)} + bytes;
+    };
+    std::vector<std::string> table{"a"};
+    std::string stream = hex("41 42 58 00 10 32 FF FF 00 01 61");
+    for (const auto& [name, value] : attributes) {
+        stream += '\x2F';
+        const auto known = std::find(table.begin(), table.end(), name);
+        if (known == table.end()) {
+            stream += "\xFF\xFF" + sized(name);
+            table.push_back(name);
+        } else {
+            stream += std::string{'\0', static_cast<char>(known - table.begin())};  // its index
+        }
+        stream += sized(value);
+    }
+    return stream + hex("33 00 00 11");
+}
+
+// An editing slip inside a start tag is refused, in place or not, and nothing is written; the
+// well-formed spellings around it convert to exactly their attributes.
+TEST(VantrelCommandLine, RefusesAMalformedAttributeAndConvertsTheWellFormedOnes) {
+    const std::string slips[] = {
+        R"(<setting value="my "new" phone" package="android"/>)",  // a quote typed inside a value
+        R"(<a x='it's' p="q"/>)",
+        R"(<a x="1" y z="2"/>)",                                    // a word without a value
+        "<a x=\"1\" y\n   z=\"2\"/>",
+        R"(<a "x"="1"/>)",                                          // a quoted name
+        R"(<a ="1"/>)",                                             // no name
+        R"(<a b<c="1"/>)",
+        R"(<r><a b><c d="1"/></a></r>)",                            // a '>' before the next '='
+        "<a x=\"1\" y\n/>",
+    };
+    std::vector<Case> table;
+    for (const std::string& xml : slips) {
+        const Files files{{"in.xml", xml}, {"out.abx", "keep"}};
+        table.push_back({xml, files, {"in.xml", "out.abx"}, "", 1, "", "Error: Invalid attribute format\n", files});
+        table.push_back({xml + ", in place", files, {"-i", "in.xml"}, "", 1, "", "Error: Invalid attribute format\n",
+                         files});
+    }
+    const std::pair<std::string, std::vector<std::pair<std::string, std::string>>> wellFormed[] = {
+        {R"(<a b = "1"/>)", {{"b", "1"}}},
+        {"<a\n  b\t=\r\n  '1'\n  c\n=\"2\"/>", {{"b", "1"}, {"c", "2"}}},
+        {R"(<a b='1'c="2"/>)", {{"b", "1"}, {"c", "2"}}},
+        {R"(<a b="it's" c='say "hi"'/>)", {{"b", "it's"}, {"c", R"(say "hi")"}}},
+        {R"(<a b="x>y" c='p=q' d="<=>"/>)", {{"b", "x>y"}, {"c", "p=q"}, {"d", "<=>"}}},
+        {R"(<a b="1" b='2'/>)", {{"b", "1"}, {"b", "2"}}},
+        {R"(<a b/c="1" d:e="" f.g-h_="3"/>)", {{"b/c", "1"}, {"d:e", ""}, {"f.g-h_", "3"}}},
+        {"<a \xC3\xA9=\"\xE2\x82\xAC\"/>", {{"\xC3\xA9", "\xE2\x82\xAC"}}},
+    };
+    for (const auto& [xml, attributes] : wellFormed)
+        table.push_back({xml, {{"in.xml", xml}}, {"in.xml", "out.abx"}, "", 0,
+                         "Successfully converted in.xml to out.abx\n", "", {{"in.xml", xml}, {"out.abx", streamOfA(attributes)}}});
     check(table);
 }
 

@@ -14,7 +14,7 @@ import abx
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 USE = os.path.join(HERE, "typed_use.py")
-EXAMPLE = os.path.join(HERE, "..", "..", "docs", "examples", "edit_setting.py")
+EXAMPLE = os.path.join(HERE, "..", "..", "examples", "edit_setting.py")
 
 
 def public_names():
@@ -56,15 +56,17 @@ def test_the_script_runs():
 
 
 def test_the_example_edits_one_setting(tmp_path):
-    with open(os.environ["ABX_EXAMPLE"], "rb") as f:
-        store = abx.from_xml(f.read())
-    (tmp_path / "settings.abx").write_bytes(store)
+    store = abx.from_xml('<settings version="1">\n'
+                         '  <setting id="1" name="airplane_mode_on" value="0"/>\n'
+                         '  <setting id="2" name="screen_off_timeout" value="30000"/>\n'
+                         '</settings>\n')
+    (tmp_path / "settings_secure.xml").write_bytes(store)
     subprocess.run([sys.executable, EXAMPLE], check=True, cwd=tmp_path)
-    edited = abx.parse((tmp_path / "settings.abx").read_bytes())
-    wifi = next(e for e in edited.iter("setting") if e.get("name") == "wifi_on")
-    assert wifi.get("value") == 0 and wifi.types["value"] == "INT"
-    wifi.set("value", "1", type="STRING")
-    assert abx.serialize(edited) == store and os.listdir(tmp_path) == ["settings.abx"]
+    edited = abx.parse((tmp_path / "settings_secure.xml").read_bytes())
+    timeout = next(e for e in edited.iter("setting") if e.get("name") == "screen_off_timeout")
+    assert timeout.get("value") == 60000 and timeout.types["value"] == "INT"
+    timeout.set("value", "30000", type="STRING")
+    assert abx.serialize(edited) == store and os.listdir(tmp_path) == ["settings_secure.xml"]
 
 
 def test_the_stubs_name_what_the_package_offers():
