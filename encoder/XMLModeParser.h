@@ -201,7 +201,7 @@ XMLModeParser::OpenElement XMLModeParser::readStartTag(Sink& sink, bool& closed)
     ++position;
     const std::string_view name = readName("Malformed element name");
     const OpenElement element{name, sink.startElement(name)};
-    const std::vector<AttributeDeclaration>* declared = doctype.attributesOf(name);
+    const DeclaredAttributes* declared = doctype.attributesOf(name);
     attributeNames.clear();
     attributeBits = 0;
     if (!manyAttributeNames.empty()) manyAttributeNames.clear();
@@ -223,16 +223,17 @@ XMLModeParser::OpenElement XMLModeParser::readStartTag(Sink& sink, bool& closed)
         if (peek() != '=') fail("Expected '=' after the attribute name");
         ++position;
         skipSpace();
-        bool cdata = true;
-        if (declared != nullptr)
-            for (const AttributeDeclaration& d : *declared)
-                if (d.name == attributeName) cdata = d.cdata;
-        sink.attribute(attributeName, readAttributeValue(cdata));
+        const AttributeDeclaration* declaration = declared == nullptr ? nullptr : declared->find(attributeName);
+        sink.attribute(attributeName, readAttributeValue(declaration == nullptr || declaration->cdata));
     }
-    // Declared defaults of the attributes the tag leaves out.
+    // Declared defaults of the attributes the tag leaves out; what they add counts as expansion.
     if (declared != nullptr)
-        for (const AttributeDeclaration& d : *declared)
-            if (d.hasDefault && !seen(d.name, abx::keyOf(d.name))) sink.attribute(d.name, d.value);
+        for (const std::size_t index : declared->withDefault) {
+            const AttributeDeclaration& d = declared->inOrder[index];
+            if (seen(d.name, abx::keyOf(d.name))) continue;
+            doctype.expand(d.name.size() + d.value.size(), sources.empty() ? tagAt : offset());
+            sink.attribute(d.name, d.value);
+        }
     return element;
 }
 
