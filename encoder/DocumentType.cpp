@@ -162,7 +162,7 @@ std::size_t DocumentType::readEntityDeclaration(std::size_t at) {
     if (parameter) at = skipSpace(at + 1, true);
     std::string_view name;
     at = skipSpace(readName(at, name), true);
-    EntityDeclaration entity{std::string(name), {}, false, false};
+    EntityDeclaration entity{std::string(name), {}, false, false, !sources.empty()};
     if (startsWith(at, "\"") || startsWith(at, "'")) {
         at = readEntityValue(at, entity.replacement);
     } else {
@@ -408,6 +408,9 @@ const EntityDeclaration& DocumentType::entity(std::string_view name, std::size_t
                                         : "' is not defined");
         fail(at, message);
     }
+    // What a parameter entity declares counts for a reference that is itself in one.
+    if (found->second.inParameterEntity && standalone && sources.empty())
+        fail(at, "Entity '" + std::string(name) + "' is declared in a parameter entity, which a standalone document may not use");
     if (found->second.unparsed) fail(at, "Unparsed entity '" + std::string(name) + "' referenced");
     if (found->second.external) fail(at, "External entity '" + std::string(name) + "' is not read");
     return found->second;

@@ -29,6 +29,7 @@ struct EntityDeclaration {
     std::string replacement;  // of an internal entity: character references decoded, line ends LF
     bool external = false;    // SYSTEM or PUBLIC: never read
     bool unparsed = false;    // with NDATA
+    bool inParameterEntity = false;  // declared there, which a standalone document may not use
     // Set while its replacement text is being read: a reference to it then is recursive.
     mutable bool beingRead = false;
 };

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in build-fuzz and runs each one for a bounded time:
-#   bash fuzz/run.sh [seconds per target, default 60]
+#   bash fuzz/run.sh [seconds per target, default 60] [target ...; default all]
 # Seeds are written here and converted by the freshly built vantrel; what a run finds is kept in
 # build-fuzz/fuzz-corpus/<target>. The exit status is non-zero when any target reports a crash,
 # a leak, a timeout or running out of memory; the input that did it is saved in
@@ -9,11 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build-fuzz
-targets=(decode encode roundtrip typesfrom)
+targets=(decode encode roundtrip typesfrom xmlmode)
+[ $# -gt 1 ] && targets=("${@:2}")
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DABX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_decode fuzz_encode fuzz_roundtrip fuzz_typesfrom vantrel
+cmake --build "$build" -j "$(nproc)" --target fuzz_decode fuzz_encode fuzz_roundtrip fuzz_typesfrom fuzz_xmlmode vantrel
 
 # Seeds: a few documents that between them use every construct of the text format, and their
 # binary streams, plus one stream with every typed attribute value and the passed-over tokens.
@@ -35,6 +36,26 @@ xml '<!-- lead --><a x="1" y='"'"'two words'"'"' x="3" ="e"><b/>hi<![CDATA[ 1 < 
 xml '<r><a><b><c><d/></c></b></a><a><b/></a><e f="&lt;"/></r>'
 xml '<a b='"'"'x>y'"'"'c="1"><z	q="2"/></a >'
 xml '<packages><package name="com.example" codePath="/data/app/x" flags="0"><sigs count="1"><cert index="0" key="3082"/></sigs><perms/></package></packages>'
+# The XML mode's seeds: the fixtures of the comparison with expat, and internal subsets with
+# every kind of declaration and parameter entities.
+mkdir -p "$seeds/dtd"
+cp tests/xml/fixtures/*.xml "$seeds/dtd/"
+dtd() { n=$((n + 1)); printf '%s' "$1" >"$seeds/dtd/$n.xml"; }
+dtd '<?xml version="1.0" standalone="yes"?>
+<!DOCTYPE a [
+  <!ELEMENT a ((b,c)|(d|e)*)?>
+  <!ELEMENT b (#PCDATA|c)*>
+  <!ATTLIST a x CDATA "d" y (p|q) "p" z NOTATION (n) #IMPLIED t NMTOKENS #FIXED " 1  2 ">
+  <!ENTITY % decl "<!ENTITY e &#39;E&#38;#60;b/>&#39;>">
+  %decl;
+  <!ENTITY % chain "&#37;decl;">
+  %chain;
+  <!NOTATION n PUBLIC "-//x//EN" "n.txt">
+  <!ENTITY u SYSTEM "u.bin" NDATA n>
+  <!-- comment --><?pi data?>
+]>
+<a>&e;<b y="q">&lt;&#233;</b></a>'
+dtd '<!DOCTYPE a SYSTEM "a.dtd" [<!ENTITY % p SYSTEM "p.ent">%p;<!ENTITY late "x"><!ATTLIST a b CDATA "&late;">]><a/>'
 for file in "$seeds"/xml/*.xml; do
     "$build/encoder/vantrel" "$file" "$seeds/abx/$(basename "$file" .xml).abx" >/dev/null
 done
@@ -51,8 +72,8 @@ corpus=$build/fuzz-corpus
 findings=$build/fuzz-findings
 logs=$build/fuzz-logs
 mkdir -p "$findings" "$logs"
-declare -A seedsOf=([decode]=abx [encode]=xml [roundtrip]=xml [typesfrom]=abx)
-declare -A dictOf=([decode]=abx.dict [encode]=xml.dict [roundtrip]=xml.dict [typesfrom]=abx.dict)
+declare -A seedsOf=([decode]=abx [encode]=xml [roundtrip]=xml [typesfrom]=abx [xmlmode]=dtd)
+declare -A dictOf=([decode]=abx.dict [encode]=xml.dict [roundtrip]=xml.dict [typesfrom]=abx.dict [xmlmode]=dtd.dict)
 export UBSAN_OPTIONS=print_stacktrace=1
 
 run() {

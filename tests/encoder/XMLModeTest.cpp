@@ -217,6 +217,16 @@ TEST(XMLMode, RefusesAnEntityBomb) {
     EXPECT_TRUE(parse(bomb).starts_with("error: Entity expansion exceeds ")) << parse(bomb);
     bomb.replace(bomb.find(" b='&l9;'"), 9, "");
     EXPECT_TRUE(parse(bomb).starts_with("error: Entity expansion exceeds ")) << parse(bomb);
+    // An attribute default given to many elements adds as much, and counts the same; so does a
+    // parameter entity expanded in the internal subset.
+    std::string defaults = "<!DOCTYPE a [<!ATTLIST b d CDATA '" + std::string(60000, 'x') + "'>]><a>";
+    for (int i = 0; i < 200; ++i) defaults += "<b/>";
+    EXPECT_EQ(parse(defaults + "</a>"), "error: Entity expansion exceeds 8631988 bytes at line 1, column 60614");
+    std::string parameters = "<!DOCTYPE a [<!ENTITY % p0 '<!-- " + std::string(60000, 'x') + " -->'>";
+    for (int i = 1; i <= 9; ++i)
+        parameters.append("<!ENTITY % p").append(std::to_string(i)).append(" '&#37;p").append(std::to_string(i - 1))
+            .append(";&#37;p").append(std::to_string(i - 1)).append(";'>");
+    EXPECT_TRUE(parse(parameters + "%p9;]><a/>").starts_with("error: Entity expansion exceeds ")) << parse(parameters + "%p9;]><a/>");
 }
 
 // A string too long for the format is found only once the whole text has been read; the error

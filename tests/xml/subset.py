@@ -129,6 +129,12 @@ CASES = [
     doc("<!ENTITY % p SYSTEM 'p.ent'>%p;<!ENTITY late 'x'>", "<a>&late;</a>", SA),
     doc("<!ENTITY % p SYSTEM 'p.ent'>%p;<!ATTLIST a b CDATA 'x'>", "<a/>", SA),
     doc("<!ENTITY % p '<!ENTITY e \"x\">'><!ENTITY % q '%p;'>%q;"),
+    # A standalone document may not use an entity that a parameter entity declares.
+    doc("<!ENTITY % p '<!ENTITY e \"x\">'>%p;", "<a>&e;</a>", SA),
+    doc("<!ENTITY % p '<!ENTITY e \"x\">'>%p;", "<a b='&e;'/>", SA),
+    doc("<!ENTITY % p '<!ENTITY e \"x\"><!ATTLIST a b CDATA \"&e;\">'>%p;", "<a/>", SA),
+    doc("<!ENTITY % p '<!ENTITY e \"x\">'>%p;<!ENTITY f '&e;'>", "<a>&f;</a>", SA),
+    doc("<!ENTITY % p '<!ENTITY e \"x\">'>%p;<!ATTLIST a b CDATA '&e;'>", "<a/>", SA),
 ]
 
 
@@ -141,18 +147,6 @@ def verdict(scratch, data):
         return None, result.stderr.decode("utf-8", "replace").strip()
     with open(target, "rb") as f:
         return abx_tree(f.read()), ""
-
-
-def refused_when_standalone(data):
-    """Whether expat refuses the standalone document when told to read parameter entities even
-    then: with standalone='yes' an undeclared parameter entity is a fault of well-formedness."""
-    parser = xml.parsers.expat.ParserCreate()
-    parser.SetParamEntityParsing(xml.parsers.expat.XML_PARAM_ENTITY_PARSING_ALWAYS)
-    try:
-        parser.Parse(data, True)
-        return False
-    except xml.parsers.expat.ExpatError:
-        return True
 
 
 failures = []
@@ -168,8 +162,6 @@ with tempfile.TemporaryDirectory() as scratch:
             failures.append(f"{case!r}: expat refuses it ({expat_error}), vantrel --xml reads it")
         elif tree is None and not (error.startswith("Error: ") and " at line " in error):
             failures.append(f"{case!r}: refused without a position: {error!r}")
-        elif tree is None and expected is not None and case.startswith(SA) and refused_when_standalone(data):
-            pass
         elif tree is None and expected is not None and UNREAD not in error:
             failures.append(f"{case!r}: expat reads it, vantrel --xml refuses it: {error}")
         elif tree is not None and tree != expected:

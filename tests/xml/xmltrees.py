@@ -17,7 +17,7 @@ SPACE = " \t\n\r"
 def expat_tree(data):
     """The tree expat reads from the bytes; raises xml.parsers.expat.ExpatError."""
     parser = xml.parsers.expat.ParserCreate()
-    parser.SetParamEntityParsing(xml.parsers.expat.XML_PARAM_ENTITY_PARSING_UNLESS_STANDALONE)
+    parser.SetParamEntityParsing(xml.parsers.expat.XML_PARAM_ENTITY_PARSING_ALWAYS)
     stack, root, run, cdata = [], [], [], []
     state = {"in_cdata": False}
 
