@@ -229,6 +229,19 @@ TEST(XMLMode, RefusesAnEntityBomb) {
     EXPECT_TRUE(parse(parameters + "%p9;]><a/>").starts_with("error: Entity expansion exceeds ")) << parse(parameters + "%p9;]><a/>");
 }
 
+// Nested groups of a content model and a chain of parameter entities are read without recursion,
+// however deep.
+TEST(XMLMode, ReadsDeepContentModelsAndLongParameterChains) {
+    const std::size_t depth = 1000000;
+    EXPECT_EQ(parse("<!DOCTYPE a [<!ELEMENT a " + std::string(depth, '(') + "b" + std::string(depth, ')') + "*>]><a/>"), R"("a")");
+    std::string chain = "<!DOCTYPE a [<!ENTITY % p0 '<!ENTITY e \"x\">'>";
+    const int links = 100000;
+    for (int i = 1; i < links; ++i)
+        chain.append("<!ENTITY % p").append(std::to_string(i)).append(" '&#37;p").append(std::to_string(i - 1)).append(";'>");
+    chain.append("%p").append(std::to_string(links - 1)).append(";]><a b='&e;'>&e;</a>");
+    EXPECT_EQ(parse(chain), R"("a"["b"="x"]{T"x"})");
+}
+
 // A string too long for the format is found only once the whole text has been read; the error
 // then points at the string, or, for one that references made, where the parser read it.
 TEST(XMLMode, AStringTooLongSaysWhere) {
