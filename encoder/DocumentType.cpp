@@ -112,6 +112,7 @@ std::size_t DocumentType::readInternalSubset(std::size_t at) {
             continue;
         }
         if (text[at] == ']') {
+            // In a parameter entity, a ']' cuts the subset short: its markup is incomplete.
             if (!sources.empty()) failInDeclaration(text.size(), "");
             return at + 1;
         }
@@ -150,7 +151,7 @@ std::size_t DocumentType::readParameterReference(std::size_t at) {
     const EntityDeclaration& entity = found->second;
     if (entity.beingRead) fail(at, "Recursive parameter entity '%" + entity.name + ";'");
     expand(entity.replacement.size(), at);
-    sources.push_back({text, end, sources.empty() ? at : sources.front().referenceAt, &entity});
+    sources.push_back({text, end, at, &entity});
     entity.beingRead = true;
     text = entity.replacement;
     return 0;
