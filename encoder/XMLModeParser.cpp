@@ -303,10 +303,10 @@ void XMLModeParser::readReference(std::size_t openElements) {
         return;
     }
     const EntityDeclaration& entity = doctype.entity(body, offset());
-    for (const Source& source : sources)
-        if (source.entity == &entity) fail("Recursive entity '" + entity.name + "'");
+    if (entity.beingRead) fail("Recursive entity '" + entity.name + "'");
     doctype.expand(entity.replacement.size(), offset());
     position = end + 1;
+    entity.beingRead = true;
     sources.push_back({text, position, &entity, openElements});
     text = entity.replacement;
     position = 0;
@@ -315,6 +315,7 @@ void XMLModeParser::readReference(std::size_t openElements) {
 void XMLModeParser::leaveEntity(std::size_t openElements) {
     const Source& source = sources.back();
     if (openElements != source.openElements) fail("Entity '" + source.entity->name + "' ends inside an element it opened");
+    source.entity->beingRead = false;
     text = source.text;
     position = source.position;
     sources.pop_back();

@@ -246,7 +246,7 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
     const std::string_view name = readName("Malformed element name");
     OpenXMLElement element{{name, sink.startElement(name)}};
     element.firstHeld = held.size();
-    const std::vector<AttributeDeclaration>* declared = doctype.attributesOf(name);
+    const DeclaredAttributes* declared = doctype.attributesOf(name);
     attributeNames.clear();
     attributeBits = 0;
     if (!manyAttributeNames.empty()) manyAttributeNames.clear();
@@ -268,21 +268,20 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
         if (peek() != '=') fail("Expected '=' after the attribute name");
         ++position;
         skipSpace();
-        bool cdata = true;
-        if (declared != nullptr)
-            for (const AttributeDeclaration& d : *declared)
-                if (d.name == attributeName) cdata = d.cdata;
-        const std::string_view attributeValue = readAttributeValue(cdata);
+        const AttributeDeclaration* declaration = declared == nullptr ? nullptr : declared->find(attributeName);
+        const std::string_view attributeValue = readAttributeValue(declaration == nullptr || declaration->cdata);
         noteSpace(element, attributeName, attributeValue);
         sink.attribute(attributeName, attributeValue);
     }
-    // Declared defaults of the attributes the tag leaves out.
+    // Declared defaults of the attributes the tag leaves out; what they add counts as expansion.
     if (declared != nullptr)
-        for (const AttributeDeclaration& d : *declared)
-            if (d.hasDefault && !seen(d.name, abx::keyOf(d.name))) {
-                noteSpace(element, d.name, d.value);
-                sink.attribute(d.name, d.value);
-            }
+        for (const std::size_t index : declared->withDefault) {
+            const AttributeDeclaration& d = declared->inOrder[index];
+            if (seen(d.name, abx::keyOf(d.name))) continue;
+            doctype.expand(d.name.size() + d.value.size(), sources.empty() ? tagAt : offset());
+            noteSpace(element, d.name, d.value);
+            sink.attribute(d.name, d.value);
+        }
     return element;
 }
 

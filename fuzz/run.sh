@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang in build-fuzz and runs each one for a bounded time:
-#   bash fuzz/run.sh [seconds per target, default 60]
+#   bash fuzz/run.sh [seconds per target, default 60] [target ...; default all]
 # Seeds are written here and converted by the freshly built vantrel; what a run finds is kept in
 # build-fuzz/fuzz-corpus/<target>. The exit status is non-zero when any target reports a crash,
 # a leak, a timeout or running out of memory; the input that did it is saved in
@@ -9,11 +9,12 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 build=build-fuzz
-targets=(decode encode roundtrip typesfrom)
+targets=(decode encode roundtrip typesfrom xmlmode)
+[ $# -gt 1 ] && targets=("${@:2}")
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DABX_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$build" -j "$(nproc)" --target fuzz_decode fuzz_encode fuzz_roundtrip fuzz_typesfrom vantrel
+cmake --build "$build" -j "$(nproc)" --target fuzz_decode fuzz_encode fuzz_roundtrip fuzz_typesfrom fuzz_xmlmode vantrel
 
 seeds=$build/fuzz-seeds
 bash fuzz/seeds.sh "$seeds" "$build/encoder/vantrel"
@@ -22,8 +23,8 @@ corpus=$build/fuzz-corpus
 findings=$build/fuzz-findings
 logs=$build/fuzz-logs
 mkdir -p "$findings" "$logs"
-declare -A seedsOf=([decode]=abx [encode]=xml [roundtrip]=xml [typesfrom]=abx)
-declare -A dictOf=([decode]=abx.dict [encode]=xml.dict [roundtrip]=xml.dict [typesfrom]=abx.dict)
+declare -A seedsOf=([decode]=abx [encode]=xml [roundtrip]=xml [typesfrom]=abx [xmlmode]=dtd)
+declare -A dictOf=([decode]=abx.dict [encode]=xml.dict [roundtrip]=xml.dict [typesfrom]=abx.dict [xmlmode]=dtd.dict)
 export UBSAN_OPTIONS=print_stacktrace=1
 
 run() {

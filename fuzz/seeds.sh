@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Writes the fuzz targets' seeds into DIR (xml/ and abx/), the streams converted by VANTREL:
+# Writes the fuzz targets' seeds into DIR (xml/, abx/ and the XML mode's dtd/), the streams
+# converted by VANTREL:
 #   bash fuzz/seeds.sh DIR VANTREL
 set -euo pipefail
 seeds=$1
@@ -23,6 +24,26 @@ xml '<!-- lead --><a x="1" y='"'"'two words'"'"' x="3"><b/>hi<![CDATA[ 1 < 2 ]]>
 xml '<r><a><b><c><d/></c></b></a><a><b/></a><e f="&lt;"/></r>'
 xml '<a b='"'"'x>y'"'"'c="1"><z	q="2"/></a >'
 xml '<packages><package name="com.example" codePath="/data/app/x" flags="0"><sigs count="1"><cert index="0" key="3082"/></sigs><perms/></package></packages>'
+# The XML mode's seeds: the fixtures of the comparison with expat, and internal subsets with
+# every kind of declaration and parameter entities.
+mkdir -p "$seeds/dtd"
+cp "$(dirname "$0")"/../tests/xml/fixtures/*.xml "$seeds/dtd/"
+dtd() { n=$((n + 1)); printf '%s' "$1" >"$seeds/dtd/$n.xml"; }
+dtd '<?xml version="1.0" standalone="yes"?>
+<!DOCTYPE a [
+  <!ELEMENT a ((b,c)|(d|e)*)?>
+  <!ELEMENT b (#PCDATA|c)*>
+  <!ATTLIST a x CDATA "d" y (p|q) "p" z NOTATION (n) #IMPLIED t NMTOKENS #FIXED " 1  2 ">
+  <!ENTITY % decl "<!ENTITY e &#39;E&#38;#60;b/>&#39;>">
+  %decl;
+  <!ENTITY % chain "&#37;decl;">
+  %chain;
+  <!NOTATION n PUBLIC "-//x//EN" "n.txt">
+  <!ENTITY u SYSTEM "u.bin" NDATA n>
+  <!-- comment --><?pi data?>
+]>
+<a>&e;<b y="q">&lt;&#233;</b></a>'
+dtd '<!DOCTYPE a SYSTEM "a.dtd" [<!ENTITY % p SYSTEM "p.ent">%p;<!ENTITY late "x"><!ATTLIST a b CDATA "&late;">]><a/>'
 for file in "$seeds"/xml/*.xml; do
     "$vantrel" "$file" "$seeds/abx/$(basename "$file" .xml).abx" >/dev/null
 done

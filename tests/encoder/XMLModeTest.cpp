@@ -161,11 +161,59 @@ TEST(XMLMode, RefusesEachFormThatIsNotWellFormedWithItsOwnMessage) {
         {"<!DOCTYPE a [<!ENTITY e 'x<b>'>]><a>&e;</a>", "error: Entity 'e' ends inside an element it opened at line 1, column 40"},
         {"<!DOCTYPE a [<!ENTITY e '</a>'>]><a>&e;", "error: End tag in entity 'e' closes an element opened outside it at line 1, column 40"},
         {"<!DOCTYPE a [<!ENTITY e '<b/>'>]><a b='&e;'/>", "error: '<' in an attribute value at line 1, column 43"},
-        {"<!DOCTYPE a [<!ENTITY % p 'x'>%p;]><a/>", "error: Parameter entity '%p;' is not supported at line 1, column 31"},
         {"<!DOCTYPE a [<!ENTITY e '%p;'>]><a/>", "error: Parameter entity reference inside an entity value at line 1, column 26"},
         {"<!DOCTYPE a [<!ELEMENT a ANY>", "error: Unclosed DOCTYPE at line 1, column 30"},
         {"<!DOCTYPE a [junk]><a/>", "error: Malformed markup declaration in the DOCTYPE at line 1, column 14"},
         {"<!DOCTYPE a [<!ATTLIST a b WORD #IMPLIED>]><a/>", "error: Unknown attribute type 'WORD' at line 1, column 28"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.input));
+        EXPECT_EQ(parse(c.input), c.expected);
+    }
+}
+
+// The internal subset as XML's grammar has it: each fault with its message and where it is;
+// inside a parameter entity, at the reference that led there.
+TEST(XMLMode, ChecksEveryDeclarationOfTheInternalSubset) {
+    const Case cases[] = {
+        {"<!DOCTYPE a [<!ELEMENT a (b, (c) | d)?>]><a/>", "error: ',' and '|' in one group of a content model at line 1, column 34"},
+        {"<!DOCTYPE a [<!ELEMENT a (b c)>]><a/>", "error: Expected ',', '|' or ')' in a content model at line 1, column 29"},
+        {"<!DOCTYPE a [<!ELEMENT a (b|#PCDATA)*>]><a/>", "error: #PCDATA other than first in the outermost group of a content model at line 1, column 29"},
+        {"<!DOCTYPE a [<!ELEMENT a (#PCDATA|b)>]><a/>", "error: Mixed content with element names ends with ')*' at line 1, column 36"},
+        {"<!DOCTYPE a [<!ELEMENT a (#PCDATA|b*)*>]><a/>", "error: Expected '|' or ')' in mixed content at line 1, column 36"},
+        {"<!DOCTYPE a [<!ELEMENT a\n  empty>]><a/>", "error: Expected EMPTY, ANY or '(' in an element declaration at line 2, column 3"},
+        {"<!DOCTYPE a [<!ELEMENT a (b)*+>]><a/>", "error: Expected '>' in the DOCTYPE at line 1, column 30"},
+        {"<!DOCTYPE a [<!ATTLIST a b (foo,bar) #IMPLIED>]><a/>", "error: Expected '|' or ')' in an enumeration at line 1, column 32"},
+        {"<!DOCTYPE a [<!ATTLIST a b (x|) #IMPLIED>]><a/>", "error: Malformed name token in an enumeration at line 1, column 31"},
+        {"<!DOCTYPE a [<!ATTLIST a b NOTATION (1) #IMPLIED>]><a/>", "error: Malformed notation name in an enumeration at line 1, column 38"},
+        {"<!DOCTYPE a [<!ATTLIST a b NOTATION x #IMPLIED>]><a/>", "error: Expected '(' after NOTATION at line 1, column 37"},
+        {"<!DOCTYPE a [<!ATTLIST a b (x)#IMPLIED>]><a/>", "error: Missing whitespace in the DOCTYPE at line 1, column 31"},
+        {"<!DOCTYPE a [<!ATTLIST a b CDATA #DEFAULT 'x'>]><a/>", "error: Expected a quoted literal in the DOCTYPE at line 1, column 34"},
+        {"<!DOCTYPE a [<!ATTLIST a b CDATA 'a&amp'>]><a/>", "error: Malformed reference: '&' is written &amp; at line 1, column 36"},
+        {"<!DOCTYPE a PUBLIC '[' 'x'><a/>", "error: Character that a public identifier does not allow at line 1, column 21"},
+        {"<!DOCTYPE a [<!NOTATION n PUBLIC 'x'\"y\">]><a/>", "error: Expected '>' in the DOCTYPE at line 1, column 37"},
+        {"<!DOCTYPE a [<!ENTITY e SYSTEM 'x'NDATA n>]><a/>", "error: Expected '>' in the DOCTYPE at line 1, column 35"},
+        {"<!DOCTYPE a [<!-- \x01 -->]><a/>", "error: Character that XML does not allow at line 1, column 19"},
+        {"<!DOCTYPE a [<?XmL x?>]><a/>", "error: XML declaration not at the start of the document at line 1, column 16"},
+        {"<!DOCTYPE a [<?pi?x?>]><a/>", "error: Malformed processing instruction at line 1, column 18"},
+        {"<!DOCTYPE a [<![INCLUDE[<!ENTITY e 'x'>]]>]><a/>", "error: Conditional section in the internal subset at line 1, column 14"},
+        {"<!DOCTYPE a [<!ENTITY % p 'ANY'><!ELEMENT a %p;>]><a/>", "error: Parameter entity reference inside a markup declaration at line 1, column 45"},
+        // Parameter entities: whole declarations only, no recursion, no conditional section.
+        {"<!DOCTYPE a [<!ENTITY % p 'x'>\n%p;]><a/>", "error: Malformed markup declaration in the DOCTYPE inside parameter entity '%p;' at line 2, column 1"},
+        {"<!DOCTYPE a [<!ENTITY % p '<!ELEMENT a ANY'>%p;>]><a/>", "error: Incomplete markup in parameter entity '%p;' at line 1, column 45"},
+        {"<!DOCTYPE a [<!ENTITY % p ']'>%p;]><a/>", "error: Incomplete markup in parameter entity '%p;' at line 1, column 31"},
+        {"<!DOCTYPE a [<!ENTITY % p '&#37;q;'><!ENTITY % q '&#37;p;'>%p;]><a/>", "error: Recursive parameter entity '%p;' inside parameter entity '%q;' at line 1, column 60"},
+        {"<!DOCTYPE a [<!ENTITY % p '<![IGNORE[ x ]]>'>%p;]><a/>", "error: Conditional section in the internal subset inside parameter entity '%p;' at line 1, column 46"},
+        {"<?xml version='1.0' standalone='yes'?><!DOCTYPE a [%p;]><a/>", "error: Parameter entity '%p;' is not defined at line 1, column 52"},
+        {"<!DOCTYPE a [%p;<!ENTITY e 'x'>]><a>&e;</a>",
+         "error: Entity 'e' is not declared in the document: its declaration would be in an external DTD or parameter entity, which is not read at line 1, column 37"},
+        // Read: parameter entities expanded, and what comes after one that is not read taken only
+        // in a standalone document; a default not taken needs no declared entity.
+        {"<!DOCTYPE a [<!ENTITY % p '<!ENTITY e \"x\"><!ATTLIST a b CDATA \"&#38;#60;\">'> %p; ]><a>&e;</a>", R"("a"["b"="<"]{T"x"})"},
+        {"<!DOCTYPE a [<!ENTITY % q '<!ENTITY e \"z\">'><!ENTITY % p '&#37;q;'>%p;%p;]><a>&e;</a>", R"("a"{T"z"})"},
+        {"<!DOCTYPE a [<!ENTITY % p SYSTEM 'p.ent'>%p;<!ATTLIST a b CDATA 'x' c CDATA '&undeclared;'>]><a/>", R"("a")"},
+        {"<?xml version='1.0' standalone='yes'?><!DOCTYPE a [<!ENTITY % p SYSTEM 'p.ent'>%p;<!ATTLIST a b CDATA 'x'>]><a/>", R"("a"["b"="x"])"},
+        {"<!DOCTYPE a [<!ELEMENT a ((b,c)|(d|e)*)?><!ATTLIST a b NOTATION ( x ) 'x' c (1|-x) ' -x '>]><a/>", R"("a"["b"="x" "c"="-x"])"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.input));
@@ -186,6 +234,29 @@ TEST(XMLMode, RefusesAnEntityBomb) {
     EXPECT_TRUE(parse(bomb).starts_with("error: Entity expansion exceeds ")) << parse(bomb);
     bomb.replace(bomb.find(" b='&l9;'"), 9, "");
     EXPECT_TRUE(parse(bomb).starts_with("error: Entity expansion exceeds ")) << parse(bomb);
+    // An attribute default given to many elements adds as much, and counts the same; so does a
+    // parameter entity expanded in the internal subset.
+    std::string defaults = "<!DOCTYPE a [<!ATTLIST b d CDATA '" + std::string(60000, 'x') + "'>]><a>";
+    for (int i = 0; i < 200; ++i) defaults += "<b/>";
+    EXPECT_EQ(parse(defaults + "</a>"), "error: Entity expansion exceeds 8631988 bytes at line 1, column 60614");
+    std::string parameters = "<!DOCTYPE a [<!ENTITY % p0 '<!-- " + std::string(60000, 'x') + " -->'>";
+    for (int i = 1; i <= 9; ++i)
+        parameters.append("<!ENTITY % p").append(std::to_string(i)).append(" '&#37;p").append(std::to_string(i - 1))
+            .append(";&#37;p").append(std::to_string(i - 1)).append(";'>");
+    EXPECT_TRUE(parse(parameters + "%p9;]><a/>").starts_with("error: Entity expansion exceeds ")) << parse(parameters + "%p9;]><a/>");
+}
+
+// Nested groups of a content model and a chain of parameter entities are read without recursion,
+// however deep.
+TEST(XMLMode, ReadsDeepContentModelsAndLongParameterChains) {
+    const std::size_t depth = 1000000;
+    EXPECT_EQ(parse("<!DOCTYPE a [<!ELEMENT a " + std::string(depth, '(') + "b" + std::string(depth, ')') + "*>]><a/>"), R"("a")");
+    std::string chain = "<!DOCTYPE a [<!ENTITY % p0 '<!ENTITY e \"x\">'>";
+    const int links = 100000;
+    for (int i = 1; i < links; ++i)
+        chain.append("<!ENTITY % p").append(std::to_string(i)).append(" '&#37;p").append(std::to_string(i - 1)).append(";'>");
+    chain.append("%p").append(std::to_string(links - 1)).append(";]><a b='&e;'>&e;</a>");
+    EXPECT_EQ(parse(chain), R"("a"["b"="x"]{T"x"})");
 }
 
 // A string too long for the format is found only once the whole text has been read; the error

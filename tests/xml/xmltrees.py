@@ -29,6 +29,7 @@ def less_layout(tree, preserve=False):
 def expat_tree(data):
     """The tree expat reads from the bytes, less layout; raises xml.parsers.expat.ExpatError."""
     parser = xml.parsers.expat.ParserCreate()
+    parser.SetParamEntityParsing(xml.parsers.expat.XML_PARAM_ENTITY_PARSING_ALWAYS)
     stack, root, run = [], [], []
 
     def flush():
