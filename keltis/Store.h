@@ -2,6 +2,7 @@
 // stream, and the edits made to them; a tree that ElementPath can walk.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -58,7 +59,8 @@ struct StoreElement {
 
 class Store {
 public:
-    // Indexes a stream that pelorin's checks have passed; `bytes` must outlive the store.
+    // Checks the stream as pelorin does as it indexes it; `bytes` must outlive the store. Throws
+    // std::runtime_error for a damaged stream: the message and the offset where the fault was found.
     explicit Store(std::string_view bytes);
 
     std::string_view bytes;
@@ -69,6 +71,14 @@ public:
     std::vector<StoreElement> elements;
     std::vector<StoreAttribute> attributes;  // the kept ones
     std::vector<std::size_t> removedTokens;  // single tokens to leave out (of deleted attributes)
+
+    // What the stream holds besides the tree, from the first START_DOCUMENT on.
+    struct Passed {
+        std::size_t documents = 0;        // START_DOCUMENT tokens
+        std::size_t attributeTokens = 0;  // hidden ones too
+        std::array<std::size_t, 16> unnamed{};  // tokens per kind
+        std::size_t end = 0;              // just after END_DOCUMENT
+    } passed;
 
     std::uint32_t root() const { return elements[0].firstChild; }
     std::string_view textOf(const InternedField& field) const { return field.defines ? field.defined : definitions[field.index].text; }
