@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "AbxReader.h"
-#include "ByteSpanReader.h"
 #include "TokenWalk.h"
 #include "abxErrors.h"
 #include "parseValue.h"
@@ -19,10 +18,10 @@ using abx::TokenKind;
 namespace {
 
 // Builds the store's tree as abx::TokenWalk checks the stream, through the reader that pelorin
-// checks it with, so that keltis takes what pelorin takes; keltis has no option for several roots.
+// checks it with, so that keltis takes what pelorin takes.
 class StoreIndexer {
 public:
-    static constexpr const char* MULTIPLE_ROOTS = "Multiple root elements found";
+    static constexpr const char* MULTIPLE_ROOTS = keltis::MULTIPLE_ROOTS;
 
     StoreIndexer(Store& indexed, pelorin::AbxReader& source) : store(indexed), reader(source) {
         store.elements.emplace_back();  // the document

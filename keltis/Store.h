@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "AbxFormat.h"
-#include "readToken.h"
+#include "TokenReader.h"
 
 namespace keltis {
 
@@ -162,17 +162,16 @@ void Store::walk(std::uint32_t top, Enter&& enter, Leave&& leave) const {
 template <typename Function>
 void Store::forEachOwnToken(std::uint32_t element, Function&& function) const {
     const StoreElement& e = elements[element];
-    abx::ByteSpanReader reader(bytes);
-    reader.readRun(e.start, "Could not read byte");
-    readToken(reader);
+    TokenReader reader(bytes, e.start);
+    reader.next();
     std::uint32_t child = e.firstChild;  // the children of the stream come first, in its order
     while (reader.position() < e.endTag) {
         if (child != NONE && reader.position() == elements[child].start) {
-            reader.readRun(elements[child].end() - reader.position(), "Could not read byte");
+            reader.skipTo(elements[child].end());
             child = elements[child].nextSibling;
             continue;
         }
-        function(readToken(reader));
+        function(reader.next());
     }
 }
 

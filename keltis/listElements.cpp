@@ -1,9 +1,7 @@
 #include "listElements.h"
 
 
-#include "ByteSpanReader.h"
 #include "XMLByteClasses.h"
-#include "readToken.h"
 #include "renderValue.h"
 #include "DataTypeNames.h"
 

@@ -94,9 +94,7 @@ std::pair<std::size_t, std::size_t> tokenOf(const std::string& stream, std::uint
     const keltis::Store store(stream);
     keltis::StoreAttribute found;
     EXPECT_TRUE(store.findAttribute(element, name, found));
-    abx::ByteSpanReader reader(stream);
-    reader.readRun(found.token, "");
-    return {found.token, keltis::readToken(reader).end};
+    return {found.token, keltis::TokenReader::attributeAt(stream, found.token).end};
 }
 
 TEST(Keltis, Queries) {
