@@ -1,9 +1,8 @@
 #include "listElements.h"
 
-
+#include "DataTypeNames.h"
 #include "XMLByteClasses.h"
 #include "renderValue.h"
-#include "DataTypeNames.h"
 
 namespace keltis {
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "TokenReader.h"
+#include "readPayload.h"
 
 namespace keltis {
 
@@ -154,21 +155,15 @@ private:
             writeField(original->fields[0]);
         else
             writeNewField(attribute.name);
-        switch (attribute.type) {
-        case DataType::INTERNED_STRING:
+        if (attribute.type == DataType::INTERNED_STRING) {
             if (original && original->type() == DataType::INTERNED_STRING && store.textOf(original->fields[1]) == attribute.payload)
                 writeField(original->fields[1]);
             else
                 writeNewField(attribute.payload);
-            break;
-        case DataType::STRING:
-        case DataType::HEX_BYTES:
-        case DataType::BASE64_BYTES:
-            putShort(attribute.payload.size());
-            put(attribute.payload);
-            break;
-        default: put(attribute.payload);  // a number's bytes, or nothing
+            return;
         }
+        if (abx::hasCountedPayload(attribute.type)) putShort(attribute.payload.size());
+        put(attribute.payload);  // a string's or byte array's bytes, a number's, or nothing
     }
 
     // An added element and everything under it, which is added too.
