@@ -132,7 +132,6 @@ public:
     bool attributeIs(Node node, std::string_view attribute, std::string_view value) const;
 
 private:
-    void index();
     std::string_view keep(std::string text) { return held.emplace_back(std::move(text)); }
 
     std::deque<std::string> held;  // names and values of the edits; a deque never moves them
