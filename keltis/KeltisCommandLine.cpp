@@ -4,7 +4,7 @@
 
 #include "messages.h"
 #include "toolVersion.h"
-#include "typeNames.h"
+#include "DataTypeNames.h"
 
 namespace keltis {
 
@@ -89,7 +89,7 @@ std::optional<int> readInvocation(int argc, char** argv, Invocation& invocation)
                 return true;
             }
             const std::string name = take();
-            set.type = typeNamed(name);
+            set.type = abx::typeNamed(name);
             if (!set.type) status = driver::usageError(KELTIS, "Unknown type '" + name + "'");
         } else {
             return false;

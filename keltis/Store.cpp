@@ -1,9 +1,13 @@
 #include "Store.h"
 
+#include <stdexcept>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
-#include "ByteSpanReader.h"
+#include "AbxReader.h"
+#include "TokenWalk.h"
+#include "abxErrors.h"
 #include "parseValue.h"
 
 namespace keltis {
@@ -11,66 +15,125 @@ namespace keltis {
 using abx::DataType;
 using abx::TokenKind;
 
-Store::Store(std::string_view stream) : bytes(stream) { index(); }
+namespace {
 
-void Store::index() {
-    abx::ByteSpanReader reader(bytes);
-    reader.readRun(abx::MAGIC.size(), "Could not read byte");
-    // The tokens ahead of the first START_DOCUMENT are passed over, as the decoder passes them.
-    while (abx::tokenKind(reader.peekByte()) != TokenKind::START_DOCUMENT) passOverLeadingToken(reader);
-    body = reader.position();
+// Builds the store's tree as abx::TokenWalk checks the stream, through the reader that pelorin
+// checks it with, so that keltis takes what pelorin takes.
+class StoreIndexer {
+public:
+    static constexpr const char* MULTIPLE_ROOTS = keltis::MULTIPLE_ROOTS;
 
-    // Per definition: the first definition of the same string, which stands for every equal one.
-    std::vector<std::uint32_t> canonical;
-    std::unordered_map<std::string_view, std::uint32_t> firstOf;
-    const auto resolve = [&](const InternedField& field) {
-        if (!field.defines) return canonical[field.index];
-        const auto index = static_cast<std::uint32_t>(definitions.size());
-        definitions.push_back({field.offset, field.defined});
-        names.push_back(field.defined);
-        canonical.push_back(firstOf.try_emplace(field.defined, index).first->second);
-        return canonical.back();
+    StoreIndexer(Store& indexed, pelorin::AbxReader& source) : store(indexed), reader(source) {
+        store.elements.emplace_back();  // the document
+    }
+
+    void startDocument() { ++store.passed.documents; }
+
+    template <bool CHECKED>
+    std::uint32_t readStartTag() {
+        tokenStart = reader.offset() - 1;  // its token byte is read
+        return readName<CHECKED>();
+    }
+    void startTag(std::uint32_t name) {
+        if (store.elements.size() >= NONE) throw abx::DecodeError("Document too large");
+        const auto id = static_cast<std::uint32_t>(store.elements.size());
+        StoreElement& element = store.elements.emplace_back();
+        element.name = name;
+        element.start = tokenStart;
+        Open& parent = open.back();
+        element.parent = parent.element;
+        if (parent.lastChild == NONE)
+            store.elements[parent.element].firstChild = id;
+        else
+            store.elements[parent.lastChild].nextSibling = id;
+        parent.lastChild = id;
+        open.push_back({id, NONE});
+    }
+
+    template <bool CHECKED>
+    std::uint32_t readEndTag() {
+        tokenStart = reader.offset() - 1;
+        return readName<CHECKED>();
+    }
+    bool closes(std::uint32_t name) const { return name == store.elements[open.back().element].name; }
+    void endTag() {
+        StoreElement& element = store.elements[open.back().element];
+        element.endTag = tokenStart;
+        element.endSize = static_cast<std::uint32_t>(reader.offset() - tokenStart);
+        open.pop_back();
+    }
+
+    void text(std::uint8_t, std::string_view, bool) {}
+
+    template <bool CHECKED>
+    void attribute(DataType type) {
+        ++store.passed.attributeTokens;
+        readName<CHECKED>();
+        const std::size_t at = reader.offset();
+        const Before before = now();
+        const std::string_view value = reader.readAttributeValue<CHECKED>(type);
+        noteDefinition(before, at, value);
+    }
+
+    void unnamed(std::uint8_t token, std::string_view) { ++store.passed.unnamed[static_cast<unsigned>(abx::tokenKind(token))]; }
+
+private:
+    struct Before {
+        std::uint32_t definitions;
+        std::size_t strings;
     };
+    Before now() const { return {reader.position().definitions, reader.internedStrings.size()}; }
 
-    // The open elements, innermost last, each with its last child so far.
+    // An interned name: per definition, the first definition of the same string, which stands for
+    // every equal one.
+    template <bool CHECKED>
+    std::uint32_t readName() {
+        const std::size_t at = reader.offset();
+        const Before before = now();
+        const std::uint32_t distinct = reader.readInternedIndex<CHECKED>();
+        noteDefinition(before, at, reader.internedStrings[distinct]);
+        return firstDefinition[distinct];
+    }
+
+    // Records the definition that the interned string read at `at` made, if it made one.
+    void noteDefinition(Before before, std::size_t at, std::string_view text) {
+        if (reader.position().definitions == before.definitions) return;
+        const auto index = static_cast<std::uint32_t>(store.definitions.size());
+        store.definitions.push_back({at, text});
+        store.names.push_back(text);
+        if (reader.internedStrings.size() != before.strings) firstDefinition.push_back(index);
+    }
+
+    // The open elements, the document first and the innermost last, each with its last child so far.
     struct Open {
         std::uint32_t element;
         std::uint32_t lastChild;
     };
+
+    Store& store;
+    pelorin::AbxReader& reader;
+    std::vector<std::uint32_t> firstDefinition;  // per string of the reader's table
     std::vector<Open> open{{0, NONE}};
-    elements.emplace_back();
-    for (;;) {
-        const Token token = readToken(reader);
-        switch (token.kind()) {
-        case TokenKind::END_DOCUMENT: return;
-        case TokenKind::START_TAG: {
-            const auto id = static_cast<std::uint32_t>(elements.size());
-            StoreElement& element = elements.emplace_back();
-            element.name = resolve(token.fields[0]);
-            element.start = token.start;
-            Open& parent = open.back();
-            element.parent = parent.element;
-            if (parent.lastChild == NONE)
-                elements[parent.element].firstChild = id;
-            else
-                elements[parent.lastChild].nextSibling = id;
-            parent.lastChild = id;
-            open.push_back({id, NONE});
-            break;
+    std::size_t tokenStart = 0;  // of the tag being read
+};
+
+}  // namespace
+
+Store::Store(std::string_view stream) : bytes(stream) {
+    // The reader has consumed what it read of a wrong magic: the fault is at the start.
+    if (!abx::startsWithMagic(bytes)) throw std::runtime_error("Invalid magic number (at byte 0)");
+    pelorin::AbxReader reader(bytes);
+    reader.readMagic();
+    try {
+        abx::skipToStartDocument(reader);
+        body = reader.offset();
+        StoreIndexer indexer(*this, reader);
+        abx::TokenWalk<pelorin::AbxReader, StoreIndexer> walk(reader, indexer);
+        while (walk.next()) {
         }
-        case TokenKind::END_TAG: {
-            resolve(token.fields[0]);
-            StoreElement& element = elements[open.back().element];
-            element.endTag = token.start;
-            element.endSize = static_cast<std::uint32_t>(token.end - token.start);
-            open.pop_back();
-            break;
-        }
-        case TokenKind::ATTRIBUTE:
-            for (unsigned f = 0; f < token.fieldCount; ++f) resolve(token.fields[f]);
-            break;
-        default: break;  // START_DOCUMENT, TEXT and the unnamed kinds hold nothing of the tree
-        }
+        passed.end = reader.offset();
+    } catch (const abx::DecodeError& error) {
+        throw std::runtime_error(std::string(error.what()) + " (at byte " + std::to_string(reader.offset()) + ")");
     }
 }
 

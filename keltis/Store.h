@@ -2,6 +2,7 @@
 // stream, and the edits made to them; a tree that ElementPath can walk.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -10,7 +11,7 @@
 #include <vector>
 
 #include "AbxFormat.h"
-#include "readToken.h"
+#include "TokenReader.h"
 
 namespace keltis {
 
@@ -58,7 +59,8 @@ struct StoreElement {
 
 class Store {
 public:
-    // Indexes a stream that pelorin's checks have passed; `bytes` must outlive the store.
+    // Checks the stream as pelorin does as it indexes it; `bytes` must outlive the store. Throws
+    // std::runtime_error for a damaged stream: the message and the offset where the fault was found.
     explicit Store(std::string_view bytes);
 
     std::string_view bytes;
@@ -69,6 +71,14 @@ public:
     std::vector<StoreElement> elements;
     std::vector<StoreAttribute> attributes;  // the kept ones
     std::vector<std::size_t> removedTokens;  // single tokens to leave out (of deleted attributes)
+
+    // What the stream holds besides the tree, from the first START_DOCUMENT on.
+    struct Passed {
+        std::size_t documents = 0;        // START_DOCUMENT tokens
+        std::size_t attributeTokens = 0;  // hidden ones too
+        std::array<std::size_t, 16> unnamed{};  // tokens per kind
+        std::size_t end = 0;              // just after END_DOCUMENT
+    } passed;
 
     std::uint32_t root() const { return elements[0].firstChild; }
     std::string_view textOf(const InternedField& field) const { return field.defines ? field.defined : definitions[field.index].text; }
@@ -122,7 +132,6 @@ public:
     bool attributeIs(Node node, std::string_view attribute, std::string_view value) const;
 
 private:
-    void index();
     std::string_view keep(std::string text) { return held.emplace_back(std::move(text)); }
 
     std::deque<std::string> held;  // names and values of the edits; a deque never moves them
@@ -152,17 +161,16 @@ void Store::walk(std::uint32_t top, Enter&& enter, Leave&& leave) const {
 template <typename Function>
 void Store::forEachOwnToken(std::uint32_t element, Function&& function) const {
     const StoreElement& e = elements[element];
-    abx::ByteSpanReader reader(bytes);
-    reader.readRun(e.start, "Could not read byte");
-    readToken(reader);
+    TokenReader reader(bytes, e.start);
+    reader.next();
     std::uint32_t child = e.firstChild;  // the children of the stream come first, in its order
     while (reader.position() < e.endTag) {
         if (child != NONE && reader.position() == elements[child].start) {
-            reader.readRun(elements[child].end() - reader.position(), "Could not read byte");
+            reader.skipTo(elements[child].end());
             child = elements[child].nextSibling;
             continue;
         }
-        function(readToken(reader));
+        function(reader.next());
     }
 }
 

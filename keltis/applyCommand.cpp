@@ -7,7 +7,7 @@
 #include "listElements.h"
 #include "parseValue.h"
 #include "renderValue.h"
-#include "typeNames.h"
+#include "DataTypeNames.h"
 
 namespace keltis {
 
@@ -32,7 +32,7 @@ std::pair<DataType, std::string> valueIn(DataType type, std::string_view text, s
     const std::optional<DataType> parsed = abx::parseValue(type, text, payload);
     if (!parsed)
         throw std::runtime_error("Value '" + std::string(text) + "' of " + std::string(name) + " is not of type " +
-                                 std::string(typeName(type)) + " (--type sets another type)");
+                                 std::string(abx::typeName(type)) + " (--type sets another type)");
     if (isText(*parsed) && payload.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("String longer than 65535 bytes");
     return {*parsed, std::move(payload)};
 }
@@ -111,7 +111,7 @@ void set(Store& store, const Command& command, std::string* changes) {
     for (const std::uint32_t a : s.kept) {
         const StoreAttribute& attribute = store.attributes[a];
         const DataType type = command.type.value_or(attribute.type);
-        const bool sameType = typeName(type) == typeName(attribute.type);
+        const bool sameType = abx::typeName(type) == abx::typeName(attribute.type);
         // A value that already reads so keeps its bytes (several payloads may render alike).
         if (sameType && abx::rendersAs(attribute.type, attribute.payload, command.value))
             values.emplace_back();
@@ -121,25 +121,25 @@ void set(Store& store, const Command& command, std::string* changes) {
     for (std::size_t i = 0; i < s.kept.size(); ++i) {
         const StoreAttribute& attribute = store.attributes[s.kept[i]];
         const std::string old = rendered(attribute);
-        const std::string_view oldType = typeName(attribute.type);
+        const std::string_view oldType = abx::typeName(attribute.type);
         if (values[i]) store.setValue(s.kept[i], values[i]->first, std::move(values[i]->second));
         if (changes)
             *changes += "set " + locationOf(store, s.elements[i]) + "/@" + std::string(attribute.name) + ": " + old + " (" +
-                        std::string(oldType) + ") -> " + rendered(attribute) + " (" + std::string(typeName(attribute.type)) + ")\n";
+                        std::string(oldType) + ") -> " + rendered(attribute) + " (" + std::string(abx::typeName(attribute.type)) + ")\n";
     }
 }
 
 void add(Store& store, const Command& command, std::string* changes) {
     if (command.name.empty() || command.name.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("Invalid element name");
     std::vector<Store::NewAttribute> attributes;
-    for (const std::string& spec : command.attributes) {
-        const std::size_t equals = spec.find('=');
-        std::string name = spec.substr(0, equals);
-        std::string_view value = std::string_view(spec).substr(equals + 1);
-        if (name.empty() || name.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("Invalid attribute '" + spec + "'");
+    for (const std::string& assignment : command.attributes) {
+        const std::size_t equals = assignment.find('=');
+        std::string name = assignment.substr(0, equals);
+        std::string_view value = std::string_view(assignment).substr(equals + 1);
+        if (name.empty() || name.size() > abx::MAX_STRING_LENGTH) throw std::runtime_error("Invalid attribute '" + assignment + "'");
         DataType type = DataType::STRING;
         if (const std::size_t colon = value.rfind(':'); colon != std::string_view::npos)
-            if (const std::optional<DataType> named = typeNamed(value.substr(colon + 1))) {
+            if (const std::optional<DataType> named = abx::typeNamed(value.substr(colon + 1))) {
                 type = *named;
                 value = value.substr(0, colon);
             }
@@ -178,7 +178,7 @@ std::string applyCommand(Store& store, const Command& command, bool types, std::
     case Kind::TYPE: {
         std::string out;
         const Selection s = select(store, command.path, Target::ATTRIBUTES, command.kind == Kind::GET ? "get" : "type", Use::QUERY);
-        for (const StoreAttribute& a : s.read) out.append(command.kind == Kind::GET ? rendered(a) : std::string(typeName(a.type))).append(1, '\n');
+        for (const StoreAttribute& a : s.read) out.append(command.kind == Kind::GET ? rendered(a) : std::string(abx::typeName(a.type))).append(1, '\n');
         return out;
     }
     case Kind::LIST: {

@@ -10,11 +10,7 @@ namespace keltis {
 // elements, attributes and interned strings, then one line for each thing that a conversion to
 // text passes over (tokens before the first START_DOCUMENT, later START_DOCUMENT tokens, tokens
 // of the unnamed kinds, attribute values hidden by a later one of the same name, bytes after
-// END_DOCUMENT). Throws std::runtime_error for a damaged stream: pelorin's message and the
-// offset where the fault was found.
+// END_DOCUMENT). Throws as keltis::Store does for a damaged stream.
 std::string checkStore(std::string_view bytes);
-
-// The same check alone, for the stream that keltis indexes: throws as checkStore does.
-void checkStream(std::string_view bytes);
 
 }  // namespace keltis

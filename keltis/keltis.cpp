@@ -48,7 +48,6 @@ int run(int argc, char** argv) {
             printChecked(keltis::checkStore(bytes));
             return;
         }
-        keltis::checkStream(bytes);
         keltis::Store store(bytes);
         std::string printed;
         std::string changes;

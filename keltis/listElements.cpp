@@ -1,11 +1,8 @@
 #include "listElements.h"
 
-
-#include "ByteSpanReader.h"
+#include "DataTypeNames.h"
 #include "XMLByteClasses.h"
-#include "readToken.h"
 #include "renderValue.h"
-#include "typeNames.h"
 
 namespace keltis {
 
@@ -28,7 +25,7 @@ void writeStartTag(const Store& store, std::uint32_t element, bool inlineTypes, 
     std::string tag = indent;
     tag.append(1, '<').append(store.name(element));
     for (const StoreAttribute& a : store.attributesOf(element)) {
-        const std::string_view type = typeName(a.type);
+        const std::string_view type = abx::typeName(a.type);
         types.append(1, ' ').append(a.name).append(1, ':').append(type);
         tag.append(1, ' ').append(a.name);
         if (inlineTypes) tag.append(1, ':').append(type);

@@ -1,12 +1,13 @@
 #include "writeStore.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
-#include "ByteSpanReader.h"
-#include "readToken.h"
+#include "TokenReader.h"
+#include "readPayload.h"
 
 namespace keltis {
 
@@ -38,9 +39,9 @@ public:
             at = action.offset;
             switch (action.kind) {
             case Action::REMOVE_ELEMENT: at = drop(store.elements[action.item].end()); break;
-            case Action::REMOVE_TOKEN: at = drop(tokenAt(at).end); break;
+            case Action::REMOVE_TOKEN: at = drop(TokenReader::attributeAt(bytes, at).end); break;
             case Action::REPLACE_ATTRIBUTE: {
-                const Token original = tokenAt(at);
+                const Token original = TokenReader::attributeAt(bytes, at);
                 const std::size_t before = table.size();
                 writeAttribute(store.attributes[action.item], &original);
                 keepsNumbering(before, original.end);
@@ -81,12 +82,6 @@ private:
         return actions;
     }
 
-    Token tokenAt(std::size_t offset) const {
-        abx::ByteSpanReader reader(bytes);
-        reader.readRun(offset, "Could not read byte");
-        return readToken(reader);
-    }
-
     // The original's bytes [from, to), which start at a token (or hold the magic).
     void pass(std::size_t from, std::size_t to) {
         if (aligned) {
@@ -95,12 +90,12 @@ private:
                 add(defs[nextDefinition].text);
             return;
         }
-        abx::ByteSpanReader reader(bytes);
-        reader.readRun(from, "Could not read byte");
+        // The original's tokens are read once, from its first START_DOCUMENT on, through those left out.
+        if (!tokens) tokens.emplace(bytes, store.body);
+        while (!tokens->ended() && tokens->position() < from) tokens->next();
         std::size_t copied = from;
-        while (reader.position() < to) {
-            const Token token = readToken(reader);
-            if (token.kind() == TokenKind::END_DOCUMENT) break;  // what follows is no token
+        while (!tokens->ended() && tokens->position() < to) {
+            const Token& token = tokens->next();
             for (unsigned f = 0; f < token.fieldCount; ++f) {
                 const InternedField& field = token.fields[f];
                 put(bytes.substr(copied, field.offset - copied));
@@ -160,21 +155,15 @@ private:
             writeField(original->fields[0]);
         else
             writeNewField(attribute.name);
-        switch (attribute.type) {
-        case DataType::INTERNED_STRING:
+        if (attribute.type == DataType::INTERNED_STRING) {
             if (original && original->type() == DataType::INTERNED_STRING && store.textOf(original->fields[1]) == attribute.payload)
                 writeField(original->fields[1]);
             else
                 writeNewField(attribute.payload);
-            break;
-        case DataType::STRING:
-        case DataType::HEX_BYTES:
-        case DataType::BASE64_BYTES:
-            putShort(attribute.payload.size());
-            put(attribute.payload);
-            break;
-        default: put(attribute.payload);  // a number's bytes, or nothing
+            return;
         }
+        if (abx::hasCountedPayload(attribute.type)) putShort(attribute.payload.size());
+        put(attribute.payload);  // a string's or byte array's bytes, a number's, or nothing
     }
 
     // An added element and everything under it, which is added too.
@@ -232,6 +221,7 @@ private:
     std::unordered_map<std::string_view, std::uint32_t> firstIndex;
     std::size_t nextDefinition = 0;  // the original's definitions before the bytes passed
     bool aligned = true;             // table is the original's, entry for entry
+    std::optional<TokenReader> tokens;  // once it is not
 };
 
 }  // namespace

@@ -10,12 +10,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ByteSpanReader.h"
 #include "Store.h"
 #include "TypedDocument.h"
 #include "applyCommand.h"
 #include "parseValue.h"
-#include "readToken.h"
+#include "TokenReader.h"
 #include "renderValue.h"
 #include "writeStore.h"
 
@@ -186,11 +185,11 @@ struct Resolved {
     std::size_t definitions = 0;
 };
 std::vector<Resolved> tokensOf(std::string_view stream, std::vector<std::string>& table) {
-    abx::ByteSpanReader reader(stream);
-    reader.readRun(5, "");  // the magic and START_DOCUMENT: serializeTyped writes nothing before it
+    keltis::TokenReader reader(stream, 4);  // serializeTyped writes nothing before START_DOCUMENT
+    reader.next();
     std::vector<Resolved> tokens;
     for (;;) {
-        const keltis::Token t = keltis::readToken(reader);
+        const keltis::Token& t = reader.next();
         Resolved r{std::string(stream.substr(t.start, t.end - t.start)), t.byte, std::string(t.payload), {}, t.start};
         for (unsigned f = 0; f < t.fieldCount; ++f) {
             if (t.fields[f].defines) {

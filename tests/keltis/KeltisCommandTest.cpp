@@ -94,9 +94,7 @@ std::pair<std::size_t, std::size_t> tokenOf(const std::string& stream, std::uint
     const keltis::Store store(stream);
     keltis::StoreAttribute found;
     EXPECT_TRUE(store.findAttribute(element, name, found));
-    abx::ByteSpanReader reader(stream);
-    reader.readRun(found.token, "");
-    return {found.token, keltis::readToken(reader).end};
+    return {found.token, keltis::TokenReader::attributeAt(stream, found.token).end};
 }
 
 TEST(Keltis, Queries) {
@@ -153,12 +151,25 @@ TEST(Keltis, Queries) {
 
 TEST(Keltis, ReportsADamagedStoreWithItsOffset) {
     TempDir dir;
-    writeFile(dir / "cut.abx", ODD.substr(0, 20));
-    writeFile(dir / "text.abx", "<a/>");
-    const Result cut = keltis(dir, {"cut.abx", "--check"});
-    EXPECT_EQ(cut.status, 1);
-    EXPECT_EQ(cut.err, "Error: Could not read byte (at byte 20)\n");
-    EXPECT_EQ(keltis(dir, {"text.abx", "get", "@a"}).err, "Error: Invalid magic number (at byte 0)\n");
+    const struct {
+        std::string bytes;
+        std::string command;
+        std::string err;
+    } cases[] = {
+        {ODD.substr(0, 20), "--check", "Error: Could not read byte (at byte 20)\n"},
+        {"<a/>", "get", "Error: Invalid magic number (at byte 0)\n"},
+        // keltis has no option that keeps several roots, so its message names none.
+        {hex("41 42 58 00 10 32 FF FF 00 01 61 33 00 00 32 FF FF 00 01 62 33 00 01 11"), "get",
+         "Error: Multiple root elements found (at byte 20)\n"},
+        {hex("41 42 58 00 10 32 FF FF 00 01 61 33 FF FF 00 01 62 11"), "--check", "Error: Mismatched END_TAG (at byte 17)\n"},
+    };
+    for (const auto& c : cases) {
+        writeFile(dir / "bad.abx", c.bytes);
+        const Result run = c.command == "get" ? keltis(dir, {"bad.abx", "get", "@a"}) : keltis(dir, {"bad.abx", "--check"});
+        SCOPED_TRACE(c.err);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.err, c.err);
+    }
 }
 
 // Each type takes exactly its own text form; a value of another form is refused with the type it needs.

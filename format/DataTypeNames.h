@@ -1,15 +1,18 @@
-#include "typeNames.h"
+// The names of the data types as keltis and the Python module spell them ("INT", "INT_HEX", "BOOLEAN", ...).
+#pragma once
 
 #include <array>
+#include <optional>
+#include <string_view>
 #include <utility>
 
-namespace keltis {
+#include "AbxFormat.h"
 
-namespace {
+namespace abx {
 
-using abx::DataType;
-
-constexpr std::array<std::pair<DataType, std::string_view>, 13> TYPE_NAMES{{
+// Each type that a value can have, with its name; TRUE_VALUE and FALSE_VALUE share "BOOLEAN", and
+// "BOOLEAN" reads back as TRUE_VALUE, the first of them.
+inline constexpr std::array<std::pair<DataType, std::string_view>, 13> TYPE_NAMES{{
     {DataType::NULL_VALUE, "NULL"},
     {DataType::STRING, "STRING"},
     {DataType::INTERNED_STRING, "INTERNED_STRING"},
@@ -25,18 +28,18 @@ constexpr std::array<std::pair<DataType, std::string_view>, 13> TYPE_NAMES{{
     {DataType::FALSE_VALUE, "BOOLEAN"},
 }};
 
-}  // namespace
-
-std::string_view typeName(DataType type) {
+// The type's name; "NO_TYPE" for a type that no value has.
+constexpr std::string_view typeName(DataType type) {
     for (const auto& [t, name] : TYPE_NAMES)
         if (t == type) return name;
     return "NO_TYPE";
 }
 
-std::optional<DataType> typeNamed(std::string_view name) {
+// The type of that name, nullopt for a name that is none.
+constexpr std::optional<DataType> typeNamed(std::string_view name) {
     for (const auto& [t, n] : TYPE_NAMES)
         if (n == name) return t;
     return std::nullopt;
 }
 
-}  // namespace keltis
+}  // namespace abx
