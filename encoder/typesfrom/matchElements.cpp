@@ -114,12 +114,28 @@ private:
         return alike;
     }
 
-    // Elements of one name that have an attribute name in common, or one of them no attributes.
-    bool related(std::uint32_t t, std::uint32_t o) const {
+    // A bit for each of the element's attribute names: elements with no bit in common share no name.
+    static std::uint64_t nameBit(std::string_view name) { return std::uint64_t{1} << (mix(0xCBF29CE484222325u, name) & 63); }
+    std::uint64_t textNameBits(std::uint32_t t) const {
+        const TextElement& element = text.elements[t];
+        std::uint64_t bits = 0;
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i) bits |= nameBit(text.attributes[element.firstAttribute + i].name);
+        return bits;
+    }
+    std::uint64_t originalNameBits(std::uint32_t o) const {
+        const OriginalElement& element = original.element(o);
+        std::uint64_t bits = 0;
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i) bits |= nameBit(original.attribute(element, i).name);
+        return bits;
+    }
+
+    // Elements of one name that have an attribute name in common, or one of them no attributes;
+    // `bits` are the name bits of each (see textNameBits), none for no attributes.
+    bool related(std::uint32_t t, std::uint32_t o, std::uint64_t textBits, std::uint64_t originalBits) const {
+        if (textBits == 0 || originalBits == 0) return true;
+        if ((textBits & originalBits) == 0) return false;
         const TextElement& element = text.elements[t];
         const OriginalElement& other = original.element(o);
-        if (element.name != other.name) return false;
-        if (element.attributeCount == 0 || other.attributeCount == 0) return true;
         for (std::uint32_t i = 0; i < element.attributeCount; ++i)
             if (original.findAttribute(other, text.attributes[element.firstAttribute + i].name, i) != NONE) return true;
         return false;
@@ -234,19 +250,21 @@ private:
                 start += count;
             }
             places.resize(end - begin);
-            for (std::size_t k = begin; k < end; ++k) places[groups[groupOf[k - begin]].end++] = k;
+            for (std::size_t k = begin; k < end; ++k)
+                places[groups[groupOf[k - begin]].end++] = {k, owner.originalNameBits(owner.originalChildren[k])};
         }
 
         // The first of the original siblings at or after `from` and before `end` that is related
-        // to text element t, among the first MOST_LOOKED_AT of its name there; `end` when none is.
+        // to text element t (they have its name), among the first MOST_LOOKED_AT of its name there; `end` when none is.
         std::size_t nextRelated(std::uint32_t t, std::size_t from, std::size_t end) {
             const auto named = byName.find(owner.text.elements[t].name);
             if (named == byName.end()) return end;
             Group& group = groups[named->second];
-            while (group.first < group.end && places[group.first] < from) ++group.first;
+            while (group.first < group.end && places[group.first].position < from) ++group.first;
             const std::size_t last = std::min(group.end, group.first + MOST_LOOKED_AT);
-            for (std::size_t p = group.first; p < last && places[p] < end; ++p)
-                if (owner.related(t, owner.originalChildren[places[p]])) return places[p];
+            const std::uint64_t bits = owner.textNameBits(t);
+            for (std::size_t p = group.first; p < last && places[p].position < end; ++p)
+                if (owner.related(t, owner.originalChildren[places[p].position], bits, places[p].nameBits)) return places[p].position;
             return end;
         }
 
@@ -259,7 +277,11 @@ private:
         const SiblingAligner& owner;
         std::unordered_map<std::string_view, std::uint32_t> byName;  // to its group
         std::vector<Group> groups;
-        std::vector<std::size_t> places;  // positions among the siblings, each name's together
+        struct Place {
+            std::size_t position;    // among the siblings
+            std::uint64_t nameBits;  // of its attributes' names
+        };
+        std::vector<Place> places;  // each name's together
     };
 
     // Pairs the siblings between two anchors: first the most alike pairs that keep the order, then
