@@ -62,12 +62,14 @@ private:
     bool unchanged(std::uint32_t t, std::uint32_t o) const {
         const TextElement& element = text.elements[t];
         const OriginalElement& other = original.element(o);
-        if (element.name != other.name || element.attributeCount != other.attributeCount || element.text != other.text) return false;
+        if (element.attributeCount != other.attributeCount || text.name(element) != original.name(other) ||
+            text.text(element) != original.text(other))
+            return false;
         for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
             const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
             const OriginalStream::Attribute& originalAttribute = original.attribute(other, i);
-            if (attribute.name != originalAttribute.name ||
-                !abx::rendersAs(originalAttribute.type, originalAttribute.payload, attribute.value))
+            if (text.view(attribute.name) != originalAttribute.name ||
+                !abx::rendersAs(originalAttribute.type, originalAttribute.payload, text.view(attribute.value)))
                 return false;
         }
         return true;
@@ -81,21 +83,23 @@ private:
     int score(std::uint32_t t, std::uint32_t o) {
         const TextElement& element = text.elements[t];
         const OriginalElement& other = original.element(o);
-        if (element.name != other.name) return -1;
+        if (text.name(element) != original.name(other)) return -1;
         int same = 0;
-        int fitting = !element.text.empty() && element.text == other.text ? 1 : 0;
+        const std::string_view elementText = text.text(element);
+        int fitting = !elementText.empty() && elementText == original.text(other) ? 1 : 0;
         int named = element.attributeCount == 0 && other.attributeCount == 0 ? 1 : 0;
         std::uint32_t hint = 0;
         for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
             const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
-            const std::uint32_t at = original.findAttribute(other, attribute.name, hint);
+            const std::uint32_t at = original.findAttribute(other, text.view(attribute.name), hint);
             if (at == NONE) continue;
             hint = at + 1;
             ++named;
             const OriginalStream::Attribute& originalAttribute = original.attribute(other, at);
-            if (abx::rendersAs(originalAttribute.type, originalAttribute.payload, attribute.value))
+            const std::string_view value = text.view(attribute.value);
+            if (abx::rendersAs(originalAttribute.type, originalAttribute.payload, value))
                 ++same;
-            else if (abx::parseValue(originalAttribute.type, attribute.value, payload))
+            else if (abx::parseValue(originalAttribute.type, value, payload))
                 ++fitting;
         }
         return (same + alikeChildren(element, other)) * 0x10000 + std::min(fitting, 0xFF) * 0x100 + std::min(named, 0xFF);
@@ -119,7 +123,7 @@ private:
     std::uint64_t textNameBits(std::uint32_t t) const {
         const TextElement& element = text.elements[t];
         std::uint64_t bits = 0;
-        for (std::uint32_t i = 0; i < element.attributeCount; ++i) bits |= nameBit(text.attributes[element.firstAttribute + i].name);
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i) bits |= nameBit(text.view(text.attributes[element.firstAttribute + i].name));
         return bits;
     }
     std::uint64_t originalNameBits(std::uint32_t o) const {
@@ -137,31 +141,31 @@ private:
         const TextElement& element = text.elements[t];
         const OriginalElement& other = original.element(o);
         for (std::uint32_t i = 0; i < element.attributeCount; ++i)
-            if (original.findAttribute(other, text.attributes[element.firstAttribute + i].name, i) != NONE) return true;
+            if (original.findAttribute(other, text.view(text.attributes[element.firstAttribute + i].name), i) != NONE) return true;
         return false;
     }
 
     // Equal for elements that are unchanged one against the other (see `unchanged`).
     std::uint64_t textSignature(std::uint32_t t) const {
         const TextElement& element = text.elements[t];
-        std::uint64_t hash = mix(0xCBF29CE484222325u, element.name);
+        std::uint64_t hash = mix(0xCBF29CE484222325u, text.name(element));
         for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
             const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
-            hash = mix(mix(hash, attribute.name), attribute.value);
+            hash = mix(mix(hash, text.view(attribute.name)), text.view(attribute.value));
         }
-        return mix(hash, element.text);
+        return mix(hash, text.text(element));
     }
 
     std::uint64_t originalSignature(std::uint32_t o) {
         const OriginalElement& element = original.element(o);
-        std::uint64_t hash = mix(0xCBF29CE484222325u, element.name);
+        std::uint64_t hash = mix(0xCBF29CE484222325u, original.name(element));
         for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
             const OriginalStream::Attribute& attribute = original.attribute(element, i);
             rendered.resize(abx::renderedSize(attribute.type, attribute.payload));
             rendered.resize(static_cast<std::size_t>(abx::renderValue(attribute.type, attribute.payload, rendered.data()) - rendered.data()));
             hash = mix(mix(hash, attribute.name), rendered);
         }
-        return mix(hash, element.text);
+        return mix(hash, original.text(element));
     }
 
     void pair(std::size_t textPosition, std::size_t originalPosition, bool same) {
@@ -237,7 +241,7 @@ private:
             // Each name's places stand together in `places`, in order: counted, then placed.
             std::vector<std::uint32_t> groupOf(end - begin);
             for (std::size_t k = begin; k < end; ++k) {
-                const auto [named, isNew] = byName.try_emplace(owner.original.element(owner.originalChildren[k]).name,
+                const auto [named, isNew] = byName.try_emplace(owner.original.name(owner.original.element(owner.originalChildren[k])),
                                                                static_cast<std::uint32_t>(groups.size()));
                 if (isNew) groups.emplace_back();
                 groupOf[k - begin] = named->second;
@@ -257,7 +261,7 @@ private:
         // The first of the original siblings at or after `from` and before `end` that is related
         // to text element t (they have its name), among the first MOST_LOOKED_AT of its name there; `end` when none is.
         std::size_t nextRelated(std::uint32_t t, std::size_t from, std::size_t end) {
-            const auto named = byName.find(owner.text.elements[t].name);
+            const auto named = byName.find(owner.text.name(owner.text.elements[t]));
             if (named == byName.end()) return end;
             Group& group = groups[named->second];
             while (group.first < group.end && places[group.first].position < from) ++group.first;
