@@ -1,10 +1,10 @@
 #include "matchElements.h"
 
 #include <algorithm>
+#include <bit>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "parseValue.h"
@@ -26,6 +26,10 @@ std::uint64_t mix(std::uint64_t hash, std::string_view bytes) {
     for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
     return (hash ^ bytes.size()) * 0x100000001B3u;  // the length ends each field
 }
+
+// The first slot to look at for a hash in an open table of mask + 1 slots: the hash's bits spread,
+// so that hashes that differ in a few bits seldom take neighbouring slots.
+std::size_t firstSlot(std::uint64_t hash, std::size_t mask) { return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> 32) & mask; }
 
 // Matches the children of one matched pair of elements.
 class SiblingAligner {
@@ -239,13 +243,17 @@ private:
     public:
         SameNamed(const SiblingAligner& aligner, std::size_t begin, std::size_t end) : owner(aligner) {
             // Each name's places stand together in `places`, in order: counted, then placed.
+            slots.assign(std::bit_ceil(2 * (end - begin)), 0);
             std::vector<std::uint32_t> groupOf(end - begin);
             for (std::size_t k = begin; k < end; ++k) {
-                const auto [named, isNew] = byName.try_emplace(owner.original.name(owner.original.element(owner.originalChildren[k])),
-                                                               static_cast<std::uint32_t>(groups.size()));
-                if (isNew) groups.emplace_back();
-                groupOf[k - begin] = named->second;
-                ++groups[named->second].end;  // a count, for now
+                const std::string_view name = owner.original.name(owner.original.element(owner.originalChildren[k]));
+                std::uint32_t& slot = slots[slotOf(name)];
+                if (slot == 0) {
+                    groups.push_back({name});
+                    slot = static_cast<std::uint32_t>(groups.size());
+                }
+                groupOf[k - begin] = slot - 1;
+                ++groups[slot - 1].end;  // a count, for now
             }
             std::size_t start = 0;
             for (Group& group : groups) {
@@ -261,9 +269,9 @@ private:
         // The first of the original siblings at or after `from` and before `end` that is related
         // to text element t (they have its name), among the first MOST_LOOKED_AT of its name there; `end` when none is.
         std::size_t nextRelated(std::uint32_t t, std::size_t from, std::size_t end) {
-            const auto named = byName.find(owner.text.name(owner.text.elements[t]));
-            if (named == byName.end()) return end;
-            Group& group = groups[named->second];
+            const std::uint32_t slot = slots[slotOf(owner.text.name(owner.text.elements[t]))];
+            if (slot == 0) return end;
+            Group& group = groups[slot - 1];
             while (group.first < group.end && places[group.first].position < from) ++group.first;
             const std::size_t last = std::min(group.end, group.first + MOST_LOOKED_AT);
             const std::uint64_t bits = owner.textNameBits(t);
@@ -275,12 +283,21 @@ private:
     private:
         static constexpr std::size_t MOST_LOOKED_AT = 16;
         struct Group {
+            std::string_view name;
             std::size_t first = 0;  // into places: the first not before the last `from`
             std::size_t end = 0;
         };
+
+        // The slot of the group of that name, or the empty slot where it would go.
+        std::size_t slotOf(std::string_view name) const {
+            const std::size_t mask = slots.size() - 1;
+            for (std::size_t slot = firstSlot(mix(0xCBF29CE484222325u, name), mask);; slot = (slot + 1) & mask)
+                if (slots[slot] == 0 || groups[slots[slot] - 1].name == name) return slot;
+        }
+
         const SiblingAligner& owner;
-        std::unordered_map<std::string_view, std::uint32_t> byName;  // to its group
         std::vector<Group> groups;
+        std::vector<std::uint32_t> slots;  // the names' groups + 1, 0 for none: at most half of them taken
         struct Place {
             std::size_t position;    // among the siblings
             std::uint64_t nameBits;  // of its attributes' names
