@@ -31,6 +31,30 @@ std::uint64_t mix(std::uint64_t hash, std::string_view bytes) {
 // so that hashes that differ in a few bits seldom take neighbouring slots.
 std::size_t firstSlot(std::uint64_t hash, std::size_t mask) { return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> 32) & mask; }
 
+using Signed = std::pair<std::uint64_t, std::size_t>;  // a signature, and the position of its sibling
+
+// Sorts by signature, then position, as std::sort sorts pairs; many of them by their signature's
+// digits from the lowest, each pass keeping the order of the one before (a radix sort, linear).
+void sortSignatures(std::vector<Signed>& items) {
+    constexpr int DIGIT = 11;
+    constexpr std::size_t BUCKETS = std::size_t{1} << DIGIT;
+    if (items.size() < 8 * BUCKETS) {
+        std::sort(items.begin(), items.end());
+        return;
+    }
+    // Given in order of position, as alignMiddle gives them: equal signatures keep that order.
+    std::vector<Signed> sorted(items.size());
+    std::vector<std::size_t> starts(BUCKETS);
+    for (int shift = 0; shift < 64; shift += DIGIT) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const Signed& item : items) ++starts[item.first >> shift & (BUCKETS - 1)];
+        std::size_t start = 0;
+        for (std::size_t& bucket : starts) start += std::exchange(bucket, start);
+        for (const Signed& item : items) sorted[starts[item.first >> shift & (BUCKETS - 1)]++] = item;
+        items.swap(sorted);
+    }
+}
+
 // Matches the children of one matched pair of elements.
 class SiblingAligner {
 public:
@@ -183,15 +207,15 @@ private:
     // as alike as they are.
     void alignMiddle(std::size_t textBegin, std::size_t textEnd, std::size_t originalBegin, std::size_t originalEnd) {
         // The signatures of each side, sorted: a signature that comes once on each side is a candidate.
-        std::vector<std::pair<std::uint64_t, std::size_t>> textSignatures;
-        std::vector<std::pair<std::uint64_t, std::size_t>> originalSignatures;
+        std::vector<Signed> textSignatures;
+        std::vector<Signed> originalSignatures;
         textSignatures.reserve(textEnd - textBegin);
         originalSignatures.reserve(originalEnd - originalBegin);
         for (std::size_t i = textBegin; i < textEnd; ++i) textSignatures.emplace_back(textSignature(textChildren[i]), i);
         for (std::size_t j = originalBegin; j < originalEnd; ++j) originalSignatures.emplace_back(originalSignature(originalChildren[j]), j);
-        std::sort(textSignatures.begin(), textSignatures.end());
-        std::sort(originalSignatures.begin(), originalSignatures.end());
-        const auto onceAt = [](const std::vector<std::pair<std::uint64_t, std::size_t>>& sorted, std::size_t k) {
+        sortSignatures(textSignatures);
+        sortSignatures(originalSignatures);
+        const auto onceAt = [](const std::vector<Signed>& sorted, std::size_t k) {
             return (k == 0 || sorted[k - 1].first != sorted[k].first) && (k + 1 == sorted.size() || sorted[k + 1].first != sorted[k].first);
         };
         std::vector<std::pair<std::size_t, std::size_t>> candidates;
