@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
@@ -22,9 +23,22 @@ constexpr std::uint32_t NONE = OriginalStream::NONE;
 // siblings pair in order where they are related.
 constexpr std::size_t MOST_SCORED_PAIRS = 1 << 14;
 
+// A hash of the fields mixed in so far and of `bytes`, taken eight at a time (in the machine's
+// byte order: the hashes are only compared within one run).
 std::uint64_t mix(std::uint64_t hash, std::string_view bytes) {
-    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-    return (hash ^ bytes.size()) * 0x100000001B3u;  // the length ends each field
+    constexpr std::uint64_t MULTIPLIER = 0x9E3779B97F4A7C15u;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        hash = (hash ^ word) * MULTIPLIER;
+        hash ^= hash >> 32;
+    }
+    std::uint64_t last = 0;
+    if (at < bytes.size()) std::memcpy(&last, bytes.data() + at, bytes.size() - at);
+    hash = (hash ^ last) * MULTIPLIER;
+    hash = (hash ^ hash >> 32 ^ bytes.size()) * MULTIPLIER;  // the length ends each field
+    return hash ^ hash >> 29;
 }
 
 // The first slot to look at for a hash in an open table of mask + 1 slots: the hash's bits spread,
