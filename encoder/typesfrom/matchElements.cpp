@@ -281,17 +281,18 @@ private:
     public:
         SameNamed(const SiblingAligner& aligner, std::size_t begin, std::size_t end) : owner(aligner) {
             // Each name's places stand together in `places`, in order: counted, then placed.
-            slots.assign(std::bit_ceil(2 * (end - begin)), 0);
+            slots.assign(std::bit_ceil(2 * (end - begin)), Slot{});
             std::vector<std::uint32_t> groupOf(end - begin);
             for (std::size_t k = begin; k < end; ++k) {
                 const std::string_view name = owner.original.name(owner.original.element(owner.originalChildren[k]));
-                std::uint32_t& slot = slots[slotOf(name)];
-                if (slot == 0) {
+                const std::uint64_t hash = mix(0xCBF29CE484222325u, name);
+                Slot& slot = slots[slotOf(name, hash)];
+                if (slot.group == 0) {
                     groups.push_back({name});
-                    slot = static_cast<std::uint32_t>(groups.size());
+                    slot = {static_cast<std::uint32_t>(groups.size()), static_cast<std::uint32_t>(hash)};
                 }
-                groupOf[k - begin] = slot - 1;
-                ++groups[slot - 1].end;  // a count, for now
+                groupOf[k - begin] = slot.group - 1;
+                ++groups[slot.group - 1].end;  // a count, for now
             }
             std::size_t start = 0;
             for (Group& group : groups) {
@@ -307,9 +308,10 @@ private:
         // The first of the original siblings at or after `from` and before `end` that is related
         // to text element t (they have its name), among the first MOST_LOOKED_AT of its name there; `end` when none is.
         std::size_t nextRelated(std::uint32_t t, std::size_t from, std::size_t end) {
-            const std::uint32_t slot = slots[slotOf(owner.text.name(owner.text.elements[t]))];
-            if (slot == 0) return end;
-            Group& group = groups[slot - 1];
+            const std::string_view name = owner.text.name(owner.text.elements[t]);
+            const std::uint32_t named = slots[slotOf(name, mix(0xCBF29CE484222325u, name))].group;
+            if (named == 0) return end;
+            Group& group = groups[named - 1];
             while (group.first < group.end && places[group.first].position < from) ++group.first;
             const std::size_t last = std::min(group.end, group.first + MOST_LOOKED_AT);
             const std::uint64_t bits = owner.textNameBits(t);
@@ -326,16 +328,23 @@ private:
             std::size_t end = 0;
         };
 
-        // The slot of the group of that name, or the empty slot where it would go.
-        std::size_t slotOf(std::string_view name) const {
+        struct Slot {
+            std::uint32_t group = 0;  // + 1; 0 for none
+            std::uint32_t hash = 0;   // of the group's name, in part: most other names differ in it
+        };
+
+        // The slot of the group of that name, whose hash is `hash`, or the empty slot where it would go.
+        std::size_t slotOf(std::string_view name, std::uint64_t hash) const {
             const std::size_t mask = slots.size() - 1;
-            for (std::size_t slot = firstSlot(mix(0xCBF29CE484222325u, name), mask);; slot = (slot + 1) & mask)
-                if (slots[slot] == 0 || groups[slots[slot] - 1].name == name) return slot;
+            for (std::size_t at = firstSlot(hash, mask);; at = (at + 1) & mask) {
+                const Slot& slot = slots[at];
+                if (slot.group == 0 || (slot.hash == static_cast<std::uint32_t>(hash) && groups[slot.group - 1].name == name)) return at;
+            }
         }
 
         const SiblingAligner& owner;
         std::vector<Group> groups;
-        std::vector<std::uint32_t> slots;  // the names' groups + 1, 0 for none: at most half of them taken
+        std::vector<Slot> slots;  // at most half of them taken
         struct Place {
             std::size_t position;    // among the siblings
             std::uint64_t nameBits;  // of its attributes' names
