@@ -315,8 +315,17 @@ private:
             while (group.first < group.end && places[group.first].position < from) ++group.first;
             const std::size_t last = std::min(group.end, group.first + MOST_LOOKED_AT);
             const std::uint64_t bits = owner.textNameBits(t);
-            for (std::size_t p = group.first; p < last && places[p].position < end; ++p)
-                if (owner.related(t, owner.originalChildren[places[p].position], bits, places[p].nameBits)) return places[p].position;
+            if (bits != 0 && lookedAt.group == &group && lookedAt.first == group.first && lookedAt.end == end && (bits & lookedAt.bits) == 0)
+                return end;  // no name bit in common with any of the places that the last call looked at in vain
+            Window window{&group, group.first, end, 0};
+            for (std::size_t p = group.first; p < last && places[p].position < end; ++p) {
+                if (owner.related(t, owner.originalChildren[places[p].position], bits, places[p].nameBits)) {
+                    lookedAt = {};
+                    return places[p].position;
+                }
+                window.bits |= places[p].nameBits;
+            }
+            lookedAt = window;
             return end;
         }
 
@@ -342,9 +351,19 @@ private:
             }
         }
 
+        // The places that a call looked at and found none related among: every one has attributes
+        // (any element is related to one without), and `bits` are their name bits together.
+        struct Window {
+            const Group* group = nullptr;
+            std::size_t first = 0;
+            std::size_t end = 0;
+            std::uint64_t bits = 0;
+        };
+
         const SiblingAligner& owner;
         std::vector<Group> groups;
         std::vector<Slot> slots;  // at most half of them taken
+        Window lookedAt;
         struct Place {
             std::size_t position;    // among the siblings
             std::uint64_t nameBits;  // of its attributes' names
