@@ -5,7 +5,6 @@
 #include "AbxStreamWriter.h"
 #include "OriginalStream.h"
 #include "RecordedText.h"
-#include "StableViews.h"
 #include "TextParser.h"
 #include "TextPosition.h"
 #include "encodeInStep.h"
@@ -74,15 +73,14 @@ EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& o
 EncodedStream encodeMatched(std::string_view text, std::string_view typesFrom, bool xml) {
     TextParser parser(text, xml);
     // The text is compared with the original before anything is written.
-    RecordedText recorded;
+    RecordedText recorded(text);
     recorded.reserve(text.size());
-    StableViews<RecordedText> events(text, recorded);
-    parser.parseInto(events);
+    parser.parseInto(recorded);
     recorded.finish();
     const OriginalStream original(typesFrom);
     // A text converted from another store would keep none of its types: it is refused.
-    const std::string_view originalRoot = original.element(original.child(original.element(0), 0)).name;
-    const std::string_view textRoot = recorded.elements[recorded.child(recorded.elements[0], 0)].name;
+    const std::string_view originalRoot = original.name(original.element(original.child(original.element(0), 0)));
+    const std::string_view textRoot = recorded.name(recorded.elements[recorded.child(recorded.elements[0], 0)]);
     if (originalRoot != textRoot)
         throw abx::DecodeError("Original stream: its root element is '" + std::string(originalRoot) + "', the text's is '" +
                                std::string(textRoot) + "'");

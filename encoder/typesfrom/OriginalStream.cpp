@@ -1,6 +1,7 @@
 #include "OriginalStream.h"
 
 #include <algorithm>
+#include <stdexcept>
 #include <string>
 
 #include "ByteSpanReader.h"
@@ -24,10 +25,10 @@ public:
 
     // After the magic, which the caller has checked; the stream is at most 4 GiB long.
     StreamIndexer(std::string_view bytes, std::vector<std::string_view>& names, std::vector<OriginalStream::Element>& elementRecords,
-                  std::vector<OriginalStream::StoredAttribute>& attributeRecords, std::vector<OriginalStream::Piece>& pieceRecords,
-                  TextJoiner& joiner)
+                  std::vector<OriginalStream::StoredAttribute>& attributeRecords, std::vector<OriginalStream::StoredPiece>& pieceRecords,
+                  ByteSpans& spans)
         : stream(bytes), reader(bytes.substr(abx::MAGIC.size())), table(names), elements(elementRecords),
-          attributes(attributeRecords), pieces(pieceRecords), texts(joiner) {}
+          attributes(attributeRecords), pieces(pieceRecords), texts(spans) {}
 
     // Fills the records (children and pieces not yet grouped).
     void run() {
@@ -48,11 +49,13 @@ public:
         if (started) addPiece(abx::tokenByte(TokenKind::START_DOCUMENT, DataType::NULL_VALUE), {});
         started = true;
     }
+    // The name's index in the table.
     template <bool>
-    std::string_view readStartTag() {
-        return readInterned();
+    std::uint32_t readStartTag() {
+        readInterned();
+        return static_cast<std::uint32_t>(lastIndex);
     }
-    void startTag(std::string_view name) {
+    void startTag(std::uint32_t name) {
         const auto index = static_cast<std::uint32_t>(elements.size());
         elements.emplace_back().name = name;
         parents.push_back(open.back());
@@ -63,11 +66,11 @@ public:
     std::string_view readEndTag() {
         return readInterned();
     }
-    bool closes(std::string_view name) const { return name == elements[open.back()].name; }
+    bool closes(std::string_view name) const { return name == table[elements[open.back()].name]; }
     void endTag() { open.pop_back(); }
     void text(std::uint8_t token, std::string_view text, bool blank) {
         OriginalStream::Element& owner = elements[open.back()];
-        if (!blank) texts.append(owner.text, owner.joined, text);
+        if (!blank && ByteSpans::addPiece(owner.text, texts.kept(text))) ++joinedTexts;
         addPiece(token, text);
     }
     template <bool>
@@ -97,10 +100,13 @@ public:
     // Attributes that came after their element's children, and their elements.
     std::vector<OriginalStream::StoredAttribute> late;
     std::vector<std::uint32_t> lateOwners;
+    std::size_t joinedTexts = 0;  // texts of several pieces
 
 private:
     void addPiece(std::uint8_t token, std::string_view payload) {
-        pieces.push_back({payload, elements[open.back()].childCount, token});
+        // A payload is at most 65535 bytes; an empty one may view nothing.
+        pieces.push_back({payload.empty() ? 0 : static_cast<std::uint32_t>(payload.data() - stream.data()),
+                          elements[open.back()].childCount, static_cast<std::uint16_t>(payload.size()), token});
         pieceOwners.push_back(open.back());
     }
 
@@ -121,8 +127,8 @@ private:
     std::vector<std::string_view>& table;
     std::vector<OriginalStream::Element>& elements;
     std::vector<OriginalStream::StoredAttribute>& attributes;
-    std::vector<OriginalStream::Piece>& pieces;
-    TextJoiner& texts;
+    std::vector<OriginalStream::StoredPiece>& pieces;
+    ByteSpans& texts;
     std::size_t lastIndex = 0;
     bool started = false;
     std::vector<std::uint32_t> open;  // the document, then the open elements, innermost last
@@ -130,7 +136,7 @@ private:
 
 }  // namespace
 
-OriginalStream::OriginalStream(std::string_view bytes) : stream(bytes) {
+OriginalStream::OriginalStream(std::string_view original) : stream(original), bytes(original) {
     try {
         read();
     } catch (const DecodeError& error) {
@@ -141,7 +147,7 @@ OriginalStream::OriginalStream(std::string_view bytes) : stream(bytes) {
 void OriginalStream::read() {
     if (!abx::startsWithMagic(stream)) throw DecodeError("Invalid magic number");
     if (stream.size() > UINT32_MAX) throw DecodeError("Document too large");
-    StreamIndexer indexer(stream, table, elements, attributes, pieces, texts);
+    StreamIndexer indexer(stream, table, elements, attributes, pieces, bytes);
     // Room for the records of a typical stream, so that they are seldom moved.
     elements.reserve(std::min<std::size_t>(stream.size() / 16, 1 << 22));
     attributes.reserve(std::min<std::size_t>(stream.size() / 8, 1 << 23));
@@ -176,6 +182,17 @@ void OriginalStream::read() {
         element.firstChild = childStarts[e];
         element.firstPiece = pieceStarts[e];
         element.pieceCount = pieceStarts[e + 1] - pieceStarts[e];
+        if (indexer.joinedTexts == 0) continue;
+        const auto addedBy = [&](std::uint32_t i) {
+            const Piece added = piece(element, i);
+            const bool text = abx::tokenKind(added.token) == TokenKind::TEXT && !abx::isBlank(added.payload);
+            return text ? added.payload : std::string_view();
+        };
+        try {
+            bytes.join(element.text, element.pieceCount, addedBy);
+        } catch (const std::length_error& error) {
+            throw DecodeError(error.what());
+        }
     }
 }
 

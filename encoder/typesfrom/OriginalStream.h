@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "AbxFormat.h"
-#include "TextJoiner.h"
+#include "ByteSpans.h"
 
 namespace vantrel {
 
@@ -25,16 +25,15 @@ public:
         std::string_view payload;  // as abx::renderValue reads it
         abx::DataType type;
     };
-    // A token among an element's children, kept as its token byte and payload.
+    // A token among an element's children, as its token byte and payload.
     struct Piece {
         std::string_view payload;
         std::uint32_t childrenBefore;  // how many child elements precede it
         std::uint8_t token;
     };
     struct Element {
-        std::string_view name;
-        std::string_view text;  // the non-blank TEXT pieces joined, as the decoder joins them
-        std::uint32_t joined = TextJoiner::NOT_JOINED;
+        std::uint32_t name = 0;  // into the table
+        ByteSpans::Span text;    // the non-blank TEXT pieces joined, as the decoder joins them
         std::uint32_t firstAttribute = 0;
         std::uint32_t attributeCount = 0;
         std::uint32_t firstChild = 0;  // into children()
@@ -55,7 +54,12 @@ public:
         const StoredAttribute& stored = attributes[owner.firstAttribute + position];
         return {table[stored.name], stream.substr(stored.payload, stored.size), stored.type};
     }
-    const Piece& piece(const Element& owner, std::uint32_t position) const { return pieces[owner.firstPiece + position]; }
+    Piece piece(const Element& owner, std::uint32_t position) const {
+        const StoredPiece& stored = pieces[owner.firstPiece + position];
+        return {stream.substr(stored.payload, stored.size), stored.childrenBefore, stored.token};
+    }
+    std::string_view name(const Element& element) const { return table[element.name]; }
+    std::string_view text(const Element& element) const { return bytes.view(element.text); }
 
     // The element's first attribute of that name, looked for first at `position` among its
     // attributes (the place after the one found before); its position, or NONE.
@@ -69,6 +73,14 @@ public:
         abx::DataType type;
     };
 
+    // A piece as it is kept: where its payload stands in the stream.
+    struct StoredPiece {
+        std::uint32_t payload;
+        std::uint32_t childrenBefore;
+        std::uint16_t size;
+        std::uint8_t token;
+    };
+
 private:
     void read();
 
@@ -77,8 +89,8 @@ private:
     std::string_view stream;
     std::vector<std::string_view> table;  // the stream's interned strings
     std::vector<StoredAttribute> attributes;  // each element's attributes together, in order
-    std::vector<Piece> pieces;            // each element's pieces together, in order
-    TextJoiner texts;
+    std::vector<StoredPiece> pieces;      // each element's pieces together, in order
+    ByteSpans bytes;                      // the stream, and the texts joined from several pieces
 };
 
 }  // namespace vantrel

@@ -1,125 +1,137 @@
-// The events of a parsed text, kept in order, so that the text can be compared with another
-// document before its tokens are written.
+// The elements of a parsed text, with their attributes and text, kept so that the text can be
+// compared with another document before its tokens are written.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <utility>
 #include <vector>
 
-#include "TextJoiner.h"
+#include "ByteSpans.h"
 #include "XMLByteClasses.h"
 #include "groupByOwner.h"
 
 namespace vantrel {
 
 // A receiver of XMLParser::parseInto that records what it receives. Element 0 is the document,
-// whose only child is the document element. Every view points into the parsed text.
+// whose only child is the document element. Bytes are kept as spans of the parsed text, or of the
+// copies made beside it of those that are not in the text (values the XML mode decodes, texts
+// joined from several pieces), which last as long as this object.
 class RecordedText {
 public:
+    using Span = ByteSpans::Span;
     struct Attribute {
-        std::string_view name;
-        std::string_view value;
+        Span name;
+        Span value;
     };
     struct Element {
-        std::string_view name;
-        std::string_view text;  // the non-blank pieces joined, as a decoder of the written stream joins them
-        std::uint32_t joined = TextJoiner::NOT_JOINED;
+        Span name;
+        Span text;  // the non-blank pieces joined, as a decoder of the written stream joins them
         std::uint32_t firstAttribute = 0;
         std::uint32_t attributeCount = 0;
         std::uint32_t firstChild = 0;  // into children
         std::uint32_t childCount = 0;
+        std::uint32_t firstPiece = 0;  // into pieces
+        std::uint32_t pieceCount = 0;
     };
-    enum class EventKind : std::uint8_t { START, END, TEXT };
-    struct Event {
-        std::string_view text;  // of a TEXT event: the bytes of the TEXT token
-        std::uint32_t element;  // the element that starts, ends or holds the text
-        EventKind kind;
+    // A TEXT token among an element's children.
+    struct Piece {
+        Span bytes;
+        std::uint32_t childrenBefore;  // how many child elements precede it
     };
 
-    RecordedText() : elements(1), open{0} {}
+    explicit RecordedText(std::string_view parsedText) : elements(1), bytes(parsedText), open{0} {}
 
     // Room for the records of about `textSize` bytes of text.
     void reserve(std::size_t textSize) {
         elements.reserve(std::min<std::size_t>(textSize / 32, 1 << 22));
         parents.reserve(elements.capacity());
         attributes.reserve(std::min<std::size_t>(textSize / 16, 1 << 23));
-        events.reserve(2 * elements.capacity());
     }
+
+    std::string_view view(Span span) const { return bytes.view(span); }
+    std::string_view name(const Element& element) const { return view(element.name); }
+    std::string_view text(const Element& element) const { return view(element.text); }
 
     std::uint32_t startElement(std::string_view name) {
         const auto index = static_cast<std::uint32_t>(elements.size());
         Element& element = elements.emplace_back();
-        element.name = name;
+        element.name = bytes.kept(name);
         element.firstAttribute = static_cast<std::uint32_t>(attributes.size());
         parents.push_back(open.back());
+        ++elements[open.back()].childCount;
         open.push_back(index);
-        events.push_back({{}, index, EventKind::START});
+        maxDepth = std::max(maxDepth, open.size());
         return index;
     }
     void attribute(std::string_view name, std::string_view value) {
-        attributes.push_back({name, value});
+        attributes.push_back({bytes.kept(name), bytes.kept(value)});
         ++elements[open.back()].attributeCount;
     }
-    void endElement(std::string_view, std::uint32_t) {
-        events.push_back({{}, open.back(), EventKind::END});
-        open.pop_back();
-    }
+    void endElement(std::string_view, std::uint32_t) { open.pop_back(); }
     void text(std::string_view run) { addText(run); }
     // Written as a TEXT token when not empty, as the plain conversion writes it.
     void cdata(std::string_view content) {
         if (!content.empty()) addText(content);
     }
     void comment(std::string_view) {}
-    // A run put back goes among the events before the one that stood at its place.
-    std::uint64_t textPlace() const { return events.size(); }
+    // A run held back and put back later stands before the children of the innermost open
+    // element that began after it: its place is how many had begun. The parser puts runs back in
+    // their order, before any other piece of that element, so its pieces stay in order.
+    std::uint64_t textPlace() const { return elements[open.back()].childCount; }
     void insertText(std::uint64_t place, std::string_view run) {
-        putBack.push_back({place, {run, open.back(), EventKind::TEXT}});
+        pieces.push_back({bytes.kept(run), static_cast<std::uint32_t>(place)});
+        pieceOwners.push_back(open.back());
     }
 
-    // Lists each element's children, with the runs put back among the events; called once the
-    // parse has returned.
+    // Lists each element's children and pieces, and joins the texts that came in several
+    // pieces; called once the parse has returned.
     void finish() {
-        if (!putBack.empty()) {
-            std::stable_sort(putBack.begin(), putBack.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            std::vector<Event> all;
-            all.reserve(events.size() + putBack.size());
-            auto next = putBack.begin();
-            for (std::size_t i = 0; i <= events.size(); ++i) {
-                for (; next != putBack.end() && next->first == i; ++next) all.push_back(next->second);
-                if (i < events.size()) all.push_back(events[i]);
-            }
-            events = std::move(all);
-            putBack.clear();
-        }
         children.resize(parents.size());
         for (std::uint32_t i = 0; i < children.size(); ++i) children[i] = i + 1;
-        const std::vector<std::uint32_t> starts = groupByOwner(children, parents, elements.size());
+        const std::vector<std::uint32_t> childStarts = groupByOwner(children, parents, elements.size());
+        const std::vector<std::uint32_t> pieceStarts = groupByOwner(pieces, pieceOwners, elements.size());
+        std::vector<std::uint32_t>().swap(parents);
+        std::vector<std::uint32_t>().swap(pieceOwners);
         for (std::size_t e = 0; e < elements.size(); ++e) {
-            elements[e].firstChild = starts[e];
-            elements[e].childCount = starts[e + 1] - starts[e];
+            Element& element = elements[e];
+            element.firstChild = childStarts[e];
+            element.firstPiece = pieceStarts[e];
+            element.pieceCount = pieceStarts[e + 1] - pieceStarts[e];
+            if (joinedTexts == 0) continue;
+            bytes.join(element.text, element.pieceCount, [&](std::uint32_t i) {
+                const std::string_view run = view(piece(element, i).bytes);
+                return abx::isBlank(run) ? std::string_view() : run;
+            });
         }
     }
 
     std::uint32_t child(const Element& parent, std::uint32_t position) const { return children[parent.firstChild + position]; }
+    const Piece& piece(const Element& owner, std::uint32_t position) const { return pieces[owner.firstPiece + position]; }
+
+    // The most elements open at once, the document included.
+    std::size_t depth() const { return maxDepth; }
 
     std::vector<Element> elements;
     std::vector<Attribute> attributes;  // each element's together, in order
-    std::vector<Event> events;          // in document order
     std::vector<std::uint32_t> children;
 
 private:
-    void addText(std::string_view bytes) {
+    void addText(std::string_view run) {
+        const Span span = bytes.kept(run);
         Element& owner = elements[open.back()];
-        if (!abx::isBlank(bytes)) texts.append(owner.text, owner.joined, bytes);
-        events.push_back({bytes, open.back(), EventKind::TEXT});
+        if (!abx::isBlank(run) && ByteSpans::addPiece(owner.text, span)) ++joinedTexts;
+        pieces.push_back({span, owner.childCount});  // the children begun so far have ended
+        pieceOwners.push_back(open.back());
     }
 
-    std::vector<std::uint32_t> parents;  // of elements 1 on
-    std::vector<std::uint32_t> open;     // the document, then the open elements, innermost last
-    TextJoiner texts;
-    std::vector<std::pair<std::uint64_t, Event>> putBack;  // with the index of the event it goes before
+    ByteSpans bytes;  // the text, and the copies of what the records keep from elsewhere
+    std::vector<Piece> pieces;           // each element's together, in order
+    std::vector<std::uint32_t> parents;  // of elements 1 on, until finish()
+    std::vector<std::uint32_t> pieceOwners;
+    std::vector<std::uint32_t> open;  // the document, then the open elements, innermost last
+    std::size_t maxDepth = 1;
+    std::size_t joinedTexts = 0;
 };
 
 }  // namespace vantrel

@@ -1,10 +1,11 @@
 #include "matchElements.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 
 #include "parseValue.h"
@@ -22,9 +23,50 @@ constexpr std::uint32_t NONE = OriginalStream::NONE;
 // siblings pair in order where they are related.
 constexpr std::size_t MOST_SCORED_PAIRS = 1 << 14;
 
+// A hash of the fields mixed in so far and of `bytes`, taken eight at a time (in the machine's
+// byte order: the hashes are only compared within one run).
 std::uint64_t mix(std::uint64_t hash, std::string_view bytes) {
-    for (const char c : bytes) hash = (hash ^ static_cast<unsigned char>(c)) * 0x100000001B3u;
-    return (hash ^ bytes.size()) * 0x100000001B3u;  // the length ends each field
+    constexpr std::uint64_t MULTIPLIER = 0x9E3779B97F4A7C15u;
+    std::size_t at = 0;
+    for (; at + 8 <= bytes.size(); at += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes.data() + at, 8);
+        hash = (hash ^ word) * MULTIPLIER;
+        hash ^= hash >> 32;
+    }
+    std::uint64_t last = 0;
+    if (at < bytes.size()) std::memcpy(&last, bytes.data() + at, bytes.size() - at);
+    hash = (hash ^ last) * MULTIPLIER;
+    hash = (hash ^ hash >> 32 ^ bytes.size()) * MULTIPLIER;  // the length ends each field
+    return hash ^ hash >> 29;
+}
+
+// The first slot to look at for a hash in an open table of mask + 1 slots: the hash's bits spread,
+// so that hashes that differ in a few bits seldom take neighbouring slots.
+std::size_t firstSlot(std::uint64_t hash, std::size_t mask) { return static_cast<std::size_t>((hash * 0x9E3779B97F4A7C15u) >> 32) & mask; }
+
+using Signed = std::pair<std::uint64_t, std::size_t>;  // a signature, and the position of its sibling
+
+// Sorts by signature, then position, as std::sort sorts pairs; many of them by their signature's
+// digits from the lowest, each pass keeping the order of the one before (a radix sort, linear).
+void sortSignatures(std::vector<Signed>& items) {
+    constexpr int DIGIT = 11;
+    constexpr std::size_t BUCKETS = std::size_t{1} << DIGIT;
+    if (items.size() < 8 * BUCKETS) {
+        std::sort(items.begin(), items.end());
+        return;
+    }
+    // Given in order of position, as alignMiddle gives them: equal signatures keep that order.
+    std::vector<Signed> sorted(items.size());
+    std::vector<std::size_t> starts(BUCKETS);
+    for (int shift = 0; shift < 64; shift += DIGIT) {
+        std::fill(starts.begin(), starts.end(), 0);
+        for (const Signed& item : items) ++starts[item.first >> shift & (BUCKETS - 1)];
+        std::size_t start = 0;
+        for (std::size_t& bucket : starts) start += std::exchange(bucket, start);
+        for (const Signed& item : items) sorted[starts[item.first >> shift & (BUCKETS - 1)]++] = item;
+        items.swap(sorted);
+    }
 }
 
 // Matches the children of one matched pair of elements.
@@ -62,12 +104,14 @@ private:
     bool unchanged(std::uint32_t t, std::uint32_t o) const {
         const TextElement& element = text.elements[t];
         const OriginalElement& other = original.element(o);
-        if (element.name != other.name || element.attributeCount != other.attributeCount || element.text != other.text) return false;
+        if (element.attributeCount != other.attributeCount || text.name(element) != original.name(other) ||
+            text.text(element) != original.text(other))
+            return false;
         for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
             const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
             const OriginalStream::Attribute& originalAttribute = original.attribute(other, i);
-            if (attribute.name != originalAttribute.name ||
-                !abx::rendersAs(originalAttribute.type, originalAttribute.payload, attribute.value))
+            if (text.view(attribute.name) != originalAttribute.name ||
+                !abx::rendersAs(originalAttribute.type, originalAttribute.payload, text.view(attribute.value)))
                 return false;
         }
         return true;
@@ -81,21 +125,23 @@ private:
     int score(std::uint32_t t, std::uint32_t o) {
         const TextElement& element = text.elements[t];
         const OriginalElement& other = original.element(o);
-        if (element.name != other.name) return -1;
+        if (text.name(element) != original.name(other)) return -1;
         int same = 0;
-        int fitting = !element.text.empty() && element.text == other.text ? 1 : 0;
+        const std::string_view elementText = text.text(element);
+        int fitting = !elementText.empty() && elementText == original.text(other) ? 1 : 0;
         int named = element.attributeCount == 0 && other.attributeCount == 0 ? 1 : 0;
         std::uint32_t hint = 0;
         for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
             const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
-            const std::uint32_t at = original.findAttribute(other, attribute.name, hint);
+            const std::uint32_t at = original.findAttribute(other, text.view(attribute.name), hint);
             if (at == NONE) continue;
             hint = at + 1;
             ++named;
             const OriginalStream::Attribute& originalAttribute = original.attribute(other, at);
-            if (abx::rendersAs(originalAttribute.type, originalAttribute.payload, attribute.value))
+            const std::string_view value = text.view(attribute.value);
+            if (abx::rendersAs(originalAttribute.type, originalAttribute.payload, value))
                 ++same;
-            else if (abx::parseValue(originalAttribute.type, attribute.value, payload))
+            else if (abx::parseValue(originalAttribute.type, value, payload))
                 ++fitting;
         }
         return (same + alikeChildren(element, other)) * 0x10000 + std::min(fitting, 0xFF) * 0x100 + std::min(named, 0xFF);
@@ -114,38 +160,54 @@ private:
         return alike;
     }
 
-    // Elements of one name that have an attribute name in common, or one of them no attributes.
-    bool related(std::uint32_t t, std::uint32_t o) const {
+    // A bit for each of the element's attribute names: elements with no bit in common share no name.
+    static std::uint64_t nameBit(std::string_view name) { return std::uint64_t{1} << (mix(0xCBF29CE484222325u, name) & 63); }
+    std::uint64_t textNameBits(std::uint32_t t) const {
+        const TextElement& element = text.elements[t];
+        std::uint64_t bits = 0;
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i) bits |= nameBit(text.view(text.attributes[element.firstAttribute + i].name));
+        return bits;
+    }
+    std::uint64_t originalNameBits(std::uint32_t o) const {
+        const OriginalElement& element = original.element(o);
+        std::uint64_t bits = 0;
+        for (std::uint32_t i = 0; i < element.attributeCount; ++i) bits |= nameBit(original.attribute(element, i).name);
+        return bits;
+    }
+
+    // Elements of one name that have an attribute name in common, or one of them no attributes;
+    // `bits` are the name bits of each (see textNameBits), none for no attributes.
+    bool related(std::uint32_t t, std::uint32_t o, std::uint64_t textBits, std::uint64_t originalBits) const {
+        if (textBits == 0 || originalBits == 0) return true;
+        if ((textBits & originalBits) == 0) return false;
         const TextElement& element = text.elements[t];
         const OriginalElement& other = original.element(o);
-        if (element.name != other.name) return false;
-        if (element.attributeCount == 0 || other.attributeCount == 0) return true;
         for (std::uint32_t i = 0; i < element.attributeCount; ++i)
-            if (original.findAttribute(other, text.attributes[element.firstAttribute + i].name, i) != NONE) return true;
+            if (original.findAttribute(other, text.view(text.attributes[element.firstAttribute + i].name), i) != NONE) return true;
         return false;
     }
 
     // Equal for elements that are unchanged one against the other (see `unchanged`).
     std::uint64_t textSignature(std::uint32_t t) const {
         const TextElement& element = text.elements[t];
-        std::uint64_t hash = mix(0xCBF29CE484222325u, element.name);
+        std::uint64_t hash = mix(0xCBF29CE484222325u, text.name(element));
         for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
             const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
-            hash = mix(mix(hash, attribute.name), attribute.value);
+            hash = mix(mix(hash, text.view(attribute.name)), text.view(attribute.value));
         }
-        return mix(hash, element.text);
+        return mix(hash, text.text(element));
     }
 
     std::uint64_t originalSignature(std::uint32_t o) {
         const OriginalElement& element = original.element(o);
-        std::uint64_t hash = mix(0xCBF29CE484222325u, element.name);
+        std::uint64_t hash = mix(0xCBF29CE484222325u, original.name(element));
         for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
             const OriginalStream::Attribute& attribute = original.attribute(element, i);
             rendered.resize(abx::renderedSize(attribute.type, attribute.payload));
             rendered.resize(static_cast<std::size_t>(abx::renderValue(attribute.type, attribute.payload, rendered.data()) - rendered.data()));
             hash = mix(mix(hash, attribute.name), rendered);
         }
-        return mix(hash, element.text);
+        return mix(hash, original.text(element));
     }
 
     void pair(std::size_t textPosition, std::size_t originalPosition, bool same) {
@@ -159,15 +221,15 @@ private:
     // as alike as they are.
     void alignMiddle(std::size_t textBegin, std::size_t textEnd, std::size_t originalBegin, std::size_t originalEnd) {
         // The signatures of each side, sorted: a signature that comes once on each side is a candidate.
-        std::vector<std::pair<std::uint64_t, std::size_t>> textSignatures;
-        std::vector<std::pair<std::uint64_t, std::size_t>> originalSignatures;
+        std::vector<Signed> textSignatures;
+        std::vector<Signed> originalSignatures;
         textSignatures.reserve(textEnd - textBegin);
         originalSignatures.reserve(originalEnd - originalBegin);
         for (std::size_t i = textBegin; i < textEnd; ++i) textSignatures.emplace_back(textSignature(textChildren[i]), i);
         for (std::size_t j = originalBegin; j < originalEnd; ++j) originalSignatures.emplace_back(originalSignature(originalChildren[j]), j);
-        std::sort(textSignatures.begin(), textSignatures.end());
-        std::sort(originalSignatures.begin(), originalSignatures.end());
-        const auto onceAt = [](const std::vector<std::pair<std::uint64_t, std::size_t>>& sorted, std::size_t k) {
+        sortSignatures(textSignatures);
+        sortSignatures(originalSignatures);
+        const auto onceAt = [](const std::vector<Signed>& sorted, std::size_t k) {
             return (k == 0 || sorted[k - 1].first != sorted[k].first) && (k + 1 == sorted.size() || sorted[k + 1].first != sorted[k].first);
         };
         std::vector<std::pair<std::size_t, std::size_t>> candidates;
@@ -219,13 +281,18 @@ private:
     public:
         SameNamed(const SiblingAligner& aligner, std::size_t begin, std::size_t end) : owner(aligner) {
             // Each name's places stand together in `places`, in order: counted, then placed.
+            slots.assign(std::bit_ceil(2 * (end - begin)), Slot{});
             std::vector<std::uint32_t> groupOf(end - begin);
             for (std::size_t k = begin; k < end; ++k) {
-                const auto [named, isNew] = byName.try_emplace(owner.original.element(owner.originalChildren[k]).name,
-                                                               static_cast<std::uint32_t>(groups.size()));
-                if (isNew) groups.emplace_back();
-                groupOf[k - begin] = named->second;
-                ++groups[named->second].end;  // a count, for now
+                const std::string_view name = owner.original.name(owner.original.element(owner.originalChildren[k]));
+                const std::uint64_t hash = mix(0xCBF29CE484222325u, name);
+                Slot& slot = slots[slotOf(name, hash)];
+                if (slot.group == 0) {
+                    groups.push_back({name});
+                    slot = {static_cast<std::uint32_t>(groups.size()), static_cast<std::uint32_t>(hash)};
+                }
+                groupOf[k - begin] = slot.group - 1;
+                ++groups[slot.group - 1].end;  // a count, for now
             }
             std::size_t start = 0;
             for (Group& group : groups) {
@@ -234,32 +301,74 @@ private:
                 start += count;
             }
             places.resize(end - begin);
-            for (std::size_t k = begin; k < end; ++k) places[groups[groupOf[k - begin]].end++] = k;
+            for (std::size_t k = begin; k < end; ++k)
+                places[groups[groupOf[k - begin]].end++] = {k, owner.originalNameBits(owner.originalChildren[k])};
         }
 
         // The first of the original siblings at or after `from` and before `end` that is related
-        // to text element t, among the first MOST_LOOKED_AT of its name there; `end` when none is.
+        // to text element t (they have its name), among the first MOST_LOOKED_AT of its name there; `end` when none is.
         std::size_t nextRelated(std::uint32_t t, std::size_t from, std::size_t end) {
-            const auto named = byName.find(owner.text.elements[t].name);
-            if (named == byName.end()) return end;
-            Group& group = groups[named->second];
-            while (group.first < group.end && places[group.first] < from) ++group.first;
+            const std::string_view name = owner.text.name(owner.text.elements[t]);
+            const std::uint32_t named = slots[slotOf(name, mix(0xCBF29CE484222325u, name))].group;
+            if (named == 0) return end;
+            Group& group = groups[named - 1];
+            while (group.first < group.end && places[group.first].position < from) ++group.first;
             const std::size_t last = std::min(group.end, group.first + MOST_LOOKED_AT);
-            for (std::size_t p = group.first; p < last && places[p] < end; ++p)
-                if (owner.related(t, owner.originalChildren[places[p]])) return places[p];
+            const std::uint64_t bits = owner.textNameBits(t);
+            if (bits != 0 && lookedAt.group == &group && lookedAt.first == group.first && lookedAt.end == end && (bits & lookedAt.bits) == 0)
+                return end;  // no name bit in common with any of the places that the last call looked at in vain
+            Window window{&group, group.first, end, 0};
+            for (std::size_t p = group.first; p < last && places[p].position < end; ++p) {
+                if (owner.related(t, owner.originalChildren[places[p].position], bits, places[p].nameBits)) {
+                    lookedAt = {};
+                    return places[p].position;
+                }
+                window.bits |= places[p].nameBits;
+            }
+            lookedAt = window;
             return end;
         }
 
     private:
         static constexpr std::size_t MOST_LOOKED_AT = 16;
         struct Group {
+            std::string_view name;
             std::size_t first = 0;  // into places: the first not before the last `from`
             std::size_t end = 0;
         };
+
+        struct Slot {
+            std::uint32_t group = 0;  // + 1; 0 for none
+            std::uint32_t hash = 0;   // of the group's name, in part: most other names differ in it
+        };
+
+        // The slot of the group of that name, whose hash is `hash`, or the empty slot where it would go.
+        std::size_t slotOf(std::string_view name, std::uint64_t hash) const {
+            const std::size_t mask = slots.size() - 1;
+            for (std::size_t at = firstSlot(hash, mask);; at = (at + 1) & mask) {
+                const Slot& slot = slots[at];
+                if (slot.group == 0 || (slot.hash == static_cast<std::uint32_t>(hash) && groups[slot.group - 1].name == name)) return at;
+            }
+        }
+
+        // The places that a call looked at and found none related among: every one has attributes
+        // (any element is related to one without), and `bits` are their name bits together.
+        struct Window {
+            const Group* group = nullptr;
+            std::size_t first = 0;
+            std::size_t end = 0;
+            std::uint64_t bits = 0;
+        };
+
         const SiblingAligner& owner;
-        std::unordered_map<std::string_view, std::uint32_t> byName;  // to its group
         std::vector<Group> groups;
-        std::vector<std::size_t> places;  // positions among the siblings, each name's together
+        std::vector<Slot> slots;  // at most half of them taken
+        Window lookedAt;
+        struct Place {
+            std::size_t position;    // among the siblings
+            std::uint64_t nameBits;  // of its attributes' names
+        };
+        std::vector<Place> places;  // each name's together
     };
 
     // Pairs the siblings between two anchors: first the most alike pairs that keep the order, then

@@ -22,6 +22,7 @@ struct Frame {
     std::uint32_t original;   // the matched original element, or NONE
     std::uint32_t nextPiece = 0;
     std::uint32_t childrenWritten = 0;
+    std::uint32_t nextTextPiece = 0;
     bool originalText = false;  // the original's TEXT pieces stand for the text's
 };
 
@@ -32,23 +33,26 @@ public:
         : text(textDocument), original(originalStream), matches(found), writer(destination), xmlMode(xml) {}
 
     void run() {
-        frames.push_back({0, AbxWriter::NOT_IN_TABLE, 0, 0, 0, true});
-        for (const RecordedText::Event& event : text.events) {
-            switch (event.kind) {
-            case RecordedText::EventKind::START: start(event.element); break;
-            case RecordedText::EventKind::TEXT:
-                if (frames.back().originalText) break;
-                writePieces(frames.back(), frames.back().childrenWritten);
-                writer.writeText(event.text);
-                break;
-            case RecordedText::EventKind::END:
-                writePieces(frames.back(), UINT32_MAX);
-                writer.writeEndTag(text.elements[event.element].name, frames.back().nameIndex);
-                frames.pop_back();
-                break;
+        frames.reserve(text.depth());
+        frames.push_back({0, AbxWriter::NOT_IN_TABLE, 0, 0, 0, 0, true});
+        while (!frames.empty()) {
+            Frame& top = frames.back();  // invalid once start() pushes
+            const RecordedText::Element& element = text.elements[top.element];
+            for (; top.nextTextPiece < element.pieceCount; ++top.nextTextPiece) {
+                const RecordedText::Piece& piece = text.piece(element, top.nextTextPiece);
+                if (piece.childrenBefore > top.childrenWritten) break;
+                if (top.originalText) continue;
+                writePieces(top, top.childrenWritten);
+                writer.writeText(text.view(piece.bytes));
             }
+            if (top.childrenWritten < element.childCount) {
+                start(text.child(element, top.childrenWritten));
+                continue;
+            }
+            writePieces(top, UINT32_MAX);
+            if (top.element != 0) writer.writeEndTag(text.name(element), top.nameIndex);
+            frames.pop_back();
         }
-        writePieces(frames.back(), UINT32_MAX);
     }
 
 private:
@@ -58,41 +62,42 @@ private:
         ++parent.childrenWritten;
         const RecordedText::Element& element = text.elements[index];
         const ElementMatch& match = matches[index];
-        const std::uint32_t nameIndex = writer.writeStartTag(element.name);
+        const std::uint32_t nameIndex = writer.writeStartTag(text.name(element));
         const bool matched = match.original != OriginalStream::NONE;
         if (matched)
             writeAttributes(element, original.element(match.original), match.unchanged);
         else
             for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
                 const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
-                writer.writeAttribute(attribute.name, attribute.value);
+                writer.writeAttribute(text.view(attribute.name), text.view(attribute.value));
             }
-        frames.push_back({index, nameIndex, match.original, 0, 0,
-                          matched && element.text == original.element(match.original).text});
+        frames.push_back({index, nameIndex, match.original, 0, 0, 0, matched && text.text(element) == original.text(original.element(match.original))});
     }
 
     void writeAttributes(const RecordedText::Element& element, const OriginalStream::Element& other, bool unchanged) {
         std::uint32_t hint = 0;
         for (std::uint32_t i = 0; i < element.attributeCount; ++i) {
-            const RecordedText::Attribute& attribute = text.attributes[element.firstAttribute + i];
-            const std::uint32_t at = unchanged ? i : original.findAttribute(other, attribute.name, hint);
+            const RecordedText::Attribute& recorded = text.attributes[element.firstAttribute + i];
+            const std::string_view name = text.view(recorded.name);
+            const std::string_view value = text.view(recorded.value);
+            const std::uint32_t at = unchanged ? i : original.findAttribute(other, name, hint);
             if (at == OriginalStream::NONE) {
-                writer.writeAttribute(attribute.name, attribute.value);
+                writer.writeAttribute(name, value);
                 continue;
             }
             hint = at + 1;
             const OriginalStream::Attribute& source = original.attribute(other, at);
-            if (unchanged || abx::rendersAs(source.type, source.payload, attribute.value)) {
-                writer.writeAttribute(attribute.name, source.type, source.payload);
+            if (unchanged || abx::rendersAs(source.type, source.payload, value)) {
+                writer.writeAttribute(name, source.type, source.payload);
                 continue;
             }
-            const std::optional<DataType> type = abx::parseValue(source.type, attribute.value, payload);
+            const std::optional<DataType> type = abx::parseValue(source.type, value, payload);
             if (!type)
-                writer.writeAttribute(attribute.name, attribute.value);
+                writer.writeAttribute(name, value);
             else if (*type == DataType::STRING || *type == DataType::INTERNED_STRING)
-                writer.writeAttribute(attribute.name, *type, attribute.value);  // the text's view: the table keeps it
+                writer.writeAttribute(name, *type, value);  // the text's view: the table keeps it
             else
-                writer.writeAttribute(attribute.name, *type, payload);
+                writer.writeAttribute(name, *type, payload);
         }
     }
 
@@ -107,7 +112,7 @@ private:
             const bool isText = abx::tokenKind(piece.token) == TokenKind::TEXT;
             if (isText && !frame.originalText && !abx::isBlank(piece.payload)) continue;
             // The XML mode's text shows the whitespace among the children of an element with text.
-            if (isText && !frame.originalText && xmlMode && !text.elements[frame.element].text.empty()) continue;
+            if (isText && !frame.originalText && xmlMode && !text.text(text.elements[frame.element]).empty()) continue;
             writeToken(writer, piece.token, piece.payload);
         }
     }

@@ -30,6 +30,10 @@ TEST(TypesFrom, KeepsWhatTheTextDoesNotShowWhereItStood) {
     EXPECT_EQ(encoded("<a s=\"w\">hi!\n  <b/>\n</a>\n", HIDDEN),
               hex("41 42 58 00 10 29 00 04 6E 6F 74 65 32 FF FF 00 01 61 3F FF FF 00 01 73 FF FF 00 01 77"
                   " 24 00 03 0A 20 20 24 00 03 68 69 21 32 FF FF 00 01 62 33 00 03 10 33 00 00 24 00 01 0A 11"));
+    // A value changed, and the text in other pieces that join as the original's: its pieces stay.
+    EXPECT_EQ(encoded("<a s=\"w\">h<b/>iyo</a>", HIDDEN),
+              hex("41 42 58 00 10 29 00 04 6E 6F 74 65 32 FF FF 00 01 61 3F FF FF 00 01 73 FF FF 00 01 77"
+                  " 24 00 03 0A 20 20 24 00 02 68 69 32 FF FF 00 01 62 33 00 03 24 00 02 79 6F 10 33 00 00 24 00 01 0A 11"));
 }
 
 // An unedited text gives back the original's bytes up to the first token that the writer writes
