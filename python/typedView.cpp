@@ -5,11 +5,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "BytesView.h"
 #include "attributeDict.h"
+#include "elementPaths.h"
 #include "TypedDocument.h"
 #include "renderValue.h"
 #include "treeOperations.h"
@@ -135,60 +135,6 @@ py::list listOf(const std::vector<ElementPtr>& elements) {
     return list;
 }
 
-// The element and everything below it, in document order, matching tag (empty: every element).
-std::vector<ElementPtr> descendants(const ElementPtr& top, std::string_view tag, bool withTop) {
-    std::vector<ElementPtr> found;
-    std::vector<const ElementPtr*> pending{&top};
-    while (!pending.empty()) {
-        const ElementPtr& element = *pending.back();
-        pending.pop_back();
-        if ((withTop || &element != &top) && (tag.empty() || element->name == tag)) found.push_back(element);
-        for (auto child = element->children.rbegin(); child != element->children.rend(); ++child) pending.push_back(&*child);
-    }
-    return found;
-}
-
-// The elements that an ElementTree path of tags names from `top`: steps separated by "/", each a
-// tag or "*" (any element), "." (the element itself) or empty ("//": at any depth below).
-std::vector<ElementPtr> select(const ElementPtr& top, const py::object& path) {
-    const std::string spelled = bytesOf(path, "a path");
-    if (spelled.empty() || spelled.front() == '/' || spelled.back() == '/' ||
-        spelled.find_first_of("[]@()") != std::string::npos)
-        throw py::value_error("unsupported path " + py::repr(path).cast<std::string>() +
-                              ": steps of tags, '*', '.' and '//' only, relative to the element");
-    std::vector<ElementPtr> current{top};
-    bool atAnyDepth = false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(spelled.find('/', start), spelled.size());
-        const std::string_view step = std::string_view(spelled).substr(start, end - start);
-        if (step.empty()) {
-            atAnyDepth = true;
-        } else if (step == "..") {
-            throw py::value_error("unsupported path " + py::repr(path).cast<std::string>() + ": an element knows no parent");
-        } else if (step != "." || atAnyDepth) {
-            const std::string_view tag = step == "*" || step == "." ? std::string_view() : step;
-            std::vector<ElementPtr> next;
-            std::unordered_set<const TypedElement*> seen;
-            for (const ElementPtr& element : current) {
-                const auto add = [&](const ElementPtr& found) {
-                    if (seen.insert(found.get()).second) next.push_back(found);
-                };
-                if (atAnyDepth) {
-                    for (const ElementPtr& found : descendants(element, tag, step == ".")) add(found);
-                } else {
-                    for (const ElementPtr& child : element->children)
-                        if (tag.empty() || child->name == tag) add(child);
-                }
-            }
-            current = std::move(next);
-            atAnyDepth = false;
-        }
-        if (end == spelled.size()) return current;
-        start = end + 1;
-    }
-}
-
 py::object textObject(const abx::OptionalText& text) { return text ? py::object(textOf(*text)) : py::object(py::none()); }
 
 void setText(abx::OptionalText& text, const py::object& value, const char* what) {
@@ -294,10 +240,12 @@ range or so small that FLOAT would hold it as zero, and a str or bytes of more t
 raise ValueError naming the attribute.
 
 Children: len(element), element[i] (slices too), iteration, element[i] = child, del element[i],
-append, extend, insert, remove. find, findall, findtext, iterfind and iter take tags as
-ElementTree does: a path of steps separated by "/", each a tag, "*" (any element) or "." (the
-element itself), and "//" for any depth below ("item", "*/item", ".//item"); predicates ([...])
-are not offered. An element may be the child of several parents; placing an element inside
+append, extend, insert, remove. find, findall, findtext and iterfind take ElementTree's paths:
+steps separated by "/", each a tag, "*" (any element) or "." (the element itself), "//" for any
+depth below, each step with predicates: [@name], [@name='value'] (the value as pelorin renders
+it), [tag], [N] and [last()] or [last()-N] (by place among the siblings of that tag), as in
+"setting[@name='adb_enabled']", ".//package[2]". A path that begins with "/", or that holds ".."
+or another form, raises SyntaxError. iter takes a tag or "*". An element may be the child of several parents; placing an element inside
 itself (as its own child, or inside one of its descendants) raises ValueError at once.
 
 copy.copy gives a new element holding the same children; copy.deepcopy and pickle a new tree with
@@ -430,15 +378,15 @@ void defineTypedView(py::module_& module) {
             throw py::value_error("the element is not a child of this one");
         }, py::arg("child"))
         .def("find", [](const ElementPtr& element, const py::object& path) -> py::object {
-            const std::vector<ElementPtr> found = select(element, path);
+            const std::vector<ElementPtr> found = selectPath(element, path);
             return found.empty() ? py::object(py::none()) : py::cast(found.front());
         }, py::arg("path"), "The first element that path names, or None.")
-        .def("findall", [](const ElementPtr& element, const py::object& path) { return listOf(select(element, path)); },
-             py::arg("path"), "Every element that path names, in document order.")
-        .def("iterfind", [](const ElementPtr& element, const py::object& path) { return py::iter(listOf(select(element, path))); },
-             py::arg("path"), "An iterator over every element that path names, in document order.")
+        .def("findall", [](const ElementPtr& element, const py::object& path) { return listOf(selectPath(element, path)); },
+             py::arg("path"), "Every element that path names, in ElementTree's order (document order from one element).")
+        .def("iterfind", [](const ElementPtr& element, const py::object& path) { return py::iter(listOf(selectPath(element, path))); },
+             py::arg("path"), "An iterator over every element that path names, in the order of findall.")
         .def("findtext", [](const ElementPtr& element, const py::object& path, const py::object& otherwise) -> py::object {
-            const std::vector<ElementPtr> found = select(element, path);
+            const std::vector<ElementPtr> found = selectPath(element, path);
             if (found.empty()) return otherwise;
             return found.front()->text ? py::object(textOf(*found.front()->text)) : py::object(py::str());
         }, py::arg("path"), py::arg("default") = py::none(),
