@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "elementObject.h"
 #include "typedValues.h"
 
 namespace py = pybind11;
@@ -29,7 +30,7 @@ void fill(PyObject* dict, const TypedElement& element) {
 }
 
 // Called as an element goes, with the GIL held (every tree that has dicts is released by Python
-// objects): the dict becomes a plain one that nothing writes through.
+// objects; an element goes only once its object has, which gave it its dict back): the dict becomes a plain one that nothing writes through.
 void release(void* attachment) {
     PyObject* dict = static_cast<PyObject*>(attachment);
     owners().erase(dict);
@@ -52,7 +53,7 @@ void defineAttributeDicts(py::module_& module) {
 }
 
 py::object attributeDict(const std::shared_ptr<TypedElement>& element) {
-    if (element->attachment != nullptr) return py::reinterpret_borrow<py::object>(static_cast<PyObject*>(element->attachment));
+    if (PyObject* held = heldDict(*element)) return py::reinterpret_borrow<py::object>(held);
     if (dictClass == nullptr) throw py::type_error("abx._abx is used without the package abx");
     py::object dict = py::reinterpret_steal<py::object>(PyObject_CallNoArgs(dictClass));
     if (!dict) throw py::error_already_set();
@@ -62,27 +63,29 @@ py::object attributeDict(const std::shared_ptr<TypedElement>& element) {
     // followed again (see ownerOf).
     PyObject_GC_UnTrack(dict.ptr());
     owners().emplace(dict.ptr(), element.get());
-    element->attachment = dict.inc_ref().ptr();
+    holdDict(*element, dict.inc_ref().ptr());
     return dict;
 }
 
 void refreshAttributeDict(TypedElement& element) {
-    if (element.attachment == nullptr) return;
-    PyObject* dict = static_cast<PyObject*>(element.attachment);
+    PyObject* dict = heldDict(element);
+    if (dict == nullptr) return;
     PyDict_Clear(dict);
     fill(dict, element);
 }
 
 void setAttributeEntry(TypedElement& element, const abx::TypedAttribute& attribute) {
-    if (element.attachment == nullptr) return;
+    PyObject* dict = heldDict(element);
+    if (dict == nullptr) return;
     const py::object key = nameText(attribute.name());
     const py::object value = pythonValue(attribute);
-    if (PyDict_SetItem(static_cast<PyObject*>(element.attachment), key.ptr(), value.ptr()) != 0) throw py::error_already_set();
+    if (PyDict_SetItem(dict, key.ptr(), value.ptr()) != 0) throw py::error_already_set();
 }
 
 void dropAttributeEntry(TypedElement& element, const abx::TypedAttribute& attribute) {
-    if (element.attachment == nullptr) return;
-    if (PyDict_DelItem(static_cast<PyObject*>(element.attachment), nameText(attribute.name()).ptr()) != 0)
+    PyObject* dict = heldDict(element);
+    if (dict == nullptr) return;
+    if (PyDict_DelItem(dict, nameText(attribute.name()).ptr()) != 0)
         throw py::error_already_set();
 }
 

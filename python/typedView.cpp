@@ -9,6 +9,8 @@
 
 #include "BytesView.h"
 #include "attributeDict.h"
+#include "elementIterator.h"
+#include "elementObject.h"
 #include "elementPaths.h"
 #include "TypedDocument.h"
 #include "renderValue.h"
@@ -137,10 +139,6 @@ py::list listOf(const std::vector<ElementPtr>& elements) {
 
 py::object textObject(const abx::OptionalText& text) { return text ? py::object(textOf(*text)) : py::object(py::none()); }
 
-void setText(abx::OptionalText& text, const py::object& value, const char* what) {
-    text = value.is_none() ? nullptr : std::make_unique<std::string>(bytesOf(value, what));
-}
-
 // Sets each attribute of a mapping (or of an iterable of pairs) and of the keywords, in order.
 void setAll(TypedElement& element, const py::object& values, const py::kwargs& extra) {
     if (!values.is_none()) {
@@ -162,20 +160,30 @@ ElementPtr made(const py::object& tag, const py::object& attrib, const py::kwarg
     return element;
 }
 
-// An iterator over an element and every one below it in document order, of one tag or of all.
-class ElementIterator {
+// Adds methods and properties to the Element type, made with pybind11 as a class_ makes them.
+class ElementMethods {
 public:
-    ElementIterator(ElementPtr top, std::string wanted, bool any) : walk(std::move(top)), tag(std::move(wanted)), anyTag(any) {}
-    ElementPtr next() {
-        while (ElementPtr element = walk.next())
-            if (anyTag || element->name == tag) return element;
-        throw py::stop_iteration();
+    explicit ElementMethods(PyTypeObject* made) : type(py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(made))) {}
+
+    template <typename Function, typename... Extra>
+    ElementMethods& def(const char* name, Function&& function, const Extra&... extra) {
+        type.attr(name) = py::cpp_function(std::forward<Function>(function), py::name(name), py::is_method(type),
+                                           py::sibling(py::getattr(type, name, py::none())), extra...);
+        return *this;
+    }
+    template <typename Getter>
+    ElementMethods& property(const char* name, Getter&& getter, const char* doc) {
+        const py::cpp_function read(std::forward<Getter>(getter), py::is_method(type));
+        type.attr(name) = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyProperty_Type))(read, py::none(), py::none(), doc);
+        return *this;
+    }
+    ElementMethods& doc(const char* text) {
+        type.attr("__doc__") = text;
+        return *this;
     }
 
 private:
-    Descendants walk;
-    std::string tag;
-    bool anyTag;
+    py::object type;
 };
 
 ElementPtr parse(const py::object& data) {
@@ -278,6 +286,42 @@ threads do. Raises ParseError for a text joined from several TEXT tokens to more
 
 }  // namespace
 
+void assignText(abx::OptionalText& text, const py::object& value, const char* what) {
+    text = value.is_none() ? nullptr : std::make_unique<std::string>(bytesOf(value, what));
+}
+
+void assignAttributes(TypedElement& element, const py::object& values) {
+    TypedElement replaced;
+    setAll(replaced, values, py::kwargs());
+    element.attributes = std::move(replaced.attributes);
+    refreshAttributeDict(element);
+}
+
+void initializeElement(TypedElement& element, py::handle args, py::handle kwargs) {
+    const auto positional = py::reinterpret_borrow<py::tuple>(args);
+    py::dict extra = kwargs ? py::dict(py::reinterpret_borrow<py::dict>(kwargs)) : py::dict();  // a copy: what is left is **extra
+    static constexpr const char* names[] = {"tag", "attrib", "text"};
+    if (positional.size() > 3) throw py::type_error("Element() takes at most 3 positional arguments (tag, attrib, text)");
+    py::object given[3] = {py::none(), py::none(), py::none()};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool named = extra.contains(names[i]);
+        if (i < positional.size()) {
+            if (named) throw py::type_error(std::string("Element() got multiple values for argument '") + names[i] + "'");
+            given[i] = positional[i];
+        } else if (named) {
+            given[i] = extra.attr("pop")(names[i]);
+        } else if (i == 0) {
+            throw py::type_error("Element() missing required argument 'tag'");
+        }
+    }
+    const ElementPtr fresh = made(given[0], given[1], py::reinterpret_borrow<py::kwargs>(extra));
+    assignText(fresh->text, given[2], "a text");
+    element.name = std::move(fresh->name);
+    element.attributes = std::move(fresh->attributes);
+    element.text = std::move(fresh->text);
+    refreshAttributeDict(element);
+}
+
 void defineTypedView(py::module_& module) {
     decodeErrorType = module.attr("DecodeError").ptr();
     module.attr("DecodeError").attr("offset") = py::none();
@@ -297,29 +341,11 @@ void defineTypedView(py::module_& module) {
     const py::module_ abc = py::module_::import("collections.abc");
     abc.attr("Mapping").attr("register")(module.attr("Types"));
 
-    py::class_<ElementIterator>(module, "ElementIterator", "The elements that Element.iter walks, one at a time.")
-        .def("__iter__", [](py::object self) { return self; })
-        .def("__next__", &ElementIterator::next);
-
-    py::class_<TypedElement, ElementPtr>(module, "Element", ELEMENT_DOC)
-        .def(py::init([](const py::object& tag, const py::object& attrib, const py::object& text, const py::kwargs& extra) {
-            ElementPtr element = made(tag, attrib, extra);
-            setText(element->text, text, "a text");
-            return element;
-        }), py::arg("tag"), py::arg("attrib") = py::none(), py::arg("text") = py::none())
-        .def_property("tag", [](const TypedElement& element) { return nameText(element.name); },
-                      [](TypedElement& element, const py::object& tag) { element.name = bytesOf(tag, "a tag"); })
-        .def_property("text", [](const TypedElement& element) { return textObject(element.text); },
-                      [](TypedElement& element, const py::object& text) { setText(element.text, text, "a text"); })
-        .def_property("tail", [](const TypedElement& element) { return textObject(element.tail); },
-                      [](TypedElement& element, const py::object& tail) { setText(element.tail, tail, "a tail"); })
-        .def_property("attrib", &attributeDict, [](TypedElement& element, const py::object& values) {
-            TypedElement replaced;
-            setAll(replaced, values, py::kwargs());
-            element.attributes = std::move(replaced.attributes);
-            refreshAttributeDict(element);
-        })
-        .def_property_readonly("types", [](const ElementPtr& element) { return Types{element}; })
+    defineElementIterator(module);
+    ElementMethods(defineElementType(module))
+        .doc(ELEMENT_DOC)
+        .property("types", [](const ElementPtr& element) { return Types{element}; },
+                  "The attribute names and their type names, a live read-only mapping.")
         .def("get", &valueOr<pythonValue>, py::arg("key"), py::arg("default") = py::none(), "The attribute's value, or default.")
         .def("set", [](TypedElement& element, py::handle key, py::handle value, const py::object& type) {
             setAttribute(element, key, value, typeOption(type));
@@ -392,9 +418,7 @@ void defineTypedView(py::module_& module) {
         }, py::arg("path"), py::arg("default") = py::none(),
            "The text of the first element that path names (\"\" when it has none), or default when none is named.")
         .def("iter", [](const ElementPtr& element, const py::object& tag) {
-            std::string wanted = tag.is_none() ? std::string("*") : bytesOf(tag, "a tag");
-            const bool any = wanted == "*";
-            return ElementIterator(element, std::move(wanted), any);
+            return iterateElements(element, tag.is_none() ? std::string("*") : bytesOf(tag, "a tag"));
         }, py::arg("tag") = py::none(), "This element and every one below it, in document order; with a tag, those of that tag.")
         .def("itertext", [](const TypedElement& element) {
             const std::vector<std::string_view> texts = textsBelow(element);
