@@ -8,6 +8,7 @@ import pickle
 import random
 import re
 import struct
+import weakref
 import xml.etree.ElementTree as ET
 
 import pytest
@@ -283,3 +284,38 @@ def test_paths_select_what_elementtree_selects(path, shared=False):
 def test_paths_that_elementtree_refuses_or_the_view_does_not_read_are_syntax_errors(path):
     with pytest.raises(SyntaxError):
         path_store().findall(path)
+
+
+def test_an_element_is_one_object_while_python_holds_it_and_its_type_is_subclassed_as_elementtree_s():
+    root = abx.Element("r", {"a": 1}, "x", b=2)
+    child = abx.SubElement(root, "c")
+    assert root[0] is child and next(iter(root)) is child and list(root.iter())[1] is child and root.find("c") is child
+    assert (root.tag, root.text, root.attrib) == ("r", "x", {"a": 1, "b": 2})
+    held = weakref.ref(child)
+    del child
+    assert held() is None and root[0].tag == "c"  # the element stays in the tree, its object went
+
+    class Setting(abx.Element):
+        def name(self):
+            return self.get("name")
+
+    setting = Setting("setting", name="n")
+    setting.note = "kept"
+    root.append(setting)
+    assert root[1] is setting and setting.name() == "n" and setting.note == "kept" and isinstance(setting, abx.Element)
+    assert abx.parse(abx.serialize(root))[1].attrib == {"name": "n"}
+
+
+@pytest.mark.parametrize("make, error", [
+    (lambda: abx.Element(), TypeError),
+    (lambda: abx.Element("a", tag="b"), TypeError),
+    (lambda: abx.Element("a", None, None, None), TypeError),
+    (lambda: abx.Element(b"a"), TypeError),
+    (lambda: abx.ElementIterator(), TypeError),
+    (lambda: abx.Element("a").append("b"), TypeError),
+    (lambda: delattr(abx.Element("a"), "tag"), AttributeError),
+    (lambda: delattr(abx.Element("a"), "attrib"), AttributeError),
+])
+def test_what_the_element_type_refuses(make, error):
+    with pytest.raises(error):
+        make()
