@@ -253,8 +253,12 @@ steps separated by "/", each a tag, "*" (any element) or "." (the element itself
 depth below, each step with predicates: [@name], [@name='value'] (the value as pelorin renders
 it), [tag], [N] and [last()] or [last()-N] (by place among the siblings of that tag), as in
 "setting[@name='adb_enabled']", ".//package[2]". A path that begins with "/", or that holds ".."
-or another form, raises SyntaxError. iter takes a tag or "*". An element may be the child of several parents; placing an element inside
-itself (as its own child, or inside one of its descendants) raises ValueError at once.
+or another form, raises SyntaxError. iter takes a tag or "*". An element may be the child of
+several parents; placing an element inside itself (as its own child, or inside one of its
+descendants) raises ValueError at once.
+
+An element's object is the same while Python holds it (element[0] is element[0]); the class
+may be subclassed, but an element that Python no longer holds gets a plain Element next time.
 
 copy.copy gives a new element holding the same children; copy.deepcopy and pickle a new tree with
 every type and payload.)";
