@@ -550,8 +550,12 @@ def test_a_deep_document_needs_no_recursion():
     stream = b"ABX\0\x10\x32\xff\xff\x00\x01d" + b"\x32\x00\x00" * (depth - 1) + b"\x33\x00\x00" * depth + b"\x11"
     root = abx.parse(stream)
     assert sum(1 for _ in root.iter()) == depth
+    assert len(root.findall(".//d")) == depth - 1 and root.find(".//d[@x]") is None
+    assert len(root.findall(".//*[last()]")) == depth - 1
     assert abx.serialize(root) == stream
-    del root
+    innermost = list(root.iter())[-1]
+    del root  # the tree goes from the top down, but for what Python holds
+    assert innermost.tag == "d" and len(innermost) == 0
 
 
 def test_a_store_of_the_benchmark_comes_back_byte_for_byte():
