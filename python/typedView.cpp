@@ -5,11 +5,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "BytesView.h"
 #include "attributeDict.h"
+#include "elementIterator.h"
+#include "elementObject.h"
+#include "elementPaths.h"
 #include "TypedDocument.h"
 #include "renderValue.h"
 #include "treeOperations.h"
@@ -135,65 +137,7 @@ py::list listOf(const std::vector<ElementPtr>& elements) {
     return list;
 }
 
-// The element and everything below it, in document order, matching tag (empty: every element).
-std::vector<ElementPtr> descendants(const ElementPtr& top, std::string_view tag, bool withTop) {
-    std::vector<ElementPtr> found;
-    std::vector<const ElementPtr*> pending{&top};
-    while (!pending.empty()) {
-        const ElementPtr& element = *pending.back();
-        pending.pop_back();
-        if ((withTop || &element != &top) && (tag.empty() || element->name == tag)) found.push_back(element);
-        for (auto child = element->children.rbegin(); child != element->children.rend(); ++child) pending.push_back(&*child);
-    }
-    return found;
-}
-
-// The elements that an ElementTree path of tags names from `top`: steps separated by "/", each a
-// tag or "*" (any element), "." (the element itself) or empty ("//": at any depth below).
-std::vector<ElementPtr> select(const ElementPtr& top, const py::object& path) {
-    const std::string spelled = bytesOf(path, "a path");
-    if (spelled.empty() || spelled.front() == '/' || spelled.back() == '/' ||
-        spelled.find_first_of("[]@()") != std::string::npos)
-        throw py::value_error("unsupported path " + py::repr(path).cast<std::string>() +
-                              ": steps of tags, '*', '.' and '//' only, relative to the element");
-    std::vector<ElementPtr> current{top};
-    bool atAnyDepth = false;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = std::min(spelled.find('/', start), spelled.size());
-        const std::string_view step = std::string_view(spelled).substr(start, end - start);
-        if (step.empty()) {
-            atAnyDepth = true;
-        } else if (step == "..") {
-            throw py::value_error("unsupported path " + py::repr(path).cast<std::string>() + ": an element knows no parent");
-        } else if (step != "." || atAnyDepth) {
-            const std::string_view tag = step == "*" || step == "." ? std::string_view() : step;
-            std::vector<ElementPtr> next;
-            std::unordered_set<const TypedElement*> seen;
-            for (const ElementPtr& element : current) {
-                const auto add = [&](const ElementPtr& found) {
-                    if (seen.insert(found.get()).second) next.push_back(found);
-                };
-                if (atAnyDepth) {
-                    for (const ElementPtr& found : descendants(element, tag, step == ".")) add(found);
-                } else {
-                    for (const ElementPtr& child : element->children)
-                        if (tag.empty() || child->name == tag) add(child);
-                }
-            }
-            current = std::move(next);
-            atAnyDepth = false;
-        }
-        if (end == spelled.size()) return current;
-        start = end + 1;
-    }
-}
-
 py::object textObject(const abx::OptionalText& text) { return text ? py::object(textOf(*text)) : py::object(py::none()); }
-
-void setText(abx::OptionalText& text, const py::object& value, const char* what) {
-    text = value.is_none() ? nullptr : std::make_unique<std::string>(bytesOf(value, what));
-}
 
 // Sets each attribute of a mapping (or of an iterable of pairs) and of the keywords, in order.
 void setAll(TypedElement& element, const py::object& values, const py::kwargs& extra) {
@@ -216,20 +160,30 @@ ElementPtr made(const py::object& tag, const py::object& attrib, const py::kwarg
     return element;
 }
 
-// An iterator over an element and every one below it in document order, of one tag or of all.
-class ElementIterator {
+// Adds methods and properties to the Element type, made with pybind11 as a class_ makes them.
+class ElementMethods {
 public:
-    ElementIterator(ElementPtr top, std::string wanted, bool any) : walk(std::move(top)), tag(std::move(wanted)), anyTag(any) {}
-    ElementPtr next() {
-        while (ElementPtr element = walk.next())
-            if (anyTag || element->name == tag) return element;
-        throw py::stop_iteration();
+    explicit ElementMethods(PyTypeObject* made) : type(py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(made))) {}
+
+    template <typename Function, typename... Extra>
+    ElementMethods& def(const char* name, Function&& function, const Extra&... extra) {
+        type.attr(name) = py::cpp_function(std::forward<Function>(function), py::name(name), py::is_method(type),
+                                           py::sibling(py::getattr(type, name, py::none())), extra...);
+        return *this;
+    }
+    template <typename Getter>
+    ElementMethods& property(const char* name, Getter&& getter, const char* doc) {
+        const py::cpp_function read(std::forward<Getter>(getter), py::is_method(type));
+        type.attr(name) = py::reinterpret_borrow<py::object>(reinterpret_cast<PyObject*>(&PyProperty_Type))(read, py::none(), py::none(), doc);
+        return *this;
+    }
+    ElementMethods& doc(const char* text) {
+        type.attr("__doc__") = text;
+        return *this;
     }
 
 private:
-    Descendants walk;
-    std::string tag;
-    bool anyTag;
+    py::object type;
 };
 
 ElementPtr parse(const py::object& data) {
@@ -294,11 +248,17 @@ range or so small that FLOAT would hold it as zero, and a str or bytes of more t
 raise ValueError naming the attribute.
 
 Children: len(element), element[i] (slices too), iteration, element[i] = child, del element[i],
-append, extend, insert, remove. find, findall, findtext, iterfind and iter take tags as
-ElementTree does: a path of steps separated by "/", each a tag, "*" (any element) or "." (the
-element itself), and "//" for any depth below ("item", "*/item", ".//item"); predicates ([...])
-are not offered. An element may be the child of several parents; placing an element inside
-itself (as its own child, or inside one of its descendants) raises ValueError at once.
+append, extend, insert, remove. find, findall, findtext and iterfind take ElementTree's paths:
+steps separated by "/", each a tag, "*" (any element) or "." (the element itself), "//" for any
+depth below, each step with predicates: [@name], [@name='value'] (the value as pelorin renders
+it), [tag], [N] and [last()] or [last()-N] (by place among the siblings of that tag), as in
+"setting[@name='adb_enabled']", ".//package[2]". A path that begins with "/", or that holds ".."
+or another form, raises SyntaxError. iter takes a tag or "*". An element may be the child of
+several parents; placing an element inside itself (as its own child, or inside one of its
+descendants) raises ValueError at once.
+
+An element's object is the same while Python holds it (element[0] is element[0]); the class
+may be subclassed, but an element that Python no longer holds gets a plain Element next time.
 
 copy.copy gives a new element holding the same children; copy.deepcopy and pickle a new tree with
 every type and payload.)";
@@ -330,6 +290,42 @@ threads do. Raises ParseError for a text joined from several TEXT tokens to more
 
 }  // namespace
 
+void assignText(abx::OptionalText& text, const py::object& value, const char* what) {
+    text = value.is_none() ? nullptr : std::make_unique<std::string>(bytesOf(value, what));
+}
+
+void assignAttributes(TypedElement& element, const py::object& values) {
+    TypedElement replaced;
+    setAll(replaced, values, py::kwargs());
+    element.attributes = std::move(replaced.attributes);
+    refreshAttributeDict(element);
+}
+
+void initializeElement(TypedElement& element, py::handle args, py::handle kwargs) {
+    const auto positional = py::reinterpret_borrow<py::tuple>(args);
+    py::dict extra = kwargs ? py::dict(py::reinterpret_borrow<py::dict>(kwargs)) : py::dict();  // a copy: what is left is **extra
+    static constexpr const char* names[] = {"tag", "attrib", "text"};
+    if (positional.size() > 3) throw py::type_error("Element() takes at most 3 positional arguments (tag, attrib, text)");
+    py::object given[3] = {py::none(), py::none(), py::none()};
+    for (std::size_t i = 0; i < 3; ++i) {
+        const bool named = extra.contains(names[i]);
+        if (i < positional.size()) {
+            if (named) throw py::type_error(std::string("Element() got multiple values for argument '") + names[i] + "'");
+            given[i] = positional[i];
+        } else if (named) {
+            given[i] = extra.attr("pop")(names[i]);
+        } else if (i == 0) {
+            throw py::type_error("Element() missing required argument 'tag'");
+        }
+    }
+    const ElementPtr fresh = made(given[0], given[1], py::reinterpret_borrow<py::kwargs>(extra));
+    assignText(fresh->text, given[2], "a text");
+    element.name = std::move(fresh->name);
+    element.attributes = std::move(fresh->attributes);
+    element.text = std::move(fresh->text);
+    refreshAttributeDict(element);
+}
+
 void defineTypedView(py::module_& module) {
     decodeErrorType = module.attr("DecodeError").ptr();
     module.attr("DecodeError").attr("offset") = py::none();
@@ -349,29 +345,11 @@ void defineTypedView(py::module_& module) {
     const py::module_ abc = py::module_::import("collections.abc");
     abc.attr("Mapping").attr("register")(module.attr("Types"));
 
-    py::class_<ElementIterator>(module, "ElementIterator", "The elements that Element.iter walks, one at a time.")
-        .def("__iter__", [](py::object self) { return self; })
-        .def("__next__", &ElementIterator::next);
-
-    py::class_<TypedElement, ElementPtr>(module, "Element", ELEMENT_DOC)
-        .def(py::init([](const py::object& tag, const py::object& attrib, const py::object& text, const py::kwargs& extra) {
-            ElementPtr element = made(tag, attrib, extra);
-            setText(element->text, text, "a text");
-            return element;
-        }), py::arg("tag"), py::arg("attrib") = py::none(), py::arg("text") = py::none())
-        .def_property("tag", [](const TypedElement& element) { return nameText(element.name); },
-                      [](TypedElement& element, const py::object& tag) { element.name = bytesOf(tag, "a tag"); })
-        .def_property("text", [](const TypedElement& element) { return textObject(element.text); },
-                      [](TypedElement& element, const py::object& text) { setText(element.text, text, "a text"); })
-        .def_property("tail", [](const TypedElement& element) { return textObject(element.tail); },
-                      [](TypedElement& element, const py::object& tail) { setText(element.tail, tail, "a tail"); })
-        .def_property("attrib", &attributeDict, [](TypedElement& element, const py::object& values) {
-            TypedElement replaced;
-            setAll(replaced, values, py::kwargs());
-            element.attributes = std::move(replaced.attributes);
-            refreshAttributeDict(element);
-        })
-        .def_property_readonly("types", [](const ElementPtr& element) { return Types{element}; })
+    defineElementIterator(module);
+    ElementMethods(defineElementType(module))
+        .doc(ELEMENT_DOC)
+        .property("types", [](const ElementPtr& element) { return Types{element}; },
+                  "The attribute names and their type names, a live read-only mapping.")
         .def("get", &valueOr<pythonValue>, py::arg("key"), py::arg("default") = py::none(), "The attribute's value, or default.")
         .def("set", [](TypedElement& element, py::handle key, py::handle value, const py::object& type) {
             setAttribute(element, key, value, typeOption(type));
@@ -430,23 +408,21 @@ void defineTypedView(py::module_& module) {
             throw py::value_error("the element is not a child of this one");
         }, py::arg("child"))
         .def("find", [](const ElementPtr& element, const py::object& path) -> py::object {
-            const std::vector<ElementPtr> found = select(element, path);
+            const std::vector<ElementPtr> found = selectPath(element, path);
             return found.empty() ? py::object(py::none()) : py::cast(found.front());
         }, py::arg("path"), "The first element that path names, or None.")
-        .def("findall", [](const ElementPtr& element, const py::object& path) { return listOf(select(element, path)); },
-             py::arg("path"), "Every element that path names, in document order.")
-        .def("iterfind", [](const ElementPtr& element, const py::object& path) { return py::iter(listOf(select(element, path))); },
-             py::arg("path"), "An iterator over every element that path names, in document order.")
+        .def("findall", [](const ElementPtr& element, const py::object& path) { return listOf(selectPath(element, path)); },
+             py::arg("path"), "Every element that path names, in ElementTree's order (document order from one element).")
+        .def("iterfind", [](const ElementPtr& element, const py::object& path) { return py::iter(listOf(selectPath(element, path))); },
+             py::arg("path"), "An iterator over every element that path names, in the order of findall.")
         .def("findtext", [](const ElementPtr& element, const py::object& path, const py::object& otherwise) -> py::object {
-            const std::vector<ElementPtr> found = select(element, path);
+            const std::vector<ElementPtr> found = selectPath(element, path);
             if (found.empty()) return otherwise;
             return found.front()->text ? py::object(textOf(*found.front()->text)) : py::object(py::str());
         }, py::arg("path"), py::arg("default") = py::none(),
            "The text of the first element that path names (\"\" when it has none), or default when none is named.")
         .def("iter", [](const ElementPtr& element, const py::object& tag) {
-            std::string wanted = tag.is_none() ? std::string("*") : bytesOf(tag, "a tag");
-            const bool any = wanted == "*";
-            return ElementIterator(element, std::move(wanted), any);
+            return iterateElements(element, tag.is_none() ? std::string("*") : bytesOf(tag, "a tag"));
         }, py::arg("tag") = py::none(), "This element and every one below it, in document order; with a tag, those of that tag.")
         .def("itertext", [](const TypedElement& element) {
             const std::vector<std::string_view> texts = textsBelow(element);

@@ -130,12 +130,14 @@ class Element:
     def insert(self, index: int, child: "Element") -> None: ...
     def remove(self, child: "Element") -> None: ...
     def find(self, path: str) -> Optional["Element"]:
-        """The first element that path names, or None. A path is steps separated by "/": a tag,
-        "*" (any element), "." (this one), and "//" for any depth below; no predicates."""
+        """The first element that path names, or None. A path is ElementTree's: steps separated
+        by "/" (a tag, "*" for any element, "." for this one, "//" for any depth below), each with
+        predicates [@name], [@name='value'] (the value as pelorin renders it), [tag], [N],
+        [last()], [last()-N]. Another form, or a path that begins with "/", raises SyntaxError."""
     def findall(self, path: str) -> List["Element"]:
-        """Every element that path names, in document order."""
+        """Every element that path names, in ElementTree's order (document order from one element)."""
     def iterfind(self, path: str) -> Iterator["Element"]:
-        """An iterator over every element that path names, in document order."""
+        """An iterator over every element that path names, in the order of findall."""
     # The text of the first element that path names ("" when it has none), or default.
     @overload
     def findtext(self, path: str) -> Optional[str]: ...

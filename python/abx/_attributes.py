@@ -7,7 +7,7 @@ from typing import Any, Iterable, Tuple
 from . import _abx
 
 
-class Attributes(dict):  # type: ignore[type-arg]
+class Attributes(_abx.AttributeDict):  # type: ignore[misc,name-defined]
     """The live view of an element's attribute values (Element.attrib), in the stream's order: a
     dict whose changes are made to the element. Once the element has gone, a plain dict."""
 

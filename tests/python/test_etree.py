@@ -8,6 +8,7 @@ import pickle
 import random
 import re
 import struct
+import weakref
 import xml.etree.ElementTree as ET
 
 import pytest
@@ -39,6 +40,11 @@ def test_mixed_content_keeps_its_places_as_elementtree_has_them(text):
     for path in ["b", "*", ".//c", "missing"]:
         assert ours.findtext(path) == theirs.findtext(path)
         assert ours.findtext(path, "none") == theirs.findtext(path, "none")
+
+
+@pytest.mark.parametrize("path", ["package", ".//package", "*[@name='p1']", ".//*[@enabled='false']", "./package/."])
+def test_an_element_held_twice_is_found_at_both_places_as_in_elementtree(path):
+    test_paths_select_what_elementtree_selects(path, shared=True)
 
 
 def test_text_and_tail_are_none_when_absent_and_empty_ones_are_not_written():
@@ -230,3 +236,86 @@ def test_extend_checks_what_its_iterable_gave_after_the_iteration_has_run():
     with pytest.raises(ValueError, match="inside itself"):
         element.extend(children())
     assert len(element) == 0
+
+
+def path_store(shared=False):
+    """A small store with typed values and repeated names at several depths; with shared, its
+    second package is held a second time at its end."""
+    root = abx.Element("packages", version=3)
+    for i in range(6):
+        package = abx.SubElement(root, "package", name=f"p{i}", code=i * 10, enabled=i % 2 == 0)
+        package.text = f"t{i}"
+        if i % 3 == 0:
+            abx.SubElement(package, "perms").set("flags", 255 + i, type="INT_HEX")
+            abx.SubElement(package, "package", name=f"inner{i}")
+        if i == 4:
+            package.set("code", None)
+    abx.SubElement(root, "shared-user", name="p0")
+    if shared:
+        root.append(root[1])
+    return root
+
+
+@pytest.mark.parametrize("path", [
+    "package", "*", ".", "package/perms", "*/package", ".//package", ".//*", "package//perms", "package/",
+    "package[@enabled]", "package[@enabled='true']", "package[@enabled=\"false\"]", "*[@name='p0']",
+    "package[@code='20']", "package[@code='']", ".//perms[@flags='102']", ".//*[@flags]", "package[perms]",
+    "package[1]", "package[3]", "package[last()]", "package[last()-1]", "package[last()-9]",
+    "*[2]", ".//package[1]", ".//package[2]", "package[@enabled='true'][2]", "package[2][@enabled='true']",
+    "package[perms]/package[1]", "./package[@name='p3']/.", ".[1]", "missing", "", "package[9]",
+])
+def test_paths_select_what_elementtree_selects(path, shared=False):
+    ours = path_store(shared)
+    theirs = abx.to_etree(ours)
+    place = {id(e): i for i, e in enumerate(theirs.iter())}  # the same walk holds the same elements
+    walk = list(ours.iter())
+    expected = [walk[place[id(e)]] for e in theirs.findall(path)]
+    found = ours.findall(path)
+    assert [id(e) for e in found] == [id(e) for e in expected], [abx.to_etree(e).attrib for e in found]
+    assert [id(e) for e in ours.iterfind(path)] == [id(e) for e in expected]
+    assert ours.find(path) is (expected[0] if expected else None)
+    assert ours.findtext(path) == theirs.findtext(path)
+    assert ours.findtext(path, "none") == theirs.findtext(path, "none")
+
+
+@pytest.mark.parametrize("path", ["/package", "//package", "package[", "package[@name='p0'", "package[0x]",
+                                  "package/../perms", "..", "package[.='t0']", "package[perms='x']",
+                                  "package[0]", "package[-1]", "package[@a][-2]"])
+def test_paths_that_elementtree_refuses_or_the_view_does_not_read_are_syntax_errors(path):
+    with pytest.raises(SyntaxError):
+        path_store().findall(path)
+
+
+def test_an_element_is_one_object_while_python_holds_it_and_its_type_is_subclassed_as_elementtree_s():
+    root = abx.Element("r", {"a": 1}, "x", b=2)
+    child = abx.SubElement(root, "c")
+    assert root[0] is child and next(iter(root)) is child and list(root.iter())[1] is child and root.find("c") is child
+    assert (root.tag, root.text, root.attrib) == ("r", "x", {"a": 1, "b": 2})
+    held = weakref.ref(child)
+    del child
+    assert held() is None and root[0].tag == "c"  # the element stays in the tree, its object went
+
+    class Setting(abx.Element):
+        def name(self):
+            return self.get("name")
+
+    setting = Setting("setting", name="n")
+    setting.note = "kept"
+    root.append(setting)
+    assert root[1] is setting and setting.name() == "n" and setting.note == "kept" and isinstance(setting, abx.Element)
+    assert abx.parse(abx.serialize(root))[1].attrib == {"name": "n"}
+
+
+@pytest.mark.parametrize("make, error", [
+    (lambda: abx.Element(), TypeError),
+    (lambda: abx.Element("a", tag="b"), TypeError),
+    (lambda: abx.Element("a", None, None, None), TypeError),
+    (lambda: abx.Element(b"a"), TypeError),
+    (lambda: abx.ElementIterator(), TypeError),
+    (lambda: abx.Element("a").append("b"), TypeError),
+    (lambda: delattr(abx.Element("a"), "tag"), AttributeError),
+    (lambda: delattr(abx.Element("a"), "attrib"), AttributeError),
+])
+def test_what_the_element_type_refuses(make, error):
+    with pytest.raises(error):
+        make()

@@ -510,7 +510,8 @@ def test_find_findall_and_iter_select_as_elementtree_does():
         node.attrib = {"id": ("INT", i)}
     ours = abx.parse(stream_of(root))
     theirs = ET.fromstring(abx.to_xml(stream_of(root)))
-    for path in ["a", "*", "b/a", "*/*", "./item", ".//é", ".//*", "item//a", "*//b", ".", "名前/*"]:
+    for path in ["a", "*", "b/a", "*/*", "./item", ".//é", ".//*", "item//a", "*//b", ".", "名前/*", "a[1]", "*[last()]",
+                 ".//*[@id='5']", "*[a]"]:
         assert [e.get("id") for e in ours.findall(path)] == [int(e.get("id")) for e in theirs.findall(path)], path
         found, expected = ours.find(path), theirs.find(path)
         assert (found is None) == (expected is None)
@@ -518,8 +519,6 @@ def test_find_findall_and_iter_select_as_elementtree_does():
         assert ours.findtext(path) == (None if expected is None else (expected.text or "").strip())
     for tag in [None, "a", "*", "nothing"]:
         assert [e.get("id") for e in ours.iter(tag)] == [int(e.get("id")) for e in theirs.iter(tag)]
-    with pytest.raises(ValueError, match="unsupported path"):
-        ours.findall("a[1]")
 
 
 def test_children_as_a_list():
@@ -551,8 +550,12 @@ def test_a_deep_document_needs_no_recursion():
     stream = b"ABX\0\x10\x32\xff\xff\x00\x01d" + b"\x32\x00\x00" * (depth - 1) + b"\x33\x00\x00" * depth + b"\x11"
     root = abx.parse(stream)
     assert sum(1 for _ in root.iter()) == depth
+    assert len(root.findall(".//d")) == depth - 1 and root.find(".//d[@x]") is None
+    assert len(root.findall(".//*[last()]")) == depth - 1
     assert abx.serialize(root) == stream
-    del root
+    innermost = list(root.iter())[-1]
+    del root  # the tree goes from the top down, but for what Python holds
+    assert innermost.tag == "d" and len(innermost) == 0
 
 
 def test_a_store_of_the_benchmark_comes_back_byte_for_byte():
