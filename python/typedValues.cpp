@@ -9,27 +9,12 @@
 #include "AbxFormat.h"
 #include "ByteOrder.h"
 #include "BytesView.h"
+#include "DataTypeNames.h"
 
 namespace py = pybind11;
 using abx::DataType;
 
 namespace {
-
-constexpr std::array<std::pair<DataType, const char*>, 13> TYPE_NAMES{{
-    {DataType::NULL_VALUE, "NULL"},
-    {DataType::STRING, "STRING"},
-    {DataType::INTERNED_STRING, "INTERNED_STRING"},
-    {DataType::HEX_BYTES, "BYTES_HEX"},
-    {DataType::BASE64_BYTES, "BYTES_BASE64"},
-    {DataType::INT, "INT"},
-    {DataType::HEX_INT, "INT_HEX"},
-    {DataType::LONG, "LONG"},
-    {DataType::HEX_LONG, "LONG_HEX"},
-    {DataType::FLOAT, "FLOAT"},
-    {DataType::DOUBLE, "DOUBLE"},
-    {DataType::TRUE_VALUE, "BOOLEAN"},
-    {DataType::FALSE_VALUE, "BOOLEAN"},
-}};
 
 // What kind of Python value is being assigned: the types that take it follow from it.
 enum class Kind { NONE, BOOLEAN, INTEGER, REAL, TEXT, BYTES, OTHER };
@@ -82,7 +67,7 @@ std::pair<std::uint64_t, bool> integerBits(const abx::TypedAttribute& attribute,
         if (!PyErr_Occurred()) return {large, true};
         PyErr_Clear();
     }
-    fail(PyExc_ValueError, attribute, py::str("{} is out of range for {}").format(integer, typeName(type)));
+    fail(PyExc_ValueError, attribute, py::str("{} is out of range for {}").format(integer, abx::typeName(type)));
 }
 
 template <typename Number>
@@ -108,7 +93,7 @@ std::string payloadOf(const abx::TypedAttribute& attribute, py::handle value, Da
                           : wide ? true
                                  : signedBits >= INT32_MIN &&
                                        signedBits <= (type == DataType::HEX_INT ? std::int64_t{UINT32_MAX} : INT32_MAX);
-        if (!fits) fail(PyExc_ValueError, attribute, py::str("{} is out of range for {}").format(value, typeName(type)));
+        if (!fits) fail(PyExc_ValueError, attribute, py::str("{} is out of range for {}").format(value, abx::typeName(type)));
         return wide ? bigEndian(bits) : bigEndian(static_cast<std::uint32_t>(bits));
     }
     case DataType::FLOAT:
@@ -116,7 +101,7 @@ std::string payloadOf(const abx::TypedAttribute& attribute, py::handle value, Da
         const double real = PyFloat_AsDouble(value.ptr());
         if (real == -1.0 && PyErr_Occurred()) {
             PyErr_Clear();
-            fail(PyExc_ValueError, attribute, py::str("{} is out of range for {}").format(value, typeName(type)));
+            fail(PyExc_ValueError, attribute, py::str("{} is out of range for {}").format(value, abx::typeName(type)));
         }
         if (type == DataType::DOUBLE) return bigEndian(std::bit_cast<std::uint64_t>(real));
         // Beyond FLOAT's largest value, or so small that FLOAT would hold zero: not stored.
@@ -185,22 +170,15 @@ void assignValue(abx::TypedAttribute& attribute, py::handle value, std::optional
     }
     if (!takes(type, kind))
         fail(PyExc_TypeError, attribute,
-             py::str("{} cannot hold a {}").format(typeName(type), py::type::handle_of(value).attr("__name__")));
+             py::str("{} cannot hold a {}").format(abx::typeName(type), py::type::handle_of(value).attr("__name__")));
     if (type == DataType::TRUE_VALUE || type == DataType::FALSE_VALUE)
         type = value.ptr() == Py_True ? DataType::TRUE_VALUE : DataType::FALSE_VALUE;
     attribute.setPayload(payloadOf(attribute, value, type));
     attribute.type = type;
 }
 
-const char* typeName(DataType type) {
-    for (const auto& [named, name] : TYPE_NAMES)
-        if (named == type) return name;
-    return "NO_TYPE";
-}
-
 DataType typeNamed(std::string_view name) {
-    for (const auto& [type, known] : TYPE_NAMES)
-        if (name == known) return type;
+    if (const std::optional<DataType> type = abx::typeNamed(name)) return *type;
     throw py::value_error("no such type: " + std::string(name) +
                           " (NULL, STRING, INTERNED_STRING, BYTES_HEX, BYTES_BASE64, INT, INT_HEX, LONG, "
                           "LONG_HEX, FLOAT, DOUBLE, BOOLEAN)");

@@ -19,9 +19,8 @@ pybind11::object pythonValue(const abx::TypedAttribute& attribute);
 // which is unchanged then.
 void assignValue(abx::TypedAttribute& attribute, pybind11::handle value, std::optional<abx::DataType> forced);
 
-// The module's name of a type ("INT_HEX"; "BOOLEAN" for TRUE_VALUE and FALSE_VALUE), and back:
-// throws ValueError for a name that is none of them (FALSE_VALUE stands for "BOOLEAN").
-const char* typeName(abx::DataType type);
+// The type of one of abx::TYPE_NAMES ("INT_HEX"; "BOOLEAN" gives TRUE_VALUE): throws ValueError
+// for a name that is none of them.
 abx::DataType typeNamed(std::string_view name);
 
 // The bytes of a str (UTF-8; lone surrogates as the bytes they escape), and back. Throws

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "BytesView.h"
+#include "DataTypeNames.h"
 #include "attributeDict.h"
 #include "elementIterator.h"
 #include "elementObject.h"
@@ -69,7 +70,7 @@ void deleteAttribute(TypedElement& element, py::handle key) {
     element.attributes.erase(element.attributes.begin() + (&found - element.attributes.data()));
 }
 
-py::object typeOf(const TypedAttribute& attribute) { return py::str(typeName(attribute.type)); }
+py::object typeOf(const TypedAttribute& attribute) { return py::str(std::string(abx::typeName(attribute.type))); }
 
 // Each attribute's name and valueOf(attribute), in order.
 template <py::object (*valueOf)(const TypedAttribute&)>
