@@ -21,20 +21,12 @@
 
 namespace vantrel {
 
-// A receiver of the XML mode's events that can take a run of text after the events that follow
-// it: place = textPlace() where a run would stand now, and later insertText(place, run), the run
-// put back there (places of one element in order, those of different elements in any order).
-// The parser holds back the whitespace between an element's children until it knows whether the
-// element has other text, which makes that whitespace text rather than layout.
-template <typename Sink>
-concept PlacesText = requires(Sink& sink, std::string_view bytes, std::uint64_t place) {
-    { sink.textPlace() } -> std::same_as<std::uint64_t>;
-    sink.insertText(place, bytes);
-};
-
 class XMLModeParser {
 public:
-    explicit XMLModeParser(std::string_view input) : document(input), text(input), doctype(input) {}
+    // `textElements`: the elements (by their place among the start tags, from 0, in document
+    // order) whose whitespace is text from their start tag on, as textAfterLayout() gave them.
+    explicit XMLModeParser(std::string_view input, std::vector<std::uint64_t> textElements = {})
+        : document(input), text(input), doctype(input), knownText(std::move(textElements)) {}
 
     // Reads the whole document and hands it to `sink` as XMLParser::parseInto does, with every
     // reference decoded, entities expanded, values normalised and attribute defaults added. Views
@@ -43,9 +35,17 @@ public:
     // abx::ParseError, naming the line and column, for a document that is not well formed and for
     // what the parser does not read: an encoding other than UTF-8, UTF-16, ISO-8859-1 and
     // US-ASCII, an external entity. Offsets are into parsedText().
+    //
+    // Whitespace between an element's children is dropped as layout as it comes; an element that
+    // turns out to have other text after such whitespace is noted in textAfterLayout(), and its
+    // events lack that whitespace then. A second parser given those elements hands over every run
+    // in its place.
     template <ParserSink Sink>
-        requires PlacesText<Sink>
     void parseInto(Sink& sink);
+
+    // After parseInto: the elements whose whitespace was dropped as layout but is text, in
+    // ascending order; empty when the events were complete.
+    const std::vector<std::uint64_t>& textAfterLayout() const { return laterText; }
 
     // The offset in the document of the next byte to read (of the outermost entity reference
     // while an entity's text is read).
@@ -58,16 +58,10 @@ private:
     // An element whose end tag is still ahead, with the sink's mark for it and what its text is.
     struct OpenXMLElement : OpenElement {
         XMLSpace space = XMLSpace::INHERITED;  // its xml:space attribute; once open, the one in force
-        bool keepsAll = false;  // within xml:space="preserve", or text other than whitespace found
+        bool keepsAll = false;  // within xml:space="preserve", or text other than whitespace known
         bool hasChild = false;
-        std::size_t firstHeld = 0;  // its runs held back in `held`, from there to the end
-    };
-    // A run of whitespace between two children of an element not known yet to have other text.
-    struct HeldRun {
-        std::uint64_t place;
-        std::string_view view;  // of the document, or empty for a run copied to heldCopies
-        std::size_t copyAt;     // heldCopies' size when it was held
-        std::size_t length;
+        bool droppedLayout = false;  // whitespace between its children was dropped
+        std::uint64_t ordinal = 0;   // its place among the start tags
     };
 
     // Bytes at which the scan of character data stops: markup, references, "]]>", CR (a line
@@ -176,7 +170,7 @@ private:
     // Settles what the element's xml:space is, from its own attribute or from its parent.
     static void settleSpace(OpenXMLElement& element, const OpenXMLElement* parent) {
         if (element.space == XMLSpace::INHERITED) element.space = parent != nullptr ? parent->space : XMLSpace::DEFAULT;
-        element.keepsAll = element.space == XMLSpace::PRESERVE;
+        element.keepsAll = element.keepsAll || element.space == XMLSpace::PRESERVE;
     }
     // Adds a piece of character data to the run being read; `lasting`: a view of the document.
     void addToRun(std::string_view piece, bool lasting) {
@@ -195,11 +189,6 @@ private:
     // Ends the run at a start tag (`atEnd` false) or at the end tag of the element that holds it.
     template <typename Sink>
     void flushRun(Sink& sink, OpenXMLElement& element, bool atEnd);
-    void dropHeld(const OpenXMLElement& element) {
-        if (held.size() == element.firstHeld) return;
-        heldCopies.resize(held[element.firstHeld].copyAt);
-        held.resize(element.firstHeld);
-    }
 
     // Reads the document from `utf8`, what the input's bytes are in UTF-8, from the same offset.
     void adopt(std::string utf8) {
@@ -218,8 +207,10 @@ private:
     DocumentType doctype;
     std::string decodedRun;       // the run being read, when it needs decoding
     std::string_view plainRun;    // or the run, when it stands whole and unchanged in the document
-    std::vector<HeldRun> held;    // runs held back by the open elements, the innermost's last
-    std::string heldCopies;       // the bytes of those that are not views of the document, in order
+    std::vector<std::uint64_t> knownText;  // the elements whose whitespace is text, ascending
+    std::size_t nextKnown = 0;             // the first of knownText not reached yet
+    std::uint64_t startTags = 0;           // read so far
+    std::vector<std::uint64_t> laterText;  // see textAfterLayout()
     bool runBlank = false;        // the run is known to be whitespace only
     std::string value;            // the decoded value of the attribute being read
     std::string section;          // a CDATA section whose line ends were normalised
@@ -245,7 +236,11 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
     ++position;
     const std::string_view name = readName("Malformed element name");
     OpenXMLElement element{{name, sink.startElement(name)}};
-    element.firstHeld = held.size();
+    element.ordinal = startTags++;
+    if (nextKnown < knownText.size() && knownText[nextKnown] == element.ordinal) {
+        element.keepsAll = true;
+        ++nextKnown;
+    }
     const DeclaredAttributes* declared = doctype.attributesOf(name);
     attributeNames.clear();
     attributeBits = 0;
@@ -291,32 +286,22 @@ void XMLModeParser::flushRun(Sink& sink, OpenXMLElement& element, bool atEnd) {
     if (!run.empty()) {
         const bool blank = runBlank || std::all_of(run.begin(), run.end(), abx::isXmlSpace);
         if (!blank && !element.keepsAll) {
-            // The whitespace held back between its children is text after all.
             element.keepsAll = true;
-            for (std::size_t i = element.firstHeld; i < held.size(); ++i)
-                sink.insertText(held[i].place,
-                                held[i].view.empty() ? std::string_view(heldCopies).substr(held[i].copyAt, held[i].length) : held[i].view);
-            dropHeld(element);
+            // The whitespace dropped between its children is text after all.
+            if (element.droppedLayout) laterText.push_back(element.ordinal);
         }
-        if (element.keepsAll || (atEnd && !element.hasChild)) {
+        if (element.keepsAll || (atEnd && !element.hasChild))
             sink.text(run);
-        } else if (!atEnd) {
-            // Layout unless the element turns out to have other text.
-            held.push_back({sink.textPlace(), plainRun, heldCopies.size(), run.size()});
-            if (plainRun.empty()) heldCopies.append(run);
-        }
+        else if (!atEnd)
+            element.droppedLayout = true;  // layout unless the element turns out to have other text
     }
-    if (atEnd)
-        dropHeld(element);  // whitespace between children only: layout
-    else
-        element.hasChild = true;
+    if (!atEnd) element.hasChild = true;
     plainRun = {};
     decodedRun.clear();
     runBlank = false;
 }
 
 template <ParserSink Sink>
-    requires PlacesText<Sink>
 void XMLModeParser::parseInto(Sink& sink) {
     readProlog();
     bool closed = false;
@@ -360,6 +345,8 @@ void XMLModeParser::parseInto(Sink& sink) {
             open.pop_back();
             if (open.empty()) {
                 readEpilog();
+                // Noted as their text was found: an element's after those it holds.
+                std::sort(laterText.begin(), laterText.end());
                 return;
             }
         } else if (kind == '!') {

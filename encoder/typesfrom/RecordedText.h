@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 #include "TextJoiner.h"
@@ -72,27 +71,8 @@ public:
         if (!content.empty()) addText(content);
     }
     void comment(std::string_view) {}
-    // A run put back goes among the events before the one that stood at its place.
-    std::uint64_t textPlace() const { return events.size(); }
-    void insertText(std::uint64_t place, std::string_view run) {
-        putBack.push_back({place, {run, open.back(), EventKind::TEXT}});
-    }
-
-    // Lists each element's children, with the runs put back among the events; called once the
-    // parse has returned.
+    // Lists each element's children; called once the parse has returned.
     void finish() {
-        if (!putBack.empty()) {
-            std::stable_sort(putBack.begin(), putBack.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-            std::vector<Event> all;
-            all.reserve(events.size() + putBack.size());
-            auto next = putBack.begin();
-            for (std::size_t i = 0; i <= events.size(); ++i) {
-                for (; next != putBack.end() && next->first == i; ++next) all.push_back(next->second);
-                if (i < events.size()) all.push_back(events[i]);
-            }
-            events = std::move(all);
-            putBack.clear();
-        }
         children.resize(parents.size());
         for (std::uint32_t i = 0; i < children.size(); ++i) children[i] = i + 1;
         const std::vector<std::uint32_t> starts = groupByOwner(children, parents, elements.size());
@@ -119,7 +99,6 @@ private:
     std::vector<std::uint32_t> parents;  // of elements 1 on
     std::vector<std::uint32_t> open;     // the document, then the open elements, innermost last
     TextJoiner texts;
-    std::vector<std::pair<std::uint64_t, Event>> putBack;  // with the index of the event it goes before
 };
 
 }  // namespace vantrel

@@ -16,9 +16,8 @@ using namespace std::string_view_literals;
 
 // The text form of what the XML mode reads, or "error: " and the message.
 std::string parse(std::string_view input) {
-    vantrel::XMLModeParser parser(input);
     try {
-        return vantreltest::parsedText(parser);
+        return vantreltest::parsedXmlModeText(input);
     } catch (const abx::ParseError& error) {
         return std::string("error: ") + error.what();
     }
