@@ -2,6 +2,7 @@
 // recursion, handing it to the same receiver of events as XMLParser.
 #pragma once
 
+#include "ByteScan.h"
 #include "DocumentType.h"
 #include "InputEncoding.h"
 #include "NameHash.h"
@@ -14,6 +15,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -127,6 +129,18 @@ private:
         return readOtherName(malformed);
     }
     std::string_view readOtherName(const char* malformed);
+    // The length of `guess` when the text at the position spells it and `isNext` holds for the
+    // byte after it; NOT_SPELLED otherwise, or without a guess.
+    static constexpr std::size_t NOT_SPELLED = std::string_view::npos;
+    template <typename IsNext>
+    std::size_t spelledAt(std::optional<std::string_view> guess, IsNext isNext) const {
+        if (!guess) return NOT_SPELLED;
+        const std::size_t length = guess->size();
+        if (text.size() - position <= length || !isNext(text[position + length]) ||
+            !abx::sameBytes(text.data() + position, guess->data(), length))
+            return NOT_SPELLED;
+        return length;
+    }
     void readProlog();
     void readDeclaration();
     // The content of the comment at the position.
@@ -135,10 +149,25 @@ private:
     void readEpilog();
     // The bytes of a CDATA section, line ends normalised.
     std::string_view readCData();
-    // The value of the attribute at the position, normalised.
-    std::string_view readAttributeValue(bool cdata);
-    // The offset of the quote that ends the value starting at `start` when the value reads as it
-    // stands (characters XML allows and no reference, '<', tab or line end); npos when it does not.
+    // The value of the attribute at the position, normalised: inline, mostly an ASCII value that
+    // reads as it stands (see abx::scan::valueStop); any other is left to readOtherValue.
+    std::string_view readAttributeValue(bool cdata) {
+        const char quote = peek();
+        if (cdata && (quote == '"' || quote == '\'')) {
+            const char* const begin = text.data() + position + 1;
+            const char* const end = text.data() + text.size();
+            const char* const stop = abx::scan::valueStop(begin, end, quote);
+            if (stop != end && *stop == quote) {
+                position = static_cast<std::size_t>(stop + 1 - text.data());
+                return {begin, static_cast<std::size_t>(stop - begin)};
+            }
+        }
+        return readOtherValue(cdata);
+    }
+    std::string_view readOtherValue(bool cdata);
+    // The offset of the first byte from `start` at which the value there no longer reads as it
+    // stands (characters XML allows and no reference, '<', tab or line end): its closing quote
+    // when all of it does; the end of the text when there is no quote.
     std::size_t plainValueEnd(std::size_t start, char quote) const;
     // After '&' in content: adds a character reference to the run, or enters an entity.
     void readReference(std::size_t openElements);
@@ -234,8 +263,19 @@ template <typename Sink>
 XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& closed) {
     const std::size_t tagAt = position;
     ++position;
-    const std::string_view name = readName("Malformed element name");
-    OpenXMLElement element{{name, sink.startElement(name)}};
+    // A guessed name is one this parser has read before: spelled here and followed by a byte
+    // that no name holds, it is the name readName would find.
+    std::size_t guessed = NOT_SPELLED;
+    if constexpr (GuessesNames<Sink>)
+        guessed = spelledAt(sink.elementGuess(), [](char next) { return next == '>' || next == '/' || abx::isXmlSpace(next); });
+    const std::string_view name = guessed == NOT_SPELLED ? readName("Malformed element name") : text.substr(position, guessed);
+    OpenXMLElement element{{name, 0}};
+    if (guessed == NOT_SPELLED) {
+        element.mark = sink.startElement(name);
+    } else if constexpr (GuessesNames<Sink>) {
+        position += guessed;
+        element.mark = sink.guessedElement(name);
+    }
     element.ordinal = startTags++;
     if (nextKnown < knownText.size() && knownText[nextKnown] == element.ordinal) {
         element.keepsAll = true;
@@ -257,7 +297,12 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
         }
         if (position == text.size()) failAt(sources.empty() ? tagAt : offset(), "Unclosed start tag");
         if (!spaced) fail("Missing whitespace before an attribute");
-        const std::string_view attributeName = readName("Malformed attribute name");
+        std::size_t guessedAttribute = NOT_SPELLED;
+        if constexpr (GuessesNames<Sink>)
+            guessedAttribute = spelledAt(sink.attributeGuess(), [](char next) { return next == '=' || abx::isXmlSpace(next); });
+        const std::string_view attributeName =
+            guessedAttribute == NOT_SPELLED ? readName("Malformed attribute name") : text.substr(position, guessedAttribute);
+        if (guessedAttribute != NOT_SPELLED) position += guessedAttribute;
         checkUnique(attributeName);
         skipSpace();
         if (peek() != '=') fail("Expected '=' after the attribute name");
@@ -266,7 +311,10 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
         const AttributeDeclaration* declaration = declared == nullptr ? nullptr : declared->find(attributeName);
         const std::string_view attributeValue = readAttributeValue(declaration == nullptr || declaration->cdata);
         noteSpace(element, attributeName, attributeValue);
-        sink.attribute(attributeName, attributeValue);
+        if (guessedAttribute == NOT_SPELLED)
+            sink.attribute(attributeName, attributeValue);
+        else if constexpr (GuessesNames<Sink>)
+            sink.guessedAttribute(attributeValue);
     }
     // Declared defaults of the attributes the tag leaves out; what they add counts as expansion.
     if (declared != nullptr)
