@@ -306,8 +306,17 @@ void XMLModeParser::readCharacterData() {
     const bool literal = sources.empty();
     // Mostly the line end and indentation between two tags.
     if (literal && plainRun.empty() && decodedRun.empty()) {
-        std::size_t end = position;
-        while (end < text.size() && (text[end] == ' ' || text[end] == '\n' || text[end] == '\t')) ++end;
+        const char* p = text.data() + position;
+        const char* const last = text.data() + text.size();
+        if (p != last && *p == '\n') ++p;
+        for (; last - p >= 8; p += 8) {  // the spaces, a word at a time
+            if (const abx::scan::Word other = abx::scan::load(p) ^ (abx::scan::ONES * ' '); other != 0) {
+                p += std::countr_zero(other) / 8;
+                break;
+            }
+        }
+        while (p != last && (*p == ' ' || *p == '\n' || *p == '\t')) ++p;
+        const auto end = static_cast<std::size_t>(p - text.data());
         if (end < text.size() && text[end] == '<' && end > position) {
             plainRun = text.substr(position, end - position);
             runBlank = true;

@@ -77,14 +77,18 @@ private:
     }();
     static bool stopsText(char c) { return TEXT_STOPS[static_cast<unsigned char>(c)]; }
 
-    // The bytes of names as abx::ASCII_NAME_BYTES tells them, and NOT_ASCII for the others.
+    // The bytes of names as abx::ASCII_NAME_BYTES tells them, NOT_ASCII for the others, and
+    // XML_SPACE for whitespace.
     static constexpr std::uint8_t NOT_ASCII = 4;
+    static constexpr std::uint8_t XML_SPACE = 8;
     static constexpr std::array<std::uint8_t, 256> NAME_BYTES = [] {
         std::array<std::uint8_t, 256> table{};
         for (int c = 0; c < 0x80; ++c) table[c] = abx::ASCII_NAME_BYTES[c];
         for (int c = 0x80; c < 0x100; ++c) table[c] = NOT_ASCII;
+        for (unsigned char c : {' ', '\t', '\n', '\r'}) table[c] = XML_SPACE;
         return table;
     }();
+    static bool isSpaceByte(char c) { return (NAME_BYTES[static_cast<unsigned char>(c)] & XML_SPACE) != 0; }
 
     // An entity whose replacement text is being read in content, with where to go on after it.
     struct Source {
@@ -103,8 +107,7 @@ private:
     char peek() const { return position < text.size() ? text[position] : '\0'; }
     bool skipSpace() {
         const std::size_t start = position;
-        while (position < text.size() && abx::isXmlSpace(text[position]))
-            ++position;
+        while (position < text.size() && isSpaceByte(text[position])) ++position;
         return position > start;
     }
     // Checks the non-ASCII or control byte at the position; returns its character's length.
@@ -304,10 +307,10 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
             guessedAttribute == NOT_SPELLED ? readName("Malformed attribute name") : text.substr(position, guessedAttribute);
         if (guessedAttribute != NOT_SPELLED) position += guessedAttribute;
         checkUnique(attributeName);
-        skipSpace();
+        if (peek() != '=') skipSpace();
         if (peek() != '=') fail("Expected '=' after the attribute name");
         ++position;
-        skipSpace();
+        if (isSpaceByte(peek())) skipSpace();
         const AttributeDeclaration* declaration = declared == nullptr ? nullptr : declared->find(attributeName);
         const std::string_view attributeValue = readAttributeValue(declaration == nullptr || declaration->cdata);
         noteSpace(element, attributeName, attributeValue);
@@ -379,8 +382,11 @@ void XMLModeParser::parseInto(Sink& sink) {
         if (kind == '/') {
             const std::size_t tagAt = position;
             position += 2;
-            const std::string_view name = readName("Malformed element name");
-            skipSpace();
+            // Mostly the open element's name and '>' at once.
+            const std::size_t spelled = spelledAt(open.back().name, [](char next) { return next == '>' || abx::isXmlSpace(next); });
+            const std::string_view name = spelled == NOT_SPELLED ? readName("Malformed element name") : open.back().name;
+            if (spelled != NOT_SPELLED) position += spelled;
+            if (peek() != '>') skipSpace();
             if (peek() != '>') fail("Expected '>' to close the end tag");
             if (name != open.back().name)
                 failAt(sources.empty() ? tagAt : offset(),
