@@ -355,27 +355,20 @@ void XMLModeParser::noteSpaceAttribute(OpenXMLElement& element, std::string_view
         element.space = value == "preserve" ? XMLSpace::PRESERVE : value == "default" ? XMLSpace::DEFAULT : XMLSpace::INHERITED;
 }
 
-bool XMLModeParser::seen(std::string_view name, const abx::NameKey& key) const {
+bool XMLModeParser::seen(std::string_view name) const {
     if (!manyAttributeNames.empty()) return manyAttributeNames.contains(name);
-    if ((attributeBits & bitOf(key)) == 0) return false;
-    for (const SeenName& other : attributeNames)
-        if (other.key.head == key.head && other.key.tail == key.tail && other.name.size() == name.size() &&
-            (name.size() <= 16 || other.name == name))
-            return true;
-    return false;
+    if (!holdsSlot(slotOf(name))) return false;
+    return std::any_of(attributeNames.begin(), attributeNames.end(), [name](std::string_view other) { return abx::sameBytes(other, name); });
 }
 
-void XMLModeParser::checkUniqueAmongOthers(std::string_view name, const abx::NameKey& key) {
-    const bool possiblySeen = !manyAttributeNames.empty() || (attributeBits & bitOf(key)) != 0;
-    if (possiblySeen && seen(name, key)) fail("Duplicate attribute '" + std::string(name) + "'");
+void XMLModeParser::checkUniqueAmongOthers(std::string_view name) {
+    if (seen(name)) fail("Duplicate attribute '" + std::string(name) + "'");
     if (!manyAttributeNames.empty()) {
         manyAttributeNames.insert(name);
         return;
     }
-    attributeNames.push_back({key, name});
-    attributeBits |= bitOf(key);
-    if (attributeNames.size() == FEW)
-        for (const SeenName& other : attributeNames) manyAttributeNames.insert(other.name);
+    addName(name, slotOf(name));
+    if (attributeNames.size() == FEW) manyAttributeNames.insert(attributeNames.begin(), attributeNames.end());
 }
 
 }  // namespace vantrel

@@ -179,18 +179,17 @@ private:
     void leaveEntity(std::size_t openElements);
     // Throws for a second attribute of the name in the tag being read.
     void checkUnique(std::string_view name) {
-        const abx::NameKey key = abx::keyOf(name);
+        const unsigned slot = slotOf(name);
         // Mostly a name whose bit is still clear, among the first few.
-        if ((attributeBits & bitOf(key)) == 0 && attributeNames.size() + 1 < FEW) {
-            attributeNames.push_back({key, name});
-            attributeBits |= bitOf(key);
+        if (!holdsSlot(slot) && attributeNames.size() + 1 < FEW) {
+            addName(name, slot);
             return;
         }
-        checkUniqueAmongOthers(name, key);
+        checkUniqueAmongOthers(name);
     }
-    void checkUniqueAmongOthers(std::string_view name, const abx::NameKey& key);
-    // Whether the tag being read has an attribute of the name, whose key is `key`.
-    bool seen(std::string_view name, const abx::NameKey& key) const;
+    void checkUniqueAmongOthers(std::string_view name);
+    // Whether the tag being read has an attribute of the name.
+    bool seen(std::string_view name) const;
 
     template <typename Sink>
     OpenXMLElement readStartTag(Sink& sink, bool& closed);
@@ -246,18 +245,20 @@ private:
     bool runBlank = false;        // the run is known to be whitespace only
     std::string value;            // the decoded value of the attribute being read
     std::string section;          // a CDATA section whose line ends were normalised
-    // The names of the attributes of the tag being read, with their keys, which tell names of up
-    // to sixteen bytes apart; past a few, in a hash set too.
-    struct SeenName {
-        abx::NameKey key;
-        std::string_view name;
-    };
-    std::vector<SeenName> attributeNames;
+    // The names of the attributes of the tag being read; past a few, in a hash set too.
+    std::vector<std::string_view> attributeNames;
     static constexpr std::size_t FEW = 16;  // beyond this many, names are looked up in the hash set
-    // One bit for each of attributeNames, picked by its key: a name whose bit is clear is new.
-    std::uint64_t attributeBits = 0;
-    static std::uint64_t bitOf(const abx::NameKey& key) {
-        return std::uint64_t{1} << ((key.head ^ key.tail) * 0x9E3779B97F4A7C15u >> 58);
+    // One bit of 256 for each of attributeNames, picked by its length and its first and last
+    // bytes, which mostly tell the names of one tag apart: a name whose bit is clear is new.
+    std::array<std::uint64_t, 4> attributeBits{};
+    static unsigned slotOf(std::string_view name) {  // of a name, never empty
+        return (static_cast<unsigned>(name.size()) * 97 + static_cast<unsigned char>(name.front()) * 31 +
+                static_cast<unsigned char>(name.back())) % 256;
+    }
+    bool holdsSlot(unsigned slot) const { return (attributeBits[slot / 64] >> slot % 64 & 1) != 0; }
+    void addName(std::string_view name, unsigned slot) {
+        attributeNames.push_back(name);
+        attributeBits[slot / 64] |= std::uint64_t{1} << slot % 64;
     }
     std::unordered_set<std::string_view> manyAttributeNames;
 };
@@ -286,7 +287,7 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
     }
     const DeclaredAttributes* declared = doctype.attributesOf(name);
     attributeNames.clear();
-    attributeBits = 0;
+    attributeBits = {};
     if (!manyAttributeNames.empty()) manyAttributeNames.clear();
     for (;;) {
         const bool spaced = skipSpace();
@@ -323,7 +324,7 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
     if (declared != nullptr)
         for (const std::size_t index : declared->withDefault) {
             const AttributeDeclaration& d = declared->inOrder[index];
-            if (seen(d.name, abx::keyOf(d.name))) continue;
+            if (seen(d.name)) continue;
             doctype.expand(d.name.size() + d.value.size(), sources.empty() ? tagAt : offset());
             noteSpace(element, d.name, d.value);
             sink.attribute(d.name, d.value);
