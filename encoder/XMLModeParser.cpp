@@ -1,7 +1,6 @@
 #include "XMLModeParser.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 
 namespace vantrel {
@@ -302,28 +301,8 @@ void XMLModeParser::leaveEntity(std::size_t openElements) {
     sources.pop_back();
 }
 
-void XMLModeParser::readCharacterData() {
+void XMLModeParser::readOtherCharacterData() {
     const bool literal = sources.empty();
-    // Mostly the line end and indentation between two tags.
-    if (literal && plainRun.empty() && decodedRun.empty()) {
-        const char* p = text.data() + position;
-        const char* const last = text.data() + text.size();
-        if (p != last && *p == '\n') ++p;
-        for (; last - p >= 8; p += 8) {  // the spaces, a word at a time
-            if (const abx::scan::Word other = abx::scan::load(p) ^ (abx::scan::ONES * ' '); other != 0) {
-                p += std::countr_zero(other) / 8;
-                break;
-            }
-        }
-        while (p != last && (*p == ' ' || *p == '\n' || *p == '\t')) ++p;
-        const auto end = static_cast<std::size_t>(p - text.data());
-        if (end < text.size() && text[end] == '<' && end > position) {
-            plainRun = text.substr(position, end - position);
-            runBlank = true;
-            position = end;
-            return;
-        }
-    }
     std::size_t start = position;
     for (;;) {
         while (position + 8 <= text.size() && !abx::scan::holdsAny(abx::scan::load(text.data() + position), '<', '&', ']'))
@@ -358,7 +337,8 @@ void XMLModeParser::noteSpaceAttribute(OpenXMLElement& element, std::string_view
 bool XMLModeParser::seen(std::string_view name) const {
     if (!manyAttributeNames.empty()) return manyAttributeNames.contains(name);
     if (!holdsSlot(slotOf(name))) return false;
-    return std::any_of(attributeNames.begin(), attributeNames.end(), [name](std::string_view other) { return abx::sameBytes(other, name); });
+    return std::any_of(attributeNames.begin(), attributeNames.begin() + static_cast<std::ptrdiff_t>(attributeCount),
+                       [name](std::string_view other) { return abx::sameBytes(other, name); });
 }
 
 void XMLModeParser::checkUniqueAmongOthers(std::string_view name) {
@@ -368,7 +348,7 @@ void XMLModeParser::checkUniqueAmongOthers(std::string_view name) {
         return;
     }
     addName(name, slotOf(name));
-    if (attributeNames.size() == FEW) manyAttributeNames.insert(attributeNames.begin(), attributeNames.end());
+    if (attributeCount == FEW) manyAttributeNames.insert(attributeNames.begin(), attributeNames.end());
 }
 
 }  // namespace vantrel

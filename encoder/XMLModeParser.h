@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
@@ -174,14 +175,37 @@ private:
     std::size_t plainValueEnd(std::size_t start, char quote) const;
     // After '&' in content: adds a character reference to the run, or enters an entity.
     void readReference(std::size_t openElements);
-    // Reads character data up to the next markup or the end of the current text, into the run.
-    void readCharacterData();
+    // Reads character data up to the next markup or the end of the current text, into the run:
+    // inline, mostly the line end and indentation between two tags; any other in readOtherCharacterData.
+    void readCharacterData() {
+        if (sources.empty() && plainRun.empty() && decodedRun.empty()) {
+            const char* p = text.data() + position;
+            const char* const last = text.data() + text.size();
+            if (p != last && *p == '\n') ++p;
+            for (; last - p >= 8; p += 8) {  // the spaces, a word at a time
+                if (const abx::scan::Word other = abx::scan::load(p) ^ (abx::scan::ONES * ' '); other != 0) {
+                    p += std::countr_zero(other) / 8;
+                    break;
+                }
+            }
+            while (p != last && (*p == ' ' || *p == '\n' || *p == '\t')) ++p;
+            const auto end = static_cast<std::size_t>(p - text.data());
+            if (end < text.size() && text[end] == '<' && end > position) {
+                plainRun = text.substr(position, end - position);
+                runBlank = true;
+                position = end;
+                return;
+            }
+        }
+        readOtherCharacterData();
+    }
+    void readOtherCharacterData();
     void leaveEntity(std::size_t openElements);
     // Throws for a second attribute of the name in the tag being read.
     void checkUnique(std::string_view name) {
         const unsigned slot = slotOf(name);
         // Mostly a name whose bit is still clear, among the first few.
-        if (!holdsSlot(slot) && attributeNames.size() + 1 < FEW) {
+        if (!holdsSlot(slot) && attributeCount + 1 < FEW) {
             addName(name, slot);
             return;
         }
@@ -217,9 +241,24 @@ private:
         }
         decodedRun.append(piece);
     }
-    // Ends the run at a start tag (`atEnd` false) or at the end tag of the element that holds it.
+    // Ends the run at a start tag (`atEnd` false) or at the end tag of the element that holds it:
+    // inline, no run or layout; any other run in flushTextRun.
     template <typename Sink>
-    void flushRun(Sink& sink, OpenXMLElement& element, bool atEnd);
+    void flushRun(Sink& sink, OpenXMLElement& element, bool atEnd) {
+        if (plainRun.empty() && decodedRun.empty()) {
+            if (!atEnd) element.hasChild = true;
+            return;
+        }
+        if (runBlank && !element.keepsAll && (!atEnd || element.hasChild)) {
+            if (!atEnd) element.droppedLayout = element.hasChild = true;  // layout unless other text follows
+            plainRun = {};
+            runBlank = false;
+            return;
+        }
+        flushTextRun(sink, element, atEnd);
+    }
+    template <typename Sink>
+    void flushTextRun(Sink& sink, OpenXMLElement& element, bool atEnd);
 
     // Reads the document from `utf8`, what the input's bytes are in UTF-8, from the same offset.
     void adopt(std::string utf8) {
@@ -246,8 +285,9 @@ private:
     std::string value;            // the decoded value of the attribute being read
     std::string section;          // a CDATA section whose line ends were normalised
     // The names of the attributes of the tag being read; past a few, in a hash set too.
-    std::vector<std::string_view> attributeNames;
     static constexpr std::size_t FEW = 16;  // beyond this many, names are looked up in the hash set
+    std::array<std::string_view, FEW> attributeNames;
+    std::size_t attributeCount = 0;  // of attributeNames, until the hash set takes them
     // One bit of 256 for each of attributeNames, picked by its length and its first and last
     // bytes, which mostly tell the names of one tag apart: a name whose bit is clear is new.
     std::array<std::uint64_t, 4> attributeBits{};
@@ -257,7 +297,7 @@ private:
     }
     bool holdsSlot(unsigned slot) const { return (attributeBits[slot / 64] >> slot % 64 & 1) != 0; }
     void addName(std::string_view name, unsigned slot) {
-        attributeNames.push_back(name);
+        attributeNames[attributeCount++] = name;
         attributeBits[slot / 64] |= std::uint64_t{1} << slot % 64;
     }
     std::unordered_set<std::string_view> manyAttributeNames;
@@ -286,7 +326,7 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
         ++nextKnown;
     }
     const DeclaredAttributes* declared = doctype.attributesOf(name);
-    attributeNames.clear();
+    attributeCount = 0;
     attributeBits = {};
     if (!manyAttributeNames.empty()) manyAttributeNames.clear();
     for (;;) {
@@ -333,7 +373,7 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
 }
 
 template <typename Sink>
-void XMLModeParser::flushRun(Sink& sink, OpenXMLElement& element, bool atEnd) {
+void XMLModeParser::flushTextRun(Sink& sink, OpenXMLElement& element, bool atEnd) {
     const std::string_view run = plainRun.empty() ? std::string_view(decodedRun) : plainRun;
     if (!run.empty()) {
         const bool blank = runBlank || std::all_of(run.begin(), run.end(), abx::isXmlSpace);
