@@ -51,6 +51,7 @@ EncodedStream encodeWith(std::string_view text, bool xml, const AbxWriter::Desti
         return writer.release();
     }
 }
+
 // The stream with the original's types: the one pass for an unedited text, else the matching.
 InStepStream encodeWithTypes(std::string_view text, std::string_view typesFrom, bool xml) {
     if (std::optional<InStepStream> unedited = encodeInStep(text, typesFrom, xml)) return std::move(*unedited);
