@@ -69,4 +69,7 @@ private:
     std::optional<std::size_t> firstTooLong;
 };
 
+// Compiled in parseXmlModeStream.cpp.
+extern template void XMLModeParser::parseInto<AbxStreamWriter>(AbxStreamWriter&);
+
 }  // namespace vantrel
