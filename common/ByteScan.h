@@ -81,6 +81,8 @@ inline Bytes within(Bytes bytes, unsigned char low, unsigned char high) {
     const Bytes offset = _mm_sub_epi8(bytes, _mm_set1_epi8(static_cast<char>(low)));
     return _mm_cmpeq_epi8(_mm_min_epu8(offset, _mm_set1_epi8(static_cast<char>(high - low))), offset);
 }
+// Each byte below n (n below 0x80), or of 0x80 and above: a signed compare.
+inline Bytes belowOrHigh(Bytes bytes, char n) { return _mm_cmplt_epi8(bytes, _mm_set1_epi8(n)); }
 inline Bytes either(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
 inline Bytes invert(Bytes bytes) { return _mm_xor_si128(bytes, _mm_set1_epi8(-1)); }
 inline std::uint64_t mask(Bytes flags) { return static_cast<unsigned>(_mm_movemask_epi8(flags)); }
@@ -92,6 +94,7 @@ inline Bytes equalTo(Bytes bytes, char c) { return vceqq_u8(bytes, vdupq_n_u8(st
 inline Bytes within(Bytes bytes, unsigned char low, unsigned char high) {
     return vcleq_u8(vsubq_u8(bytes, vdupq_n_u8(low)), vdupq_n_u8(static_cast<std::uint8_t>(high - low)));
 }
+inline Bytes belowOrHigh(Bytes bytes, char n) { return vcltq_s8(vreinterpretq_s8_u8(bytes), vdupq_n_s8(static_cast<std::int8_t>(n))); }
 inline Bytes either(Bytes a, Bytes b) { return vorrq_u8(a, b); }
 inline Bytes invert(Bytes bytes) { return vmvnq_u8(bytes); }
 // Four bits per byte: each 16-bit lane shifted right by four and narrowed to its middle byte.
@@ -173,6 +176,22 @@ inline const char* attributeNameEnd(const char* p, const char* end) {
     return first(p, end, [](Word w) {
         return spaces(w) | (above(w, '<' - 1) & ~above(w, '>')) | firstEqualTo(w, '"') | firstEqualTo(w, '\'');
     }, abx::isAttributeNameEnd);
+}
+
+// The first byte from p that an attribute value may not hold as it stands, or end: `quote`, '<',
+// '&', a byte below 0x20 or one of 0x80 and above.
+inline const char* valueStop(const char* p, const char* end, char quote) {
+#ifdef ABX_SCAN_VECTORS
+    if (const char* hit = vector::first(p, end, [quote](vector::Bytes v) {
+            return vector::either(vector::either(vector::belowOrHigh(v, 0x20), vector::equalTo(v, quote)),
+                                  vector::either(vector::equalTo(v, '<'), vector::equalTo(v, '&')));
+        }))
+        return hit;
+#endif
+    const auto q = static_cast<unsigned char>(quote);
+    return first(p, end, [q](Word w) {
+        return (((w - ONES * 0x20) | w) & HIGH) | firstEqualTo(w, q) | firstEqualTo(w, '<') | firstEqualTo(w, '&');
+    }, [quote](char c) { return c == quote || c == '<' || c == '&' || static_cast<unsigned char>(c) - 0x20u >= 0x60u; });
 }
 
 // The first byte c from p, or end.

@@ -3,12 +3,10 @@
 
 #include "AbxWriter.h"
 #include "TextParser.h"
-#include "insertTexts.h"
 
 #include <cstdint>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 namespace vantrel {
 
@@ -47,14 +45,6 @@ public:
         writer.writeText(run);
         noteLimit(run);
     }
-    // Runs put back are kept until the stream is complete (see runsPutBack).
-    std::uint64_t textPlace() const { return writer.size(); }
-    void insertText(std::uint64_t place, std::string_view run) {
-        noteLimit(run);
-        if (run.size() <= abx::MAX_STRING_LENGTH) putBack.push_back({place, std::string(run)});
-    }
-    // The runs put back, for insertTexts once the writer's stream is complete.
-    std::vector<PlacedText>& runsPutBack() { return putBack; }
     // The section's bytes are character data, kept exactly; the format has no CDATA token.
     void cdata(std::string_view content) {
         if (!content.empty()) text(content);
@@ -77,7 +67,9 @@ private:
     AbxWriter& writer;
     const TextParser& parser;
     std::optional<std::size_t> firstTooLong;
-    std::vector<PlacedText> putBack;
 };
+
+// Compiled in parseXmlModeStream.cpp.
+extern template void XMLModeParser::parseInto<AbxStreamWriter>(AbxStreamWriter&);
 
 }  // namespace vantrel

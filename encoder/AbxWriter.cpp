@@ -40,7 +40,6 @@ void AbxWriter::endDocument() {
 void AbxWriter::nextBlock() {
     if (next != nullptr) {
         block.added(static_cast<std::size_t>(next - block.reserve(0)));
-        blocksSize += block.size();
         if (destination) {
             if (block.size() > 0) destination(block.view());
             block.clear();
@@ -55,7 +54,6 @@ void AbxWriter::nextBlock() {
 
 EncodedStream AbxWriter::release() {
     if (next != nullptr) block.added(static_cast<std::size_t>(next - block.reserve(0)));
-    blocksSize += block.size();
     kept.blocks.push_back(std::move(block));
     block = abx::ByteBuffer();
     next = limit = nullptr;

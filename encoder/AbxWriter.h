@@ -111,9 +111,6 @@ public:
     // Hands the kept blocks over (with the one being written); later writes go to new blocks.
     EncodedStream release();
 
-    // The count of bytes written so far.
-    std::uint64_t size() const { return next == nullptr ? blocksSize : blocksSize + static_cast<std::uint64_t>(next - block.data()); }
-
     abx::InternedStrings internedStrings;
 
 private:
@@ -199,7 +196,6 @@ private:
     void nextBlock();
 
     Destination destination;  // empty when the blocks are kept
-    std::uint64_t blocksSize = 0;  // of the blocks before the one being written
     EncodedStream kept;       // the full blocks, when kept
     abx::ByteBuffer block;    // the block being written, up to next
     char* next = nullptr;

@@ -2,9 +2,11 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "XMLModeParser.h"
 #include "XMLParser.h"
@@ -22,7 +24,9 @@ inline bool viewsInto(std::string_view text, std::string_view bytes) {
 // so the parser must outlive whatever keeps them (the writer's table, a recorded text).
 class TextParser {
 public:
-    TextParser(std::string_view text, bool xml) : input(text), defaultMode(text), xmlMode(text), xmlModeChosen(xml) {}
+    // `textElements`: in the XML mode, what textAfterLayout() gave for the text before.
+    TextParser(std::string_view text, bool xml, std::vector<std::uint64_t> textElements = {})
+        : input(text), defaultMode(text), xmlMode(text, std::move(textElements)), xmlModeChosen(xml) {}
 
     template <ParserSink Sink>
     void parseInto(Sink& sink) {
@@ -33,6 +37,11 @@ public:
             defaultMode.parseInto(sink);
         }
     }
+
+    // After parseInto, in the XML mode: the elements whose whitespace the events lack (see
+    // XMLModeParser::parseInto). When there are any, the text is to be parsed again by a parser
+    // given them, into a sink that starts afresh; else the events were complete.
+    const std::vector<std::uint64_t>& textAfterLayout() const { return xmlMode.textAfterLayout(); }
 
     // Called as XMLParser::passed is, in the default mode; the XML mode does not call it.
     void whenPassed(std::function<void(std::size_t)> passed) { defaultMode.passed = std::move(passed); }

@@ -1,7 +1,6 @@
 #include "XMLModeParser.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdio>
 
 namespace vantrel {
@@ -25,34 +24,17 @@ std::string conversionAdvice(std::string_view encoding) {
 }  // namespace
 
 std::size_t XMLModeParser::plainValueEnd(std::size_t start, char quote) const {
-    using abx::scan::HIGH;
-    using abx::scan::ONES;
-    const auto quoteByte = static_cast<unsigned char>(quote);
-    std::size_t i = start;
-    while (i < text.size()) {
-        if (text.size() - i >= 8) {
-            // A word is passed over whole without bytes below '(' (both quotes, '&', the controls
-            // and a few more that the byte test below lets through), '<' and non-ASCII bytes.
-            const abx::scan::Word word = abx::scan::load(text.data() + i);
-            const abx::scan::Word stops = (((word - ONES * '(') | word) & HIGH) | abx::scan::firstEqualTo(word, '<');
-            if (stops == 0) {
-                i += 8;
-                continue;
-            }
-            i += static_cast<std::size_t>(std::countr_zero(stops) / 8);
-        }
-        const auto byte = static_cast<unsigned char>(text[i]);
-        if (byte == quoteByte) return i;
-        if (byte < 0x20 || byte == '<' || byte == '&') return std::string_view::npos;
-        if (byte < 0x80) {
-            ++i;
-            continue;
-        }
-        const DecodedCharacter c = decodeUtf8(text, i);
-        if (c.length == 0 || !isXmlChar(c.codePoint)) return std::string_view::npos;
-        i += c.length;
+    const char* const end = text.data() + text.size();
+    const char* p = text.data() + start;
+    // Invariant: the bytes before p are characters XML allows, and none needs a closer look.
+    for (;;) {
+        p = abx::scan::valueStop(p, end, quote);
+        const auto at = static_cast<std::size_t>(p - text.data());
+        if (p == end || static_cast<unsigned char>(*p) < 0x80) return at;
+        const DecodedCharacter c = decodeUtf8(text, at);
+        if (c.length == 0 || !isXmlChar(c.codePoint)) return at;
+        p += c.length;
     }
-    return std::string_view::npos;
 }
 
 std::size_t XMLModeParser::checkedCharacter() const {
@@ -263,22 +245,20 @@ std::string_view XMLModeParser::readCData() {
     return section;
 }
 
-std::string_view XMLModeParser::readAttributeValue(bool cdata) {
+std::string_view XMLModeParser::readOtherValue(bool cdata) {
     const char quote = peek();
     if (quote != '"' && quote != '\'') fail("Attribute value must be quoted");
     const std::size_t start = position + 1;
-    if (cdata) {
-        const std::size_t plainEnd = plainValueEnd(start, quote);
-        if (plainEnd != std::string_view::npos) {
-            position = plainEnd + 1;
-            return text.substr(start, plainEnd - start);
-        }
+    const std::size_t plainEnd = cdata ? plainValueEnd(start, quote) : start;
+    if (plainEnd < text.size() && text[plainEnd] == quote) {
+        position = plainEnd + 1;
+        return text.substr(start, plainEnd - start);
     }
-    const std::size_t end = text.find(quote, start);
+    // The bytes before plainEnd read as they stand; the rest is decoded.
+    const std::size_t end = text.find(quote, plainEnd);
     if (end == std::string_view::npos) fail("Unclosed attribute value");
-    const std::string_view raw = text.substr(start, end - start);
-    value.clear();
-    doctype.appendValue(raw, sources.empty() ? start : offset(), cdata, value);
+    value.assign(text.substr(start, plainEnd - start));
+    doctype.appendValue(text.substr(plainEnd, end - plainEnd), sources.empty() ? plainEnd : offset(), cdata, value);
     position = end + 1;
     return value;
 }
@@ -321,19 +301,8 @@ void XMLModeParser::leaveEntity(std::size_t openElements) {
     sources.pop_back();
 }
 
-void XMLModeParser::readCharacterData() {
+void XMLModeParser::readOtherCharacterData() {
     const bool literal = sources.empty();
-    // Mostly the line end and indentation between two tags.
-    if (literal && plainRun.empty() && decodedRun.empty()) {
-        std::size_t end = position;
-        while (end < text.size() && (text[end] == ' ' || text[end] == '\n' || text[end] == '\t')) ++end;
-        if (end < text.size() && text[end] == '<' && end > position) {
-            plainRun = text.substr(position, end - position);
-            runBlank = true;
-            position = end;
-            return;
-        }
-    }
     std::size_t start = position;
     for (;;) {
         while (position + 8 <= text.size() && !abx::scan::holdsAny(abx::scan::load(text.data() + position), '<', '&', ']'))
@@ -365,27 +334,21 @@ void XMLModeParser::noteSpaceAttribute(OpenXMLElement& element, std::string_view
         element.space = value == "preserve" ? XMLSpace::PRESERVE : value == "default" ? XMLSpace::DEFAULT : XMLSpace::INHERITED;
 }
 
-bool XMLModeParser::seen(std::string_view name, const abx::NameKey& key) const {
+bool XMLModeParser::seen(std::string_view name) const {
     if (!manyAttributeNames.empty()) return manyAttributeNames.contains(name);
-    if ((attributeBits & bitOf(key)) == 0) return false;
-    for (const SeenName& other : attributeNames)
-        if (other.key.head == key.head && other.key.tail == key.tail && other.name.size() == name.size() &&
-            (name.size() <= 16 || other.name == name))
-            return true;
-    return false;
+    if (!holdsSlot(slotOf(name))) return false;
+    return std::any_of(attributeNames.begin(), attributeNames.begin() + static_cast<std::ptrdiff_t>(attributeCount),
+                       [name](std::string_view other) { return abx::sameBytes(other, name); });
 }
 
-void XMLModeParser::checkUniqueAmongOthers(std::string_view name, const abx::NameKey& key) {
-    const bool possiblySeen = !manyAttributeNames.empty() || (attributeBits & bitOf(key)) != 0;
-    if (possiblySeen && seen(name, key)) fail("Duplicate attribute '" + std::string(name) + "'");
+void XMLModeParser::checkUniqueAmongOthers(std::string_view name) {
+    if (seen(name)) fail("Duplicate attribute '" + std::string(name) + "'");
     if (!manyAttributeNames.empty()) {
         manyAttributeNames.insert(name);
         return;
     }
-    attributeNames.push_back({key, name});
-    attributeBits |= bitOf(key);
-    if (attributeNames.size() == FEW)
-        for (const SeenName& other : attributeNames) manyAttributeNames.insert(other.name);
+    addName(name, slotOf(name));
+    if (attributeCount == FEW) manyAttributeNames.insert(attributeNames.begin(), attributeNames.end());
 }
 
 }  // namespace vantrel

@@ -2,6 +2,7 @@
 // recursion, handing it to the same receiver of events as XMLParser.
 #pragma once
 
+#include "ByteScan.h"
 #include "DocumentType.h"
 #include "InputEncoding.h"
 #include "NameHash.h"
@@ -11,9 +12,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -21,20 +24,12 @@
 
 namespace vantrel {
 
-// A receiver of the XML mode's events that can take a run of text after the events that follow
-// it: place = textPlace() where a run would stand now, and later insertText(place, run), the run
-// put back there (places of one element in order, those of different elements in any order).
-// The parser holds back the whitespace between an element's children until it knows whether the
-// element has other text, which makes that whitespace text rather than layout.
-template <typename Sink>
-concept PlacesText = requires(Sink& sink, std::string_view bytes, std::uint64_t place) {
-    { sink.textPlace() } -> std::same_as<std::uint64_t>;
-    sink.insertText(place, bytes);
-};
-
 class XMLModeParser {
 public:
-    explicit XMLModeParser(std::string_view input) : document(input), text(input), doctype(input) {}
+    // `textElements`: the elements (by their place among the start tags, from 0, in document
+    // order) whose whitespace is text from their start tag on, as textAfterLayout() gave them.
+    explicit XMLModeParser(std::string_view input, std::vector<std::uint64_t> textElements = {})
+        : document(input), text(input), doctype(input), knownText(std::move(textElements)) {}
 
     // Reads the whole document and hands it to `sink` as XMLParser::parseInto does, with every
     // reference decoded, entities expanded, values normalised and attribute defaults added. Views
@@ -43,9 +38,17 @@ public:
     // abx::ParseError, naming the line and column, for a document that is not well formed and for
     // what the parser does not read: an encoding other than UTF-8, UTF-16, ISO-8859-1 and
     // US-ASCII, an external entity. Offsets are into parsedText().
+    //
+    // Whitespace between an element's children is dropped as layout as it comes; an element that
+    // turns out to have other text after such whitespace is noted in textAfterLayout(), and its
+    // events lack that whitespace then. A second parser given those elements hands over every run
+    // in its place.
     template <ParserSink Sink>
-        requires PlacesText<Sink>
     void parseInto(Sink& sink);
+
+    // After parseInto: the elements whose whitespace was dropped as layout but is text, in
+    // ascending order; empty when the events were complete.
+    const std::vector<std::uint64_t>& textAfterLayout() const { return laterText; }
 
     // The offset in the document of the next byte to read (of the outermost entity reference
     // while an entity's text is read).
@@ -58,16 +61,10 @@ private:
     // An element whose end tag is still ahead, with the sink's mark for it and what its text is.
     struct OpenXMLElement : OpenElement {
         XMLSpace space = XMLSpace::INHERITED;  // its xml:space attribute; once open, the one in force
-        bool keepsAll = false;  // within xml:space="preserve", or text other than whitespace found
+        bool keepsAll = false;  // within xml:space="preserve", or text other than whitespace known
         bool hasChild = false;
-        std::size_t firstHeld = 0;  // its runs held back in `held`, from there to the end
-    };
-    // A run of whitespace between two children of an element not known yet to have other text.
-    struct HeldRun {
-        std::uint64_t place;
-        std::string_view view;  // of the document, or empty for a run copied to heldCopies
-        std::size_t copyAt;     // heldCopies' size when it was held
-        std::size_t length;
+        bool droppedLayout = false;  // whitespace between its children was dropped
+        std::uint64_t ordinal = 0;   // its place among the start tags
     };
 
     // Bytes at which the scan of character data stops: markup, references, "]]>", CR (a line
@@ -81,14 +78,18 @@ private:
     }();
     static bool stopsText(char c) { return TEXT_STOPS[static_cast<unsigned char>(c)]; }
 
-    // The bytes of names as abx::ASCII_NAME_BYTES tells them, and NOT_ASCII for the others.
+    // The bytes of names as abx::ASCII_NAME_BYTES tells them, NOT_ASCII for the others, and
+    // XML_SPACE for whitespace.
     static constexpr std::uint8_t NOT_ASCII = 4;
+    static constexpr std::uint8_t XML_SPACE = 8;
     static constexpr std::array<std::uint8_t, 256> NAME_BYTES = [] {
         std::array<std::uint8_t, 256> table{};
         for (int c = 0; c < 0x80; ++c) table[c] = abx::ASCII_NAME_BYTES[c];
         for (int c = 0x80; c < 0x100; ++c) table[c] = NOT_ASCII;
+        for (unsigned char c : {' ', '\t', '\n', '\r'}) table[c] = XML_SPACE;
         return table;
     }();
+    static bool isSpaceByte(char c) { return (NAME_BYTES[static_cast<unsigned char>(c)] & XML_SPACE) != 0; }
 
     // An entity whose replacement text is being read in content, with where to go on after it.
     struct Source {
@@ -107,8 +108,7 @@ private:
     char peek() const { return position < text.size() ? text[position] : '\0'; }
     bool skipSpace() {
         const std::size_t start = position;
-        while (position < text.size() && abx::isXmlSpace(text[position]))
-            ++position;
+        while (position < text.size() && isSpaceByte(text[position])) ++position;
         return position > start;
     }
     // Checks the non-ASCII or control byte at the position; returns its character's length.
@@ -133,6 +133,18 @@ private:
         return readOtherName(malformed);
     }
     std::string_view readOtherName(const char* malformed);
+    // The length of `guess` when the text at the position spells it and `isNext` holds for the
+    // byte after it; NOT_SPELLED otherwise, or without a guess.
+    static constexpr std::size_t NOT_SPELLED = std::string_view::npos;
+    template <typename IsNext>
+    std::size_t spelledAt(std::optional<std::string_view> guess, IsNext isNext) const {
+        if (!guess) return NOT_SPELLED;
+        const std::size_t length = guess->size();
+        if (text.size() - position <= length || !isNext(text[position + length]) ||
+            !abx::sameBytes(text.data() + position, guess->data(), length))
+            return NOT_SPELLED;
+        return length;
+    }
     void readProlog();
     void readDeclaration();
     // The content of the comment at the position.
@@ -141,30 +153,67 @@ private:
     void readEpilog();
     // The bytes of a CDATA section, line ends normalised.
     std::string_view readCData();
-    // The value of the attribute at the position, normalised.
-    std::string_view readAttributeValue(bool cdata);
-    // The offset of the quote that ends the value starting at `start` when the value reads as it
-    // stands (characters XML allows and no reference, '<', tab or line end); npos when it does not.
+    // The value of the attribute at the position, normalised: inline, mostly an ASCII value that
+    // reads as it stands (see abx::scan::valueStop); any other is left to readOtherValue.
+    std::string_view readAttributeValue(bool cdata) {
+        const char quote = peek();
+        if (cdata && (quote == '"' || quote == '\'')) {
+            const char* const begin = text.data() + position + 1;
+            const char* const end = text.data() + text.size();
+            const char* const stop = abx::scan::valueStop(begin, end, quote);
+            if (stop != end && *stop == quote) {
+                position = static_cast<std::size_t>(stop + 1 - text.data());
+                return {begin, static_cast<std::size_t>(stop - begin)};
+            }
+        }
+        return readOtherValue(cdata);
+    }
+    std::string_view readOtherValue(bool cdata);
+    // The offset of the first byte from `start` at which the value there no longer reads as it
+    // stands (characters XML allows and no reference, '<', tab or line end): its closing quote
+    // when all of it does; the end of the text when there is no quote.
     std::size_t plainValueEnd(std::size_t start, char quote) const;
     // After '&' in content: adds a character reference to the run, or enters an entity.
     void readReference(std::size_t openElements);
-    // Reads character data up to the next markup or the end of the current text, into the run.
-    void readCharacterData();
+    // Reads character data up to the next markup or the end of the current text, into the run:
+    // inline, mostly the line end and indentation between two tags; any other in readOtherCharacterData.
+    void readCharacterData() {
+        if (sources.empty() && plainRun.empty() && decodedRun.empty()) {
+            const char* p = text.data() + position;
+            const char* const last = text.data() + text.size();
+            if (p != last && *p == '\n') ++p;
+            for (; last - p >= 8; p += 8) {  // the spaces, a word at a time
+                if (const abx::scan::Word other = abx::scan::load(p) ^ (abx::scan::ONES * ' '); other != 0) {
+                    p += std::countr_zero(other) / 8;
+                    break;
+                }
+            }
+            while (p != last && (*p == ' ' || *p == '\n' || *p == '\t')) ++p;
+            const auto end = static_cast<std::size_t>(p - text.data());
+            if (end < text.size() && text[end] == '<' && end > position) {
+                plainRun = text.substr(position, end - position);
+                runBlank = true;
+                position = end;
+                return;
+            }
+        }
+        readOtherCharacterData();
+    }
+    void readOtherCharacterData();
     void leaveEntity(std::size_t openElements);
     // Throws for a second attribute of the name in the tag being read.
     void checkUnique(std::string_view name) {
-        const abx::NameKey key = abx::keyOf(name);
+        const unsigned slot = slotOf(name);
         // Mostly a name whose bit is still clear, among the first few.
-        if ((attributeBits & bitOf(key)) == 0 && attributeNames.size() + 1 < FEW) {
-            attributeNames.push_back({key, name});
-            attributeBits |= bitOf(key);
+        if (!holdsSlot(slot) && attributeCount + 1 < FEW) {
+            addName(name, slot);
             return;
         }
-        checkUniqueAmongOthers(name, key);
+        checkUniqueAmongOthers(name);
     }
-    void checkUniqueAmongOthers(std::string_view name, const abx::NameKey& key);
-    // Whether the tag being read has an attribute of the name, whose key is `key`.
-    bool seen(std::string_view name, const abx::NameKey& key) const;
+    void checkUniqueAmongOthers(std::string_view name);
+    // Whether the tag being read has an attribute of the name.
+    bool seen(std::string_view name) const;
 
     template <typename Sink>
     OpenXMLElement readStartTag(Sink& sink, bool& closed);
@@ -176,7 +225,7 @@ private:
     // Settles what the element's xml:space is, from its own attribute or from its parent.
     static void settleSpace(OpenXMLElement& element, const OpenXMLElement* parent) {
         if (element.space == XMLSpace::INHERITED) element.space = parent != nullptr ? parent->space : XMLSpace::DEFAULT;
-        element.keepsAll = element.space == XMLSpace::PRESERVE;
+        element.keepsAll = element.keepsAll || element.space == XMLSpace::PRESERVE;
     }
     // Adds a piece of character data to the run being read; `lasting`: a view of the document.
     void addToRun(std::string_view piece, bool lasting) {
@@ -192,14 +241,24 @@ private:
         }
         decodedRun.append(piece);
     }
-    // Ends the run at a start tag (`atEnd` false) or at the end tag of the element that holds it.
+    // Ends the run at a start tag (`atEnd` false) or at the end tag of the element that holds it:
+    // inline, no run or layout; any other run in flushTextRun.
     template <typename Sink>
-    void flushRun(Sink& sink, OpenXMLElement& element, bool atEnd);
-    void dropHeld(const OpenXMLElement& element) {
-        if (held.size() == element.firstHeld) return;
-        heldCopies.resize(held[element.firstHeld].copyAt);
-        held.resize(element.firstHeld);
+    void flushRun(Sink& sink, OpenXMLElement& element, bool atEnd) {
+        if (plainRun.empty() && decodedRun.empty()) {
+            if (!atEnd) element.hasChild = true;
+            return;
+        }
+        if (runBlank && !element.keepsAll && (!atEnd || element.hasChild)) {
+            if (!atEnd) element.droppedLayout = element.hasChild = true;  // layout unless other text follows
+            plainRun = {};
+            runBlank = false;
+            return;
+        }
+        flushTextRun(sink, element, atEnd);
     }
+    template <typename Sink>
+    void flushTextRun(Sink& sink, OpenXMLElement& element, bool atEnd);
 
     // Reads the document from `utf8`, what the input's bytes are in UTF-8, from the same offset.
     void adopt(std::string utf8) {
@@ -218,23 +277,28 @@ private:
     DocumentType doctype;
     std::string decodedRun;       // the run being read, when it needs decoding
     std::string_view plainRun;    // or the run, when it stands whole and unchanged in the document
-    std::vector<HeldRun> held;    // runs held back by the open elements, the innermost's last
-    std::string heldCopies;       // the bytes of those that are not views of the document, in order
+    std::vector<std::uint64_t> knownText;  // the elements whose whitespace is text, ascending
+    std::size_t nextKnown = 0;             // the first of knownText not reached yet
+    std::uint64_t startTags = 0;           // read so far
+    std::vector<std::uint64_t> laterText;  // see textAfterLayout()
     bool runBlank = false;        // the run is known to be whitespace only
     std::string value;            // the decoded value of the attribute being read
     std::string section;          // a CDATA section whose line ends were normalised
-    // The names of the attributes of the tag being read, with their keys, which tell names of up
-    // to sixteen bytes apart; past a few, in a hash set too.
-    struct SeenName {
-        abx::NameKey key;
-        std::string_view name;
-    };
-    std::vector<SeenName> attributeNames;
+    // The names of the attributes of the tag being read; past a few, in a hash set too.
     static constexpr std::size_t FEW = 16;  // beyond this many, names are looked up in the hash set
-    // One bit for each of attributeNames, picked by its key: a name whose bit is clear is new.
-    std::uint64_t attributeBits = 0;
-    static std::uint64_t bitOf(const abx::NameKey& key) {
-        return std::uint64_t{1} << ((key.head ^ key.tail) * 0x9E3779B97F4A7C15u >> 58);
+    std::array<std::string_view, FEW> attributeNames;
+    std::size_t attributeCount = 0;  // of attributeNames, until the hash set takes them
+    // One bit of 256 for each of attributeNames, picked by its length and its first and last
+    // bytes, which mostly tell the names of one tag apart: a name whose bit is clear is new.
+    std::array<std::uint64_t, 4> attributeBits{};
+    static unsigned slotOf(std::string_view name) {  // of a name, never empty
+        return (static_cast<unsigned>(name.size()) * 97 + static_cast<unsigned char>(name.front()) * 31 +
+                static_cast<unsigned char>(name.back())) % 256;
+    }
+    bool holdsSlot(unsigned slot) const { return (attributeBits[slot / 64] >> slot % 64 & 1) != 0; }
+    void addName(std::string_view name, unsigned slot) {
+        attributeNames[attributeCount++] = name;
+        attributeBits[slot / 64] |= std::uint64_t{1} << slot % 64;
     }
     std::unordered_set<std::string_view> manyAttributeNames;
 };
@@ -243,12 +307,27 @@ template <typename Sink>
 XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& closed) {
     const std::size_t tagAt = position;
     ++position;
-    const std::string_view name = readName("Malformed element name");
-    OpenXMLElement element{{name, sink.startElement(name)}};
-    element.firstHeld = held.size();
+    // A guessed name is one this parser has read before: spelled here and followed by a byte
+    // that no name holds, it is the name readName would find.
+    std::size_t guessed = NOT_SPELLED;
+    if constexpr (GuessesNames<Sink>)
+        guessed = spelledAt(sink.elementGuess(), [](char next) { return next == '>' || next == '/' || abx::isXmlSpace(next); });
+    const std::string_view name = guessed == NOT_SPELLED ? readName("Malformed element name") : text.substr(position, guessed);
+    OpenXMLElement element{{name, 0}};
+    if (guessed == NOT_SPELLED) {
+        element.mark = sink.startElement(name);
+    } else if constexpr (GuessesNames<Sink>) {
+        position += guessed;
+        element.mark = sink.guessedElement(name);
+    }
+    element.ordinal = startTags++;
+    if (nextKnown < knownText.size() && knownText[nextKnown] == element.ordinal) {
+        element.keepsAll = true;
+        ++nextKnown;
+    }
     const DeclaredAttributes* declared = doctype.attributesOf(name);
-    attributeNames.clear();
-    attributeBits = 0;
+    attributeCount = 0;
+    attributeBits = {};
     if (!manyAttributeNames.empty()) manyAttributeNames.clear();
     for (;;) {
         const bool spaced = skipSpace();
@@ -262,22 +341,30 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
         }
         if (position == text.size()) failAt(sources.empty() ? tagAt : offset(), "Unclosed start tag");
         if (!spaced) fail("Missing whitespace before an attribute");
-        const std::string_view attributeName = readName("Malformed attribute name");
+        std::size_t guessedAttribute = NOT_SPELLED;
+        if constexpr (GuessesNames<Sink>)
+            guessedAttribute = spelledAt(sink.attributeGuess(), [](char next) { return next == '=' || abx::isXmlSpace(next); });
+        const std::string_view attributeName =
+            guessedAttribute == NOT_SPELLED ? readName("Malformed attribute name") : text.substr(position, guessedAttribute);
+        if (guessedAttribute != NOT_SPELLED) position += guessedAttribute;
         checkUnique(attributeName);
-        skipSpace();
+        if (peek() != '=') skipSpace();
         if (peek() != '=') fail("Expected '=' after the attribute name");
         ++position;
-        skipSpace();
+        if (isSpaceByte(peek())) skipSpace();
         const AttributeDeclaration* declaration = declared == nullptr ? nullptr : declared->find(attributeName);
         const std::string_view attributeValue = readAttributeValue(declaration == nullptr || declaration->cdata);
         noteSpace(element, attributeName, attributeValue);
-        sink.attribute(attributeName, attributeValue);
+        if (guessedAttribute == NOT_SPELLED)
+            sink.attribute(attributeName, attributeValue);
+        else if constexpr (GuessesNames<Sink>)
+            sink.guessedAttribute(attributeValue);
     }
     // Declared defaults of the attributes the tag leaves out; what they add counts as expansion.
     if (declared != nullptr)
         for (const std::size_t index : declared->withDefault) {
             const AttributeDeclaration& d = declared->inOrder[index];
-            if (seen(d.name, abx::keyOf(d.name))) continue;
+            if (seen(d.name)) continue;
             doctype.expand(d.name.size() + d.value.size(), sources.empty() ? tagAt : offset());
             noteSpace(element, d.name, d.value);
             sink.attribute(d.name, d.value);
@@ -286,37 +373,27 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
 }
 
 template <typename Sink>
-void XMLModeParser::flushRun(Sink& sink, OpenXMLElement& element, bool atEnd) {
+void XMLModeParser::flushTextRun(Sink& sink, OpenXMLElement& element, bool atEnd) {
     const std::string_view run = plainRun.empty() ? std::string_view(decodedRun) : plainRun;
     if (!run.empty()) {
         const bool blank = runBlank || std::all_of(run.begin(), run.end(), abx::isXmlSpace);
         if (!blank && !element.keepsAll) {
-            // The whitespace held back between its children is text after all.
             element.keepsAll = true;
-            for (std::size_t i = element.firstHeld; i < held.size(); ++i)
-                sink.insertText(held[i].place,
-                                held[i].view.empty() ? std::string_view(heldCopies).substr(held[i].copyAt, held[i].length) : held[i].view);
-            dropHeld(element);
+            // The whitespace dropped between its children is text after all.
+            if (element.droppedLayout) laterText.push_back(element.ordinal);
         }
-        if (element.keepsAll || (atEnd && !element.hasChild)) {
+        if (element.keepsAll || (atEnd && !element.hasChild))
             sink.text(run);
-        } else if (!atEnd) {
-            // Layout unless the element turns out to have other text.
-            held.push_back({sink.textPlace(), plainRun, heldCopies.size(), run.size()});
-            if (plainRun.empty()) heldCopies.append(run);
-        }
+        else if (!atEnd)
+            element.droppedLayout = true;  // layout unless the element turns out to have other text
     }
-    if (atEnd)
-        dropHeld(element);  // whitespace between children only: layout
-    else
-        element.hasChild = true;
+    if (!atEnd) element.hasChild = true;
     plainRun = {};
     decodedRun.clear();
     runBlank = false;
 }
 
 template <ParserSink Sink>
-    requires PlacesText<Sink>
 void XMLModeParser::parseInto(Sink& sink) {
     readProlog();
     bool closed = false;
@@ -346,8 +423,11 @@ void XMLModeParser::parseInto(Sink& sink) {
         if (kind == '/') {
             const std::size_t tagAt = position;
             position += 2;
-            const std::string_view name = readName("Malformed element name");
-            skipSpace();
+            // Mostly the open element's name and '>' at once.
+            const std::size_t spelled = spelledAt(open.back().name, [](char next) { return next == '>' || abx::isXmlSpace(next); });
+            const std::string_view name = spelled == NOT_SPELLED ? readName("Malformed element name") : open.back().name;
+            if (spelled != NOT_SPELLED) position += spelled;
+            if (peek() != '>') skipSpace();
             if (peek() != '>') fail("Expected '>' to close the end tag");
             if (name != open.back().name)
                 failAt(sources.empty() ? tagAt : offset(),
@@ -360,6 +440,8 @@ void XMLModeParser::parseInto(Sink& sink) {
             open.pop_back();
             if (open.empty()) {
                 readEpilog();
+                // Noted as their text was found: an element's after those it holds.
+                std::sort(laterText.begin(), laterText.end());
                 return;
             }
         } else if (kind == '!') {

@@ -1,6 +1,10 @@
 #include "encodeDocument.h"
 
+#include <cassert>
+#include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "AbxStreamWriter.h"
 #include "OriginalStream.h"
@@ -8,7 +12,6 @@
 #include "TextParser.h"
 #include "TextPosition.h"
 #include "encodeInStep.h"
-#include "insertTexts.h"
 #include "matchElements.h"
 #include "writeWithTypes.h"
 
@@ -16,21 +19,36 @@ namespace vantrel {
 
 namespace {
 
-// Tokens are written as the text is read; the parser outlives the writer, whose table may view
-// names in the parser's entities. Returns the runs of text that the XML mode puts back into the
-// written stream (see PlacesText).
-std::vector<PlacedText> encodeWith(std::string_view text, bool xml, AbxWriter& writer,
-                                   const std::function<void(std::size_t)>& passed = {}) {
-    TextParser parser(text, xml);
-    if (passed) parser.whenPassed(passed);
-    writer.startDocument();
-    AbxStreamWriter tokens(writer, parser);
-    parser.parseInto(tokens);
-    // Raised once the whole text has parsed, so that a parse error further on is the one reported.
-    if (const std::optional<std::size_t> at = tokens.tooLongAt())
-        throw parseErrorAt(parser.text(), *at, "String longer than 65535 bytes", xml);
-    writer.endDocument();
-    return std::move(tokens.runsPutBack());
+// Tokens are written as the text is read, handed to `destination` as blocks fill (kept by the
+// writer when it is empty). In the XML mode, a text whose whitespace turned out to be text where
+// it had been dropped as layout is read a second time: the first run hands over no more blocks
+// once it knows, `restart` (when set) drops those it handed over, and the second run hands over
+// the whole stream. The parser outlives the writer, whose table may view names in its entities.
+EncodedStream encodeWith(std::string_view text, bool xml, const AbxWriter::Destination& destination,
+                         const std::function<void()>& restart = {}, const std::function<void(std::size_t)>& passed = {}) {
+    std::vector<std::uint64_t> textElements;
+    for (;;) {
+        [[maybe_unused]] const bool secondRun = !textElements.empty();
+        TextParser parser(text, xml, std::move(textElements));
+        if (passed) parser.whenPassed(passed);
+        AbxWriter writer(destination ? AbxWriter::Destination([&](std::string_view block) {
+            if (parser.textAfterLayout().empty()) destination(block);
+        }) : AbxWriter::Destination());
+        writer.startDocument();
+        AbxStreamWriter tokens(writer, parser);
+        parser.parseInto(tokens);
+        if (!parser.textAfterLayout().empty()) {
+            assert(!secondRun);  // it knows every element whose whitespace is text
+            textElements = parser.textAfterLayout();
+            if (restart) restart();
+            continue;
+        }
+        // Raised once the whole text has parsed, so that a parse error further on is the one reported.
+        if (const std::optional<std::size_t> at = tokens.tooLongAt())
+            throw parseErrorAt(parser.text(), *at, "String longer than 65535 bytes", xml);
+        writer.endDocument();
+        return writer.release();
+    }
 }
 
 // The stream with the original's types: the one pass for an unedited text, else the matching.
@@ -42,20 +60,14 @@ InStepStream encodeWithTypes(std::string_view text, std::string_view typesFrom, 
 }  // namespace
 
 void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination,
-                    const std::function<void(std::size_t)>& passed) {
+                    const std::function<void()>& restart, const std::function<void(std::size_t)>& passed) {
     if (options.typesFrom) {
         const InStepStream stream = encodeWithTypes(text, *options.typesFrom, options.xml);
         if (!stream.copied.empty()) destination(stream.copied);
         stream.written.forEachBlock(destination);
         return;
     }
-    if (options.xml) {
-        // Held whole: a run of text may be put back anywhere before the end.
-        encodeDocument(text, options).forEachBlock(destination);
-        return;
-    }
-    AbxWriter writer(destination);
-    encodeWith(text, false, writer, passed);
+    encodeWith(text, options.xml, destination, restart, passed);
 }
 
 EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options) {
@@ -64,32 +76,36 @@ EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& o
         if (!stream.copied.empty()) stream.written.blocks.insert(stream.written.blocks.begin(), abx::ByteBuffer())->append(stream.copied);
         return std::move(stream.written);
     }
-    AbxWriter writer;
-    std::vector<PlacedText> putBack = encodeWith(text, options.xml, writer);
-    if (putBack.empty()) return writer.release();
-    return insertTexts(writer.release(), std::move(putBack));
+    return encodeWith(text, options.xml, {});
 }
 
 EncodedStream encodeMatched(std::string_view text, std::string_view typesFrom, bool xml) {
-    TextParser parser(text, xml);
-    // The text is compared with the original before anything is written.
-    RecordedText recorded(text);
-    recorded.reserve(text.size());
-    parser.parseInto(recorded);
-    recorded.finish();
-    const OriginalStream original(typesFrom);
-    // A text converted from another store would keep none of its types: it is refused.
-    const std::string_view originalRoot = original.name(original.element(original.child(original.element(0), 0)));
-    const std::string_view textRoot = recorded.name(recorded.elements[recorded.child(recorded.elements[0], 0)]);
-    if (originalRoot != textRoot)
-        throw abx::DecodeError("Original stream: its root element is '" + std::string(originalRoot) + "', the text's is '" +
-                               std::string(textRoot) + "'");
-    const std::vector<ElementMatch> matches = matchElements(recorded, original);
-    AbxWriter writer;
-    writer.startDocument();
-    writeWithTypes(recorded, original, matches, writer, xml);
-    writer.endDocument();
-    return writer.release();
+    std::vector<std::uint64_t> textElements;
+    for (;;) {
+        TextParser parser(text, xml, std::move(textElements));
+        // The text is compared with the original before anything is written.
+        RecordedText recorded(text);
+        recorded.reserve(text.size());
+        parser.parseInto(recorded);
+        if (!parser.textAfterLayout().empty()) {
+            textElements = parser.textAfterLayout();  // read again with every run in its place
+            continue;
+        }
+        recorded.finish();
+        const OriginalStream original(typesFrom);
+        // A text converted from another store would keep none of its types: it is refused.
+        const std::string_view originalRoot = original.name(original.element(original.child(original.element(0), 0)));
+        const std::string_view textRoot = recorded.name(recorded.elements[recorded.child(recorded.elements[0], 0)]);
+        if (originalRoot != textRoot)
+            throw abx::DecodeError("Original stream: its root element is '" + std::string(originalRoot) + "', the text's is '" +
+                                   std::string(textRoot) + "'");
+        const std::vector<ElementMatch> matches = matchElements(recorded, original);
+        AbxWriter writer;
+        writer.startDocument();
+        writeWithTypes(recorded, original, matches, writer, xml);
+        writer.endDocument();
+        return writer.release();
+    }
 }
 
 }  // namespace vantrel

@@ -13,11 +13,13 @@ namespace vantrel {
 
 // The stream for the document in `text`: the magic, START_DOCUMENT, the tokens of the document
 // element (a leading "<?xml ... ?>" and comments before the element passed over, nothing after it
-// read) and END_DOCUMENT, handed to `destination` in blocks as they fill (in the XML mode, once
-// the whole text has converted: a run of text may still be put back into any block before). Throws abx::ParseError
+// read) and END_DOCUMENT, handed to `destination` in blocks as they fill. Throws abx::ParseError
 // for malformed text and, when the text is well formed, for a name, value or text longer than the
 // format allows; blocks may have been handed over by then, and the caller drops them. With
-// options.xml the text is read by XMLModeParser instead.
+// options.xml the text is read by XMLModeParser instead; where whitespace between an element's
+// children turns out to be text after it was dropped as layout, the text is converted a second
+// time: `restart` is called once the first run has ended, the blocks handed over before are to be
+// dropped, and the whole stream is handed over again.
 //
 // With options.typesFrom (the stream the text was converted from), what that stream holds and the
 // text does not show is kept: each attribute's type and payload, interned values, the place of text
@@ -30,7 +32,7 @@ namespace vantrel {
 // original) with an offset before which the text is not read again, but for the names the table
 // holds: the pages there may be released.
 void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination,
-                    const std::function<void(std::size_t)>& passed = {});
+                    const std::function<void()>& restart, const std::function<void(std::size_t)>& passed = {});
 
 // The whole stream, kept in blocks: nothing leaves before the text has converted without error.
 EncodedStream encodeDocument(std::string_view text, const abx::FromXmlOptions& options = {});

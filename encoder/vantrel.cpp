@@ -86,6 +86,11 @@ int run(int argc, char** argv) {
                 output->write(block);
             else
                 held.blocks.emplace_back().append(block);
+        }, [&] {
+            // The stream comes again from its start: a file drops what it was given (its path
+            // keeps its old bytes); an output that takes the bytes as they come was given none.
+            if (output && output->holdsUntilCommit()) output.reset();
+            held.blocks.clear();
         }, [&input](std::size_t offset) { input->releaseBefore(offset); });
         held.forEachBlock([&output](std::string_view block) { output->write(block); });
         output->commit();

@@ -36,10 +36,11 @@ void fromXml(std::string_view text, const FromXmlOptions& options, const Writer&
     vantrel::encodeDocument(text, options).forEachBlock(write);
 }
 
-// The blocks join the string as they fill; a failed conversion drops it whole.
+// The blocks join the string as they fill (from its start again for the XML mode's second run);
+// a failed conversion drops it whole.
 std::string fromXml(std::string_view text, const FromXmlOptions& options) {
     std::string stream;
-    vantrel::encodeDocument(text, options, [&stream](std::string_view block) { stream.append(block); });
+    vantrel::encodeDocument(text, options, [&stream](std::string_view block) { stream.append(block); }, [&stream] { stream.clear(); });
     return stream;
 }
 

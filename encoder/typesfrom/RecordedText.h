@@ -75,15 +75,6 @@ public:
         if (!content.empty()) addText(content);
     }
     void comment(std::string_view) {}
-    // A run held back and put back later stands before the children of the innermost open
-    // element that began after it: its place is how many had begun. The parser puts runs back in
-    // their order, before any other piece of that element, so its pieces stay in order.
-    std::uint64_t textPlace() const { return elements[open.back()].childCount; }
-    void insertText(std::uint64_t place, std::string_view run) {
-        pieces.push_back({bytes.kept(run), static_cast<std::uint32_t>(place)});
-        pieceOwners.push_back(open.back());
-    }
-
     // Lists each element's children and pieces, and joins the texts that came in several
     // pieces; called once the parse has returned.
     void finish() {

@@ -24,8 +24,6 @@ public:
     void text(std::string_view run) { sink.text(kept(run)); }
     void cdata(std::string_view content) { sink.cdata(kept(content)); }
     void comment(std::string_view content) { sink.comment(kept(content)); }
-    std::uint64_t textPlace() const { return sink.textPlace(); }
-    void insertText(std::uint64_t place, std::string_view run) { sink.insertText(place, kept(run)); }
 
 private:
     std::string_view kept(std::string_view bytes) {

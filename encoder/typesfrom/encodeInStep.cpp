@@ -79,9 +79,6 @@ public:
     void text(std::string_view run) { addText(run); }
     void cdata(std::string_view content) { addText(content); }
     void comment(std::string_view) {}
-    // Runs put back are whitespace, which the comparison of texts passes over.
-    std::uint64_t textPlace() const { return 0; }
-    void insertText(std::uint64_t, std::string_view) {}
 
     // After the document element: the original's tokens up to its END_DOCUMENT. Returns the
     // stream: the original up to there when the writer would have written just that, else the
@@ -204,6 +201,8 @@ std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view
     StableViews<InStepWriter> events(text, inStep);
     try {
         inStep.start();
+        // Whitespace that the XML mode drops as layout and finds to be text later (see
+        // TextParser::textAfterLayout) is passed over by the comparison too: one run serves.
         parser.parseInto(events);
         return inStep.finish(typesFrom);
     } catch (const Diverged&) {

@@ -30,6 +30,13 @@ const char* slowFind(const char* p, const char* end, char c) {
     return p;
 }
 
+const char* slowValueStop(const char* p, const char* end, char quote) {
+    while (p < end && *p != quote && *p != '<' && *p != '&' && static_cast<unsigned char>(*p) >= 0x20 &&
+           static_cast<unsigned char>(*p) < 0x80)
+        ++p;
+    return p;
+}
+
 TEST(ByteScan, EveryByteAtEveryPlaceAgreesWithABytewiseScan) {
     for (int value = 0; value < 256; ++value) {
         for (std::size_t at = 0; at < 20; ++at) {
@@ -46,6 +53,8 @@ TEST(ByteScan, EveryByteAtEveryPlaceAgreesWithABytewiseScan) {
                               slowFind(begin, end, static_cast<char>(value)))
                         << value << " " << at;
                     ASSERT_EQ(abx::scan::find(begin, end, '"'), slowFind(begin, end, '"')) << value << " " << at;
+                    for (const char quote : {'"', '\''})
+                        ASSERT_EQ(abx::scan::valueStop(begin, end, quote), slowValueStop(begin, end, quote)) << value << " " << at;
                 }
             }
         }

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace vantreltest {
@@ -78,52 +77,6 @@ private:
     std::vector<Open> open;
 };
 
-// Records the XML mode's events, so that a run put back goes where it belongs, then writes them.
-class RecordingSink {
-public:
-    std::uint32_t startElement(std::string_view name) {
-        events.push_back({'S', std::string(name), {}});
-        return 0;
-    }
-    void attribute(std::string_view name, std::string_view value) { events.push_back({'A', std::string(name), std::string(value)}); }
-    void endElement(std::string_view, std::uint32_t) { events.push_back({'E', {}, {}}); }
-    void text(std::string_view run) { events.push_back({'T', std::string(run), {}}); }
-    void cdata(std::string_view content) { events.push_back({'C', std::string(content), {}}); }
-    void comment(std::string_view content) { events.push_back({'#', std::string(content), {}}); }
-    std::uint64_t textPlace() const { return events.size(); }
-    void insertText(std::uint64_t place, std::string_view run) {
-        putBack.push_back({place, {'T', std::string(run), {}}});
-    }
-
-    std::string written() const {
-        std::vector<Event> all;
-        for (std::size_t i = 0; i <= events.size(); ++i) {
-            for (const auto& [place, event] : putBack)
-                if (place == i) all.push_back(event);
-            if (i < events.size()) all.push_back(events[i]);
-        }
-        TextSink sink;
-        for (const Event& e : all) {
-            if (e.kind == 'S') sink.startElement(e.first);
-            if (e.kind == 'A') sink.attribute(e.first, e.second);
-            if (e.kind == 'E') sink.endElement({}, 0);
-            if (e.kind == 'T') sink.text(e.first);
-            if (e.kind == 'C') sink.cdata(e.first);
-            if (e.kind == '#') sink.comment(e.first);
-        }
-        return sink.out;
-    }
-
-private:
-    struct Event {
-        char kind;
-        std::string first;
-        std::string second;
-    };
-    std::vector<Event> events;
-    std::vector<std::pair<std::uint64_t, Event>> putBack;
-};
-
 }  // namespace
 
 std::string parsedText(vantrel::XMLParser& parser) {
@@ -132,10 +85,16 @@ std::string parsedText(vantrel::XMLParser& parser) {
     return sink.out;
 }
 
-std::string parsedText(vantrel::XMLModeParser& parser) {
-    RecordingSink sink;
+std::string parsedXmlModeText(std::string_view input) {
+    vantrel::XMLModeParser parser(input);
+    TextSink sink;
     parser.parseInto(sink);
-    return sink.written();
+    if (parser.textAfterLayout().empty()) return sink.out;
+    // Whitespace that was dropped as layout is text: read again with every run in its place.
+    vantrel::XMLModeParser again(input, parser.textAfterLayout());
+    TextSink complete;
+    again.parseInto(complete);
+    return complete.out;
 }
 
 }  // namespace vantreltest

@@ -5,6 +5,7 @@
 #include "XMLParser.h"
 
 #include <string>
+#include <string_view>
 
 namespace vantreltest {
 
@@ -13,6 +14,7 @@ namespace vantreltest {
 // Text: T"...", CDATA: C"...", comment: #"...". Bytes outside 0x20-0x7E, '"' and '\' are escaped
 // (\n, \t, \r, \\, \", \xHH). The parser's errors pass through.
 std::string parsedText(vantrel::XMLParser& parser);
-std::string parsedText(vantrel::XMLModeParser& parser);
+// The same for the XML mode's reading of `input`, with every run of text in its place.
+std::string parsedXmlModeText(std::string_view input);
 
 }  // namespace vantreltest

@@ -96,7 +96,7 @@ TEST(TypesFrom, TheXmlModeKeepsTheTypesOfDecodedValues) {
 // text is edited, the whitespace is the text's, not written a second time from the original.
 TEST(TypesFrom, TheXmlModeKeepsTheWhitespaceOfMixedContentOnce) {
     const abx::FromXmlOptions xml{.xml = true, .typesFrom = {}};
-    // The second: whitespace before the first child that turns out to be text, put back in place.
+    // The second: whitespace before the first child that turns out to be text, written in its place.
     for (const auto& [before, after] : {std::pair{"<r n='1'><p>a<b/> <c/>x</p></r>", "<r n='2'><p>a<b/> <c/>y</p></r>"},
                                         std::pair{"<r n='1'><p>\n  <b/> x\n</p></r>", "<r n='2'><p>\n  <b/> y\n</p></r>"}}) {
         SCOPED_TRACE(after);

@@ -3,8 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <map>
 #include <string>
 #include <utility>
@@ -183,6 +188,37 @@ TEST(VantrelCommandLine, LeavesTheOutputUntouchedWhenTheInputFails) {
          {{"e.xml", ""}}},
         {"empty standard input", {}, {"-", "e.abx"}, "", 1, "", "Error: Expected opening tag\n", {}},
     });
+}
+
+// In the XML mode, whitespace between children that turns out to be text once the first blocks
+// of the output are written: every run stands in its place, in a file, in place and in a FIFO.
+TEST(VantrelCommandLine, XmlModeWritesLateTextInItsPlace) {
+    std::string text = "<r>";
+    std::string stream = hex("41 42 58 00 10 32 FF FF 00 01 72");
+    for (int i = 0; i < 30'000; ++i) {
+        text += "\n  <a/>";
+        stream += hex(i == 0 ? "24 00 03 0A 20 20 32 FF FF 00 01 61 33 00 01" : "24 00 03 0A 20 20 32 00 01 33 00 01");
+    }
+    text += "\nx</r>";
+    stream += hex("24 00 02 0A 78 33 00 00 11");
+    check({
+        {"new file", {{"a.xml", text}}, {"--xml", "a.xml", "b.abx"}, "", 0, "Successfully converted a.xml to b.abx\n", "",
+         {{"a.xml", text}, {"b.abx", stream}}},
+        {"in place", {{"a.xml", text}}, {"--xml", "-i", "a.xml"}, "", 0, "Successfully converted a.xml to a.xml\n", "",
+         {{"a.xml", stream}}},
+        {"standard input, existing output", {{"b.abx", "old"}}, {"--xml", "-", "b.abx"}, text, 0,
+         "Successfully converted stdin to b.abx\n", "", {{"b.abx", stream}}},
+    });
+#ifndef _WIN32  // no FIFOs there
+    TempDir dir;
+    writeFile(dir / "a.xml", text);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    auto reader = std::async(std::launch::async, [&] { return readFile(dir / "fifo"); });
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    EXPECT_EQ(runTool(vantrelPath(), {"--xml", "a.xml", "fifo"}, options).exitCode, 0);
+    EXPECT_EQ(reader.get(), stream);
+#endif
 }
 
 // The original stream holds an INT: with it the text converts back to its bytes, and an edited

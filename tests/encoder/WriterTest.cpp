@@ -129,7 +129,7 @@ TEST(AbxWriter, TellsHowFarTheTextIsPassed) {
     std::vector<std::size_t> passed;
     std::string stream;
     vantrel::encodeDocument(
-        xml, {}, [&stream](std::string_view block) { stream.append(block); },
+        xml, {}, [&stream](std::string_view block) { stream.append(block); }, [&stream] { stream.clear(); },
         [&passed](std::size_t offset) { passed.push_back(offset); });
     EXPECT_EQ(stream, encode(xml));
     ASSERT_EQ(passed.size(), 3u);

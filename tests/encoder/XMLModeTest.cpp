@@ -16,9 +16,8 @@ using namespace std::string_view_literals;
 
 // The text form of what the XML mode reads, or "error: " and the message.
 std::string parse(std::string_view input) {
-    vantrel::XMLModeParser parser(input);
     try {
-        return vantreltest::parsedText(parser);
+        return vantreltest::parsedXmlModeText(input);
     } catch (const abx::ParseError& error) {
         return std::string("error: ") + error.what();
     }
@@ -276,6 +275,36 @@ TEST(XMLMode, AStringTooLongSaysWhere) {
             ADD_FAILURE() << "no error";
         } catch (const abx::ParseError& error) {
             EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+// A second attribute of a name, among few attributes or many, of names that look alike (same
+// length, first and last bytes) or not, guessed from the element before or not: refused by name,
+// and the same tag without it read.
+TEST(XMLMode, RefusesEveryDuplicateAttribute) {
+    const abx::FromXmlOptions xml{.xml = true, .typesFrom = {}};
+    for (const bool alike : {true, false}) {
+        for (const std::size_t count : {1, 2, 5, 15, 16, 17, 40}) {
+            std::vector<std::string> names;
+            for (std::size_t i = 0; i < count; ++i)
+                names.push_back(alike ? "a" + std::to_string(100 + i) + "z" : std::string(i + 1, static_cast<char>('a' + i % 26)));
+            std::string tag = "<e";
+            for (const std::string& name : names) tag += " " + name + "='v'";
+            for (std::size_t again = 0; again < count; ++again) {
+                for (const bool guessed : {false, true}) {
+                    SCOPED_TRACE(std::to_string(count) + (alike ? " alike" : "") + (guessed ? " guessed" : "") + " " + names[again]);
+                    const std::string text = "<r>" + (guessed ? tag + "/>" : "") + tag + " " + names[again] + "='w'/></r>";
+                    try {
+                        vantrel::encodeDocument(text, xml);
+                        ADD_FAILURE() << "no error";
+                    } catch (const abx::ParseError& error) {
+                        EXPECT_TRUE(std::string(error.what()).starts_with("Duplicate attribute '" + names[again] + "' at line 1"))
+                            << error.what();
+                    }
+                }
+            }
+            EXPECT_NO_THROW(vantrel::encodeDocument("<r>" + tag + "/>" + tag + "/></r>", xml));
         }
     }
 }
