@@ -127,6 +127,54 @@ const char* first(const char* p, const char* end, Hits hits, IsHit isHit) {
     return p;
 }
 
+// The first byte from p that `hits` flags, or end, for a scan of short runs (values, names): a run
+// of sixteen bytes or more is read in vectors, its last sixteen bytes as one (read again in part);
+// a shorter one in words and bytes. `vectorHits` is not called where there are no vectors.
+template <typename VectorHits, typename WordHits, typename IsHit>
+const char* firstInRun(const char* p, const char* end, [[maybe_unused]] VectorHits vectorHits, WordHits wordHits, IsHit isHit) {
+#ifdef ABX_SCAN_VECTORS
+    if (end - p >= 16) {
+        if (const char* hit = vector::first(p, end, vectorHits)) return hit;
+        if (p == end) return end;
+        const char* last = end - 16;
+        const std::uint64_t found = vector::mask(vectorHits(vector::load(last)));
+        return found != 0 ? last + std::countr_zero(found) / vector::STRIDE : end;
+    }
+#endif
+    return first(p, end, wordHits, isHit);
+}
+
+// The first byte from p that is a control byte (below 0x20) or one of a, b and c, or end.
+inline const char* findControlOr(const char* p, const char* end, char a, char b, char c) {
+#ifdef ABX_SCAN_VECTORS
+    const auto vectorHits = [a, b, c](vector::Bytes v) {
+        return vector::either(vector::within(v, 0x00, 0x1F),
+                              vector::either(vector::equalTo(v, a), vector::either(vector::equalTo(v, b), vector::equalTo(v, c))));
+    };
+#else
+    const auto vectorHits = nullptr;
+#endif
+    const auto wa = static_cast<unsigned char>(a);
+    const auto wb = static_cast<unsigned char>(b);
+    const auto wc = static_cast<unsigned char>(c);
+    return firstInRun(p, end, vectorHits, [wa, wb, wc](Word w) {
+        return ((w - ONES * 0x20) & ~w & HIGH) | firstEqualTo(w, wa) | firstEqualTo(w, wb) | firstEqualTo(w, wc);
+    }, [a, b, c](char x) { return static_cast<unsigned char>(x) < 0x20 || x == a || x == b || x == c; });
+}
+
+// The first byte from p outside 0x20 to 0x7F (a control byte, or part of a UTF-8 sequence), or end.
+inline const char* findOutsideAscii(const char* p, const char* end) {
+#ifdef ABX_SCAN_VECTORS
+    const auto vectorHits = [](vector::Bytes v) { return vector::invert(vector::within(v, 0x20, 0x7F)); };
+#else
+    const auto vectorHits = nullptr;
+#endif
+    return firstInRun(p, end, vectorHits, [](Word w) { return ((w - ONES * 0x20) | w) & HIGH; }, [](char x) {
+        const auto byte = static_cast<unsigned char>(x);
+        return byte < 0x20 || byte >= 0x80;
+    });
+}
+
 // The first byte from p that is not whitespace, or end.
 inline const char* skipSpaces(const char* p, const char* end) {
 #ifdef ABX_SCAN_VECTORS

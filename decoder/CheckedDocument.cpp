@@ -135,12 +135,15 @@ private:
         return gathered;
     }
 
-    // Names are looked at once each, by their index in the table.
+    // Each string of the table is looked at once, when the table has grown by it (a value's
+    // string too, which a later name may refer to); a name then costs a lookup.
     void noteName(std::uint32_t index) {
-        if (index >= names.size()) names.resize(index + 1);
-        if (names[index]) return;
-        names[index] = true;
-        if (!abx::isName(reader.internedStrings[index])) doubtful = true;
+        if (index >= entryIsName.size()) noteNewEntries();
+        if (entryIsName[index] == 0) doubtful = true;
+    }
+    void noteNewEntries() {
+        for (std::size_t entry = entryIsName.size(); entry < reader.internedStrings.size(); ++entry)
+            entryIsName.push_back(abx::isName(reader.internedStrings[static_cast<std::uint32_t>(entry)]) ? 1 : 0);
     }
     void noteText(std::string_view bytes) {
         std::size_t bad = 0;
@@ -154,7 +157,7 @@ private:
     std::vector<Ordinal> holders;  // per name index: 1 + the ordinal of the last element that had it
     Ordinal nextOrdinal = 0;
     AbxReader::Position tokenStart;  // of the START_TAG being read
-    std::vector<bool> names;  // with XML, per name index: looked at
+    std::vector<std::uint8_t> entryIsName;  // with XML, per string of the table so far: whether it is an XML name
 };
 
 template <bool XML>

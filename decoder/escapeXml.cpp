@@ -59,21 +59,22 @@ constexpr std::array<const char*, 256> makeEscapes() {
 constexpr std::array<const char*, 256> VALUE_ESCAPES = makeEscapes<true>();
 constexpr std::array<const char*, 256> TEXT_ESCAPES = makeEscapes<false>();
 
-// `plain`: three bytes besides the controls and non-ASCII bytes that may need an escape, so that
-// words without them are passed over whole.
-void appendEscaped(std::string_view bytes, const std::array<const char*, 256>& escapes, const char (&plain)[4],
+// `marked`: the three bytes besides control bytes that may need an escape; a scan passes over
+// everything else.
+void appendEscaped(std::string_view bytes, const std::array<const char*, 256>& escapes, const char (&marked)[4],
                    TextOutput& out) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        while (i + 8 <= bytes.size() && !abx::scan::holdsAny(abx::scan::load(bytes.data() + i), plain[0], plain[1], plain[2])) i += 8;
-        if (i == bytes.size()) break;
-        const char* escape = escapes[static_cast<unsigned char>(bytes[i])];
+    const char* const end = bytes.data() + bytes.size();
+    const char* start = bytes.data();
+    for (const char* p = start; p != end; ++p) {
+        p = abx::scan::findControlOr(p, end, marked[0], marked[1], marked[2]);
+        if (p == end) break;
+        const char* escape = escapes[static_cast<unsigned char>(*p)];
         if (escape == nullptr) continue;
-        out.append(bytes.substr(start, i - start));
+        out.append({start, static_cast<std::size_t>(p - start)});
         out.append(escape);
-        start = i + 1;
+        start = p + 1;
     }
-    out.append(bytes.substr(start));
+    out.append({start, static_cast<std::size_t>(end - start)});
 }
 
 void appendSpaceReferences(std::string_view spaces, TextOutput& out) {

@@ -122,8 +122,9 @@ void ElementWriter::endTag(std::string_view name, std::size_t depth) {
 // ends or indentation added; any other element as ElementWriter writes it.
 class MixedContentWriter {
 public:
+    // The stream has been read whole, so its table holds every name.
     MixedContentWriter(ElementWriter& writer, const CheckedDocument& source, TextOutput& destination)
-        : elements(writer), document(source), out(destination) {}
+        : elements(writer), out(destination), spaceName(source.reader.internedStrings.find(SPACE).index) {}
 
     void startTag(std::string_view name, std::uint32_t, std::size_t depth) {
         elements.release();
@@ -132,7 +133,7 @@ public:
     }
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
         elements.attribute(nameIndex, type, value);
-        if (const std::string_view name = document.name(nameIndex); name.size() == SPACE.size() && name == SPACE) noteSpace(value);
+        if (nameIndex == spaceName) noteSpace(value);
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
     void text(std::string_view piece) {
@@ -154,8 +155,8 @@ private:
     };
 
     ElementWriter& elements;
-    const CheckedDocument& document;
     TextOutput& out;
+    const std::uint32_t spaceName;  // the index of "xml:space" in the table; InternedStrings::NOT_FOUND for none
     std::size_t inlineFrom = NOT_INLINE;  // the depth of the outermost element written as it stands
     Space space = Space::INHERITED;       // the xml:space attribute of the start tag being written
     std::vector<Open> open;               // the open elements that have children, innermost last

@@ -30,11 +30,21 @@ const char* slowFind(const char* p, const char* end, char c) {
     return p;
 }
 
+const char* slowFindControlOr(const char* p, const char* end, char a, char b, char c) {
+    while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != a && *p != b && *p != c) ++p;
+    return p;
+}
+
+const char* slowFindOutsideAscii(const char* p, const char* end) {
+    while (p < end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x80) ++p;
+    return p;
+}
+
 TEST(ByteScan, EveryByteAtEveryPlaceAgreesWithABytewiseScan) {
     for (int value = 0; value < 256; ++value) {
-        for (std::size_t at = 0; at < 20; ++at) {
+        for (std::size_t at = 0; at < 36; ++at) {
             for (const char filler : {' ', 'a', '\t'}) {
-                std::string text(20, filler);
+                std::string text(36, filler);
                 text[at] = static_cast<char>(value);
                 for (std::size_t length = 0; length <= text.size(); ++length) {
                     const char* begin = text.data();
@@ -46,6 +56,9 @@ TEST(ByteScan, EveryByteAtEveryPlaceAgreesWithABytewiseScan) {
                               slowFind(begin, end, static_cast<char>(value)))
                         << value << " " << at;
                     ASSERT_EQ(abx::scan::find(begin, end, '"'), slowFind(begin, end, '"')) << value << " " << at;
+                    ASSERT_EQ(abx::scan::findControlOr(begin, end, '&', '<', '"'), slowFindControlOr(begin, end, '&', '<', '"'))
+                        << value << " " << at;
+                    ASSERT_EQ(abx::scan::findOutsideAscii(begin, end), slowFindOutsideAscii(begin, end)) << value << " " << at;
                 }
             }
         }

@@ -38,6 +38,11 @@ TEST(XMLModeText, EachRunStandsWhereItIs) {
         {"<!DOCTYPE a [<!ENTITY e '&#13;&#10;'>]><a b='x&e;y'>&e;</a>", "<a b=\"x  y\">&#xD;&#xA;</a>\n"},
         {"<!DOCTYPE a [<!ENTITY e '&#13;&#10;'>]><a>&e;<c/>&e;x</a>", "<a>&#xD;\n<c/>&#xD;\nx</a>\n"},
         {"<a>x<?pi?>y<![CDATA[<z>]]></a>", "<a>xy&lt;z&gt;</a>\n"},
+        // What must be escaped in the last bytes of a long value, text or run, or past a whole vector.
+        {"<a v='0123456789abcdef0123&amp;' w='0123456789abcdef0123456789abcdef&quot;&#9;x'>0123456789abcdef01&lt;</a>",
+         "<a v=\"0123456789abcdef0123&amp;\" w=\"0123456789abcdef0123456789abcdef&quot;&#x9;x\">0123456789abcdef01&lt;</a>\n"},
+        {"<p>0123456789abcdef0123&gt;<b/>0123456789\u00e9abcdef0123456789abcdef&amp;</p>",
+         "<p>0123456789abcdef0123&gt;<b/>0123456789\u00e9abcdef0123456789abcdef&amp;</p>\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.input));
