@@ -36,9 +36,11 @@ void writeText(std::string_view text, TextOutput& out) {
     out.append("]]>");
 }
 
+static_assert(abx::MAX_STRING_LENGTH + renderedBound(abx::MAX_STRING_LENGTH) + 4 <= TextOutput::BUFFER_SIZE);
+
 void writeAttribute(std::string_view name, abx::DataType type, std::string_view value, bool xml, TextOutput& out) {
     // One reservation per attribute: a name and a rendered value always fit in the buffer.
-    char* p = out.reserve(name.size() + renderedSize(type, value) + 4);
+    char* p = out.reserve(name.size() + renderedBound(value.size()) + 4);
     *p++ = ' ';
     p = abx::putBytes(p, name);
     *p++ = '=';
