@@ -160,8 +160,10 @@ private:
     std::vector<std::uint8_t> entryIsName;  // with XML, per string of the table so far: whether it is an XML name
 };
 
+// Flattened: the walk and the handler's calls are one loop, whose state stays in registers (left
+// to itself, the compiler calls the walk's handle per token in the XML mode).
 template <bool XML>
-void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late, std::vector<Ordinal>& repeating,
+[[gnu::flatten]] void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late, std::vector<Ordinal>& repeating,
                  bool& doubtful) {
     Checker<XML> checker(reader, multiRoot, late, repeating);
     abx::TokenWalk<AbxReader, Checker<XML>> walk(reader, checker, multiRoot);

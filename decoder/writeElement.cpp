@@ -200,7 +200,8 @@ void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
 
 }  // namespace
 
-void writeElements(CheckedDocument& document, TextOutput& out, bool xml, const ReleaseBefore& releaseBefore) {
+// Flattened: the walk and the writer's calls for each token are one loop.
+[[gnu::flatten]] void writeElements(CheckedDocument& document, TextOutput& out, bool xml, const ReleaseBefore& releaseBefore) {
     ElementWriter writer(document, out, xml, releaseBefore);
     if (xml) {
         MixedContentWriter mixed(writer, document, out);
