@@ -163,8 +163,8 @@ private:
 // Flattened: the walk and the handler's calls are one loop, whose state stays in registers (left
 // to itself, the compiler calls the walk's handle per token in the XML mode).
 template <bool XML>
-[[gnu::flatten]] void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late, std::vector<Ordinal>& repeating,
-                 bool& doubtful) {
+[[gnu::flatten]] void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late,
+                                  std::vector<Ordinal>& repeating, bool& doubtful) {
     Checker<XML> checker(reader, multiRoot, late, repeating);
     abx::TokenWalk<AbxReader, Checker<XML>> walk(reader, checker, multiRoot);
     for (;;) {

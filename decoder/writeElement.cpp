@@ -201,7 +201,8 @@ void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
 }  // namespace
 
 // Flattened: the walk and the writer's calls for each token are one loop.
-[[gnu::flatten]] void writeElements(CheckedDocument& document, TextOutput& out, bool xml, const ReleaseBefore& releaseBefore) {
+[[gnu::flatten]] void writeElements(CheckedDocument& document, TextOutput& out, bool xml,
+                                    const ReleaseBefore& releaseBefore) {
     ElementWriter writer(document, out, xml, releaseBefore);
     if (xml) {
         MixedContentWriter mixed(writer, document, out);
