@@ -144,12 +144,15 @@ const char* firstInRun(const char* p, const char* end, [[maybe_unused]] VectorHi
     return first(p, end, wordHits, isHit);
 }
 
-// The first byte from p that is a control byte (below 0x20) or one of a, b and c, or end.
-inline const char* findControlOr(const char* p, const char* end, char a, char b, char c) {
+// The first byte from p that is a control byte (below 0x20), with NON_ASCII one from 0x80 on, or
+// one of a, b, c and d, or end (a control byte for any of them marks nothing more).
+template <bool NON_ASCII>
+const char* findMarked(const char* p, const char* end, char a, char b, char c, char d) {
 #ifdef ABX_SCAN_VECTORS
-    const auto vectorHits = [a, b, c](vector::Bytes v) {
-        return vector::either(vector::within(v, 0x00, 0x1F),
-                              vector::either(vector::equalTo(v, a), vector::either(vector::equalTo(v, b), vector::equalTo(v, c))));
+    const auto vectorHits = [a, b, c, d](vector::Bytes v) {
+        const vector::Bytes outside = NON_ASCII ? vector::invert(vector::within(v, 0x20, 0x7F)) : vector::within(v, 0x00, 0x1F);
+        return vector::either(vector::either(outside, vector::equalTo(v, a)),
+                              vector::either(vector::equalTo(v, b), vector::either(vector::equalTo(v, c), vector::equalTo(v, d))));
     };
 #else
     const auto vectorHits = nullptr;
@@ -157,21 +160,13 @@ inline const char* findControlOr(const char* p, const char* end, char a, char b,
     const auto wa = static_cast<unsigned char>(a);
     const auto wb = static_cast<unsigned char>(b);
     const auto wc = static_cast<unsigned char>(c);
-    return firstInRun(p, end, vectorHits, [wa, wb, wc](Word w) {
-        return ((w - ONES * 0x20) & ~w & HIGH) | firstEqualTo(w, wa) | firstEqualTo(w, wb) | firstEqualTo(w, wc);
-    }, [a, b, c](char x) { return static_cast<unsigned char>(x) < 0x20 || x == a || x == b || x == c; });
-}
-
-// The first byte from p outside 0x20 to 0x7F (a control byte, or part of a UTF-8 sequence), or end.
-inline const char* findOutsideAscii(const char* p, const char* end) {
-#ifdef ABX_SCAN_VECTORS
-    const auto vectorHits = [](vector::Bytes v) { return vector::invert(vector::within(v, 0x20, 0x7F)); };
-#else
-    const auto vectorHits = nullptr;
-#endif
-    return firstInRun(p, end, vectorHits, [](Word w) { return ((w - ONES * 0x20) | w) & HIGH; }, [](char x) {
+    const auto wd = static_cast<unsigned char>(d);
+    return firstInRun(p, end, vectorHits, [wa, wb, wc, wd](Word w) {
+        const Word outside = NON_ASCII ? ((w - ONES * 0x20) | w) & HIGH : (w - ONES * 0x20) & ~w & HIGH;
+        return outside | firstEqualTo(w, wa) | firstEqualTo(w, wb) | firstEqualTo(w, wc) | firstEqualTo(w, wd);
+    }, [a, b, c, d](char x) {
         const auto byte = static_cast<unsigned char>(x);
-        return byte < 0x20 || byte >= 0x80;
+        return byte < 0x20 || (NON_ASCII && byte >= 0x80) || x == a || x == b || x == c || x == d;
     });
 }
 

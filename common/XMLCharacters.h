@@ -103,7 +103,7 @@ inline std::size_t nameLength(std::string_view text, std::size_t at, bool nmtoke
 inline bool isXmlText(std::string_view bytes, std::size_t& badAt) {
     const char* const end = bytes.data() + bytes.size();
     for (std::size_t i = 0; i < bytes.size();) {
-        i = static_cast<std::size_t>(scan::findOutsideAscii(bytes.data() + i, end) - bytes.data());  // ASCII from 0x20 passed over
+        i = static_cast<std::size_t>(scan::findMarked<true>(bytes.data() + i, end, 0, 0, 0, 0) - bytes.data());  // ASCII from 0x20 passed over
         if (i == bytes.size()) break;
         const DecodedCharacter c = decodeUtf8(bytes, i);
         if (c.length == 0 || !isXmlChar(c.codePoint)) {

@@ -54,7 +54,10 @@ public:
     void endTag() { open.pop_back(); }
 
     void text(std::uint8_t, std::string_view piece, bool blank) {
-        if (blank) return;
+        if (blank) {
+            if constexpr (XML) noteBlank(piece);
+            return;
+        }
         if constexpr (XML) noteText(piece);
         if (open.back().hasChild) lateElement().text.append(piece);
     }
@@ -76,6 +79,7 @@ public:
     void unnamed(std::uint8_t, std::string_view) {}
 
     bool doubtful = false;  // with XML: a name, value or text that XML 1.0 may not carry was seen
+    bool escapes = false;   // with XML: a value or text holds a byte that may be escaped (see noteText)
 
 private:
     static constexpr std::size_t NOT_LATE = SIZE_MAX;
@@ -145,9 +149,32 @@ private:
         for (std::size_t entry = entryIsName.size(); entry < reader.internedStrings.size(); ++entry)
             entryIsName.push_back(abx::isName(reader.internedStrings[static_cast<std::uint32_t>(entry)]) ? 1 : 0);
     }
+    // One scan of a value or text: whether XML 1.0 can carry it (as abx::isXmlText tells), and
+    // whether it holds a control byte or one of '&', '<', '>' and '"'.
     void noteText(std::string_view bytes) {
-        std::size_t bad = 0;
-        if (!abx::isXmlText(bytes, bad)) doubtful = true;
+        const char* const end = bytes.data() + bytes.size();
+        for (const char* p = bytes.data(); p != end;) {
+            p = abx::scan::findMarked<true>(p, end, '&', '<', '>', '"');
+            if (p == end) return;
+            const auto byte = static_cast<unsigned char>(*p);
+            if (byte < 0x80) {
+                escapes = true;
+                if (!abx::isXmlChar(byte)) doubtful = true;
+                ++p;
+                continue;
+            }
+            const abx::DecodedCharacter c = abx::decodeUtf8(bytes, static_cast<std::size_t>(p - bytes.data()));
+            if (c.length == 0 || !abx::isXmlChar(c.codePoint)) {
+                doubtful = true;
+                return;
+            }
+            p += c.length;
+        }
+    }
+    // Whitespace holds no byte that XML 1.0 escapes but CR.
+    void noteBlank(std::string_view piece) {
+        const char* const end = piece.data() + piece.size();
+        if (abx::scan::find(piece.data(), end, '\r') != end) escapes = true;
     }
 
     AbxReader& reader;
@@ -164,7 +191,7 @@ private:
 // to itself, the compiler calls the walk's handle per token in the XML mode).
 template <bool XML>
 [[gnu::flatten]] void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late,
-                                  std::vector<Ordinal>& repeating, bool& doubtful) {
+                                  std::vector<Ordinal>& repeating, bool& doubtful, bool& escapes) {
     Checker<XML> checker(reader, multiRoot, late, repeating);
     abx::TokenWalk<AbxReader, Checker<XML>> walk(reader, checker, multiRoot);
     for (;;) {
@@ -173,6 +200,7 @@ template <bool XML>
         if (!(checked ? walk.template handle<true>(token) : walk.template handle<false>(token))) break;
     }
     doubtful = checker.doubtful;
+    escapes = checker.escapes;
 }
 
 }  // namespace
@@ -184,9 +212,9 @@ CheckedDocument::CheckedDocument(AbxReader& streamReader, bool multiRootMode, bo
         abx::skipToStartDocument(reader);
         body = reader.position();
         if (xmlMode)
-            checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful);
+            checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes);
         else
-            checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful);
+            checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes);
     } catch (abx::DecodeError& error) {
         error.offset = reader.offset();
         throw;

@@ -66,7 +66,7 @@ void appendEscaped(std::string_view bytes, const std::array<const char*, 256>& e
     const char* const end = bytes.data() + bytes.size();
     const char* start = bytes.data();
     for (const char* p = start; p != end; ++p) {
-        p = abx::scan::findControlOr(p, end, marked[0], marked[1], marked[2]);
+        p = abx::scan::findMarked<false>(p, end, marked[0], marked[1], marked[2], marked[2]);
         if (p == end) break;
         const char* escape = escapes[static_cast<unsigned char>(*p)];
         if (escape == nullptr) continue;
@@ -125,17 +125,27 @@ void checkXmlCarries(CheckedDocument& document) {
     walkDocument(document, check);
 }
 
-void appendEscapedValue(std::string_view value, TextOutput& out) { appendEscaped(value, VALUE_ESCAPES, "&<\"", out); }
+void appendEscapedValue(std::string_view value, TextOutput& out, bool escapes) {
+    if (escapes)
+        appendEscaped(value, VALUE_ESCAPES, "&<\"", out);
+    else
+        out.append(value);
+}
 
-void appendEscapedRun(std::string_view run, TextOutput& out) { appendEscaped(run, TEXT_ESCAPES, "&<>", out); }
+void appendEscapedRun(std::string_view run, TextOutput& out, bool escapes) {
+    if (escapes)
+        appendEscaped(run, TEXT_ESCAPES, "&<>", out);
+    else
+        out.append(run);
+}
 
-void appendEscapedText(std::string_view text, TextOutput& out) {
+void appendEscapedText(std::string_view text, TextOutput& out, bool escapes) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && abx::isXmlSpace(text[begin])) ++begin;
     while (end > begin && abx::isXmlSpace(text[end - 1])) --end;
     appendSpaceReferences(text.substr(0, begin), out);
-    appendEscaped(text.substr(begin, end - begin), TEXT_ESCAPES, "&<>", out);
+    appendEscapedRun(text.substr(begin, end - begin), out, escapes);
     appendSpaceReferences(text.substr(end), out);
 }
 

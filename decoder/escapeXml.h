@@ -14,17 +14,20 @@ namespace pelorin {
 // or bytes that are not UTF-8. Reads the document through once more; nothing is written.
 void checkXmlCarries(CheckedDocument& document);
 
+// Each of the three writes its bytes as they are where `escapes` is false: the caller knows that
+// they hold no byte that it would escape (see CheckedDocument::xmlEscapes).
+
 // Writes a value for double quotes: '&', '<' and '"' as entity references; tab, LF and CR as
 // character references, which attribute-value normalisation leaves as they are.
-void appendEscapedValue(std::string_view value, TextOutput& out);
+void appendEscapedValue(std::string_view value, TextOutput& out, bool escapes = true);
 
 // Writes character data: '&', '<' and '>' as entity references, CR as a character reference (a
 // parser reads a CR written as it is as LF), and whitespace at either end as character references,
 // which tools that trim or reindent an element's only text leave alone.
-void appendEscapedText(std::string_view text, TextOutput& out);
+void appendEscapedText(std::string_view text, TextOutput& out, bool escapes = true);
 
 // Writes a run of text among an element's children: as appendEscapedText, but whitespace at either
 // end as it is.
-void appendEscapedRun(std::string_view run, TextOutput& out);
+void appendEscapedRun(std::string_view run, TextOutput& out, bool escapes = true);
 
 }  // namespace pelorin

@@ -38,7 +38,9 @@ void writeText(std::string_view text, TextOutput& out) {
 
 static_assert(abx::MAX_STRING_LENGTH + renderedBound(abx::MAX_STRING_LENGTH) + 4 <= TextOutput::BUFFER_SIZE);
 
-void writeAttribute(std::string_view name, abx::DataType type, std::string_view value, bool xml, TextOutput& out) {
+// With `xml`, `escapes` false: no value needs an escape (CheckedDocument::xmlEscapes).
+void writeAttribute(std::string_view name, abx::DataType type, std::string_view value, bool xml, bool escapes,
+                    TextOutput& out) {
     // One reservation per attribute: a name and a rendered value always fit in the buffer.
     char* p = out.reserve(name.size() + renderedBound(value.size()) + 4);
     *p++ = ' ';
@@ -48,7 +50,7 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
     const bool isString = type == abx::DataType::STRING || type == abx::DataType::INTERNED_STRING;
     const char quote = isString && !xml ? quoteFor(value) : '"';
     *p++ = quote;
-    if (isString && xml) {
+    if (isString && xml && escapes) {
         out.commit(p);
         appendEscapedValue(value, out);
         out.append("\"");
@@ -63,11 +65,11 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
 class ElementWriter {
 public:
     ElementWriter(const CheckedDocument& source, TextOutput& destination, bool xml, const ReleaseBefore& release)
-        : document(source), out(destination), xmlMode(xml), releaseBefore(release) {}
+        : document(source), out(destination), xmlMode(xml), escapes(xml && source.xmlEscapes), releaseBefore(release) {}
 
     void startTag(std::string_view name, std::uint32_t nameIndex, std::size_t depth);
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
-        writeAttribute(document.name(nameIndex), type, value, xmlMode, out);
+        writeAttribute(document.name(nameIndex), type, value, xmlMode, escapes, out);
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth);
     void endTag(std::string_view name, std::size_t depth);
@@ -87,6 +89,7 @@ private:
     const CheckedDocument& document;
     TextOutput& out;
     bool xmlMode;
+    bool escapes;  // with xmlMode: a value or text may need an escape
     const ReleaseBefore& releaseBefore;
     std::size_t nextRelease = RELEASE_STEP;  // the offset from which releaseBefore is called next
 };
@@ -105,7 +108,7 @@ void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bo
     }
     out.append(">");
     if (xmlMode)
-        appendEscapedText(text, out);
+        appendEscapedText(text, out, escapes);
     else
         writeText(text, out);
     if (!hasChildren) {
@@ -126,7 +129,10 @@ class MixedContentWriter {
 public:
     // The stream has been read whole, so its table holds every name.
     MixedContentWriter(ElementWriter& writer, const CheckedDocument& source, TextOutput& destination)
-        : elements(writer), out(destination), spaceName(source.reader.internedStrings.find(SPACE).index) {}
+        : elements(writer),
+          out(destination),
+          escapes(source.xmlEscapes),
+          spaceName(source.reader.internedStrings.find(SPACE).index) {}
 
     void startTag(std::string_view name, std::uint32_t, std::size_t depth) {
         elements.release();
@@ -139,7 +145,7 @@ public:
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
     void text(std::string_view piece) {
-        if (open.back().keepsText) appendEscapedRun(piece, out);  // else whitespace between elements: layout
+        if (open.back().keepsText) appendEscapedRun(piece, out, escapes);  // else whitespace between elements: layout
     }
     void endTag(std::string_view name, std::size_t depth);
 
@@ -158,6 +164,7 @@ private:
 
     ElementWriter& elements;
     TextOutput& out;
+    const bool escapes;  // a value or text may need an escape
     const std::uint32_t spaceName;  // the index of "xml:space" in the table; InternedStrings::NOT_FOUND for none
     std::size_t inlineFrom = NOT_INLINE;  // the depth of the outermost element written as it stands
     Space space = Space::INHERITED;       // the xml:space attribute of the start tag being written
@@ -174,7 +181,7 @@ void MixedContentWriter::startTagEnd(std::string_view name, std::string_view tex
             out.append("/>");
         } else {
             out.append(">");
-            appendEscapedText(text, out);
+            appendEscapedText(text, out, escapes);
             out.appendIndented(0, "</", name, ">");
         }
         return;
@@ -185,7 +192,7 @@ void MixedContentWriter::startTagEnd(std::string_view name, std::string_view tex
     out.append(">");
     if (keepsText) {
         if (!inside) inlineFrom = depth;
-        appendEscapedRun(text, out);
+        appendEscapedRun(text, out, escapes);
     } else if (!inside) {
         out.append("\n");  // only elements and layout inside
     }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "XMLByteClasses.h"
@@ -30,13 +31,12 @@ const char* slowFind(const char* p, const char* end, char c) {
     return p;
 }
 
-const char* slowFindControlOr(const char* p, const char* end, char a, char b, char c) {
-    while (p < end && static_cast<unsigned char>(*p) >= 0x20 && *p != a && *p != b && *p != c) ++p;
-    return p;
-}
-
-const char* slowFindOutsideAscii(const char* p, const char* end) {
-    while (p < end && static_cast<unsigned char>(*p) >= 0x20 && static_cast<unsigned char>(*p) < 0x80) ++p;
+// A control byte, with nonAscii one from 0x80 on, or one of `also`.
+const char* slowFindMarked(const char* p, const char* end, bool nonAscii, std::string_view also) {
+    for (; p < end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x20 || (nonAscii && byte >= 0x80) || also.find(*p) != std::string_view::npos) break;
+    }
     return p;
 }
 
@@ -56,9 +56,12 @@ TEST(ByteScan, EveryByteAtEveryPlaceAgreesWithABytewiseScan) {
                               slowFind(begin, end, static_cast<char>(value)))
                         << value << " " << at;
                     ASSERT_EQ(abx::scan::find(begin, end, '"'), slowFind(begin, end, '"')) << value << " " << at;
-                    ASSERT_EQ(abx::scan::findControlOr(begin, end, '&', '<', '"'), slowFindControlOr(begin, end, '&', '<', '"'))
+                    ASSERT_EQ(abx::scan::findMarked<false>(begin, end, '&', '<', '"', '"'), slowFindMarked(begin, end, false, "&<\""))
                         << value << " " << at;
-                    ASSERT_EQ(abx::scan::findOutsideAscii(begin, end), slowFindOutsideAscii(begin, end)) << value << " " << at;
+                    ASSERT_EQ(abx::scan::findMarked<true>(begin, end, 0, 0, 0, 0), slowFindMarked(begin, end, true, ""))
+                        << value << " " << at;
+                    ASSERT_EQ(abx::scan::findMarked<true>(begin, end, '&', '<', '>', '"'), slowFindMarked(begin, end, true, "&<>\""))
+                        << value << " " << at;
                 }
             }
         }
