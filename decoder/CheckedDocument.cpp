@@ -80,6 +80,7 @@ public:
 
     bool doubtful = false;  // with XML: a name, value or text that XML 1.0 may not carry was seen
     bool escapes = false;   // with XML: a value or text holds a byte that may be escaped (see noteText)
+    bool blankControls = false;  // with XML: whitespace holds a vertical tab or a form feed
 
 private:
     static constexpr std::size_t NOT_LATE = SIZE_MAX;
@@ -171,10 +172,13 @@ private:
             p += c.length;
         }
     }
-    // Whitespace holds no byte that XML 1.0 escapes but CR.
+    // Of whitespace, XML 1.0 escapes CR and cannot carry a vertical tab or a form feed, which is
+    // refused where it would be written (see checkXmlCarries).
     void noteBlank(std::string_view piece) {
-        const char* const end = piece.data() + piece.size();
-        if (abx::scan::find(piece.data(), end, '\r') != end) escapes = true;
+        for (const char c : piece) {
+            if (c == '\r') escapes = true;
+            if (c == '\v' || c == '\f') blankControls = doubtful = true;
+        }
     }
 
     AbxReader& reader;
@@ -191,7 +195,8 @@ private:
 // to itself, the compiler calls the walk's handle per token in the XML mode).
 template <bool XML>
 [[gnu::flatten]] void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late,
-                                  std::vector<Ordinal>& repeating, bool& doubtful, bool& escapes) {
+                                  std::vector<Ordinal>& repeating, bool& doubtful, bool& escapes,
+                                  bool& blankControls) {
     Checker<XML> checker(reader, multiRoot, late, repeating);
     abx::TokenWalk<AbxReader, Checker<XML>> walk(reader, checker, multiRoot);
     for (;;) {
@@ -201,6 +206,7 @@ template <bool XML>
     }
     doubtful = checker.doubtful;
     escapes = checker.escapes;
+    blankControls = checker.blankControls;
 }
 
 }  // namespace
@@ -212,9 +218,9 @@ CheckedDocument::CheckedDocument(AbxReader& streamReader, bool multiRootMode, bo
         abx::skipToStartDocument(reader);
         body = reader.position();
         if (xmlMode)
-            checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes);
+            checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes, xmlBlankControls);
         else
-            checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes);
+            checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes, xmlBlankControls);
     } catch (abx::DecodeError& error) {
         error.offset = reader.offset();
         throw;

@@ -9,6 +9,7 @@
 #include "ByteScan.h"
 #include "XMLCharacters.h"
 #include "walkDocument.h"
+#include "writeElement.h"
 #include "abxErrors.h"
 
 namespace pelorin {
@@ -101,7 +102,7 @@ public:
             if (isString && !carriesText(document.value(attribute)))
                 refuse("Attribute '" + shown(attributeName) + "' of element '" + shown(element.name) + "' holds a byte");
         }
-        if (!carriesText(element.text)) refuse("The text of element '" + shown(element.name) + "' holds a byte");
+        refuseUncarried(element.name, element.text);
     }
     void end(std::string_view, std::size_t) {}
 
@@ -123,6 +124,15 @@ private:
 void checkXmlCarries(CheckedDocument& document) {
     XmlCarriesCheck check(document);
     walkDocument(document, check);
+    // Whitespace is written or dropped as the writer decides: it refuses what it would write.
+    if (document.xmlBlankControls) {
+        TextOutput nowhere([](std::string_view) {});
+        writeElements(document, nowhere, true, {});
+    }
+}
+
+void refuseUncarried(std::string_view element, std::string_view text) {
+    if (!carriesText(text)) refuse("The text of element '" + shown(element) + "' holds a byte");
 }
 
 void appendEscapedValue(std::string_view value, TextOutput& out, bool escapes) {

@@ -132,6 +132,7 @@ public:
         : elements(writer),
           out(destination),
           escapes(source.xmlEscapes),
+          blankControls(source.xmlBlankControls),
           spaceName(source.reader.internedStrings.find(SPACE).index) {}
 
     void startTag(std::string_view name, std::uint32_t, std::size_t depth) {
@@ -145,7 +146,9 @@ public:
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
     void text(std::string_view piece) {
-        if (open.back().keepsText) appendEscapedRun(piece, out, escapes);  // else whitespace between elements: layout
+        if (!open.back().keepsText) return;  // whitespace between elements: layout
+        if (blankControls) refuseUncarried(names.back(), piece);
+        appendEscapedRun(piece, out, escapes);
     }
     void endTag(std::string_view name, std::size_t depth);
 
@@ -162,19 +165,28 @@ private:
         bool keepsText;  // it has text other than whitespace, or preserves it
     };
 
+    // Text about to be written, where whitespace may hold what XML 1.0 cannot carry (checkXmlCarries
+    // writes the document nowhere first to find it).
+    void refuseControls(std::string_view name, std::string_view text) const {
+        if (blankControls) refuseUncarried(name, text);
+    }
+
     ElementWriter& elements;
     TextOutput& out;
     const bool escapes;  // a value or text may need an escape
+    const bool blankControls;  // whitespace may hold a vertical tab or a form feed
     const std::uint32_t spaceName;  // the index of "xml:space" in the table; InternedStrings::NOT_FOUND for none
     std::size_t inlineFrom = NOT_INLINE;  // the depth of the outermost element written as it stands
     Space space = Space::INHERITED;       // the xml:space attribute of the start tag being written
     std::vector<Open> open;               // the open elements that have children, innermost last
+    std::vector<std::string_view> names;  // with blankControls, their names
 };
 
 void MixedContentWriter::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth,
                                      bool hasOtherText) {
     const bool inside = inlineFrom != NOT_INLINE;
     if (!hasChildren) {
+        refuseControls(name, text);
         if (!inside) {
             elements.startTagEnd(name, text, false, depth);
         } else if (text.empty()) {
@@ -189,8 +201,10 @@ void MixedContentWriter::startTagEnd(std::string_view name, std::string_view tex
     const bool preserve = space == Space::PRESERVE || (space == Space::INHERITED && !open.empty() && open.back().preserve);
     const bool keepsText = hasOtherText || preserve;
     open.push_back({preserve, keepsText});
+    if (blankControls) names.push_back(name);
     out.append(">");
     if (keepsText) {
+        refuseControls(name, text);
         if (!inside) inlineFrom = depth;
         appendEscapedRun(text, out, escapes);
     } else if (!inside) {
@@ -200,6 +214,7 @@ void MixedContentWriter::startTagEnd(std::string_view name, std::string_view tex
 
 void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
     open.pop_back();
+    if (blankControls) names.pop_back();
     const bool inside = inlineFrom != NOT_INLINE && depth != inlineFrom;
     out.appendIndented(inlineFrom == NOT_INLINE ? 2 * depth : 0, "</", name, inside ? ">" : ">\n");
     if (depth == inlineFrom) inlineFrom = NOT_INLINE;
