@@ -116,13 +116,17 @@ def main(argv):
         group(f"store.abx, {size('store.abx') / 1e6:.0f} MB of binary XML (same content), {pages}",
               [("pelorin", f"{wrap}{pelorin} {path('store.abx')} {out}/store.xml"),
                ("pugixml parse + save", f"{wrap}{pugi_save} {path('store.xml')} {out}/pugi.xml"),
-               ("copy of a file the size of the output", f"{wrap}/bin/cp {same_size_as_output} {copy_target}")],
-              1, {"pelorin": (0.45, "<= 0.45 vs pugixml parse + save")},
+               ("copy of a file the size of the output", f"{wrap}/bin/cp {same_size_as_output} {copy_target}"),
+               ("pelorin --xml", f"{wrap}{pelorin} --xml {path('store.abx')} {out}/store-xml.xml")],
+              1, {"pelorin": (0.40, "<= 0.40 vs pugixml parse + save")},
               {"pelorin": ("store.abx", 1.2), "pugixml parse + save": ("store.xml", None)})
-        pelorin_row, copy_row = rows[-3], rows[-1]
+        pelorin_row, copy_row, xml_row = rows[-4], rows[-2], rows[-1]
         ratio = pelorin_row[2] / copy_row[2]
-        rows.append((pelorin_row[0], "pelorin vs the copy", pelorin_row[2], f"{ratio:.2f}", "<= 3 vs the copy",
-                     "yes" if ratio <= 3 else "no", ""))
+        rows.append((pelorin_row[0], "pelorin vs the copy", pelorin_row[2], f"{ratio:.2f}", "<= 2.5 vs the copy",
+                     "yes" if ratio <= 2.5 else "no", ""))
+        ratio = xml_row[2] / pelorin_row[2]
+        rows.append((pelorin_row[0], "pelorin --xml vs pelorin", xml_row[2], f"{ratio:.2f}", "<= 1.10 vs pelorin",
+                     "yes" if ratio <= 1.10 else "no", ""))
 
     # The Python module against the tool on the same input, in the same rounds: a whole process
     # that reads, converts and writes, as the tool does, and the call alone, the input in memory.

@@ -130,6 +130,49 @@ const char* first(const char* p, const char* end, Hits hits, IsHit isHit) {
     return p;
 }
 
+// The first byte from p that `hits` flags, or end, for a scan of short runs (values, names): a run
+// of sixteen bytes or more is read in vectors, its last sixteen bytes as one (read again in part);
+// a shorter one in words and bytes. `vectorHits` is not called where there are no vectors.
+template <typename VectorHits, typename WordHits, typename IsHit>
+const char* firstInRun(const char* p, const char* end, [[maybe_unused]] VectorHits vectorHits, WordHits wordHits, IsHit isHit) {
+#ifdef ABX_SCAN_VECTORS
+    if (end - p >= 16) {
+        if (const char* hit = vector::first(p, end, vectorHits)) return hit;
+        if (p == end) return end;
+        const char* last = end - 16;
+        const std::uint64_t found = vector::mask(vectorHits(vector::load(last)));
+        return found != 0 ? last + std::countr_zero(found) / vector::STRIDE : end;
+    }
+#endif
+    return first(p, end, wordHits, isHit);
+}
+
+// The first byte from p that is a control byte (below 0x20), with NON_ASCII one from 0x80 on, or
+// one of a, b, c and d, or end (a control byte for any of them marks nothing more).
+template <bool NON_ASCII>
+const char* findMarked(const char* p, const char* end, char a, char b, char c, char d) {
+#ifdef ABX_SCAN_VECTORS
+    const auto vectorHits = [a, b, c, d](vector::Bytes v) {
+        const vector::Bytes outside = NON_ASCII ? vector::invert(vector::within(v, 0x20, 0x7F)) : vector::within(v, 0x00, 0x1F);
+        return vector::either(vector::either(outside, vector::equalTo(v, a)),
+                              vector::either(vector::equalTo(v, b), vector::either(vector::equalTo(v, c), vector::equalTo(v, d))));
+    };
+#else
+    const auto vectorHits = nullptr;
+#endif
+    const auto wa = static_cast<unsigned char>(a);
+    const auto wb = static_cast<unsigned char>(b);
+    const auto wc = static_cast<unsigned char>(c);
+    const auto wd = static_cast<unsigned char>(d);
+    return firstInRun(p, end, vectorHits, [wa, wb, wc, wd](Word w) {
+        const Word outside = NON_ASCII ? ((w - ONES * 0x20) | w) & HIGH : (w - ONES * 0x20) & ~w & HIGH;
+        return outside | firstEqualTo(w, wa) | firstEqualTo(w, wb) | firstEqualTo(w, wc) | firstEqualTo(w, wd);
+    }, [a, b, c, d](char x) {
+        const auto byte = static_cast<unsigned char>(x);
+        return byte < 0x20 || (NON_ASCII && byte >= 0x80) || x == a || x == b || x == c || x == d;
+    });
+}
+
 // The first byte from p that is not whitespace, or end.
 inline const char* skipSpaces(const char* p, const char* end) {
 #ifdef ABX_SCAN_VECTORS

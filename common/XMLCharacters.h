@@ -101,16 +101,10 @@ inline std::size_t nameLength(std::string_view text, std::size_t at, bool nmtoke
 // Whether all of `bytes` is UTF-8 made of characters XML 1.0 allows; else the offset of the first
 // byte that is not, in `badAt`.
 inline bool isXmlText(std::string_view bytes, std::size_t& badAt) {
+    const char* const end = bytes.data() + bytes.size();
     for (std::size_t i = 0; i < bytes.size();) {
-        if (i + 8 <= bytes.size() && !scan::holdsAny(scan::load(bytes.data() + i), ' ', ' ', ' ')) {
-            i += 8;  // printable ASCII
-            continue;
-        }
-        const auto byte = static_cast<unsigned char>(bytes[i]);
-        if (byte >= 0x20 && byte < 0x80) {
-            ++i;
-            continue;
-        }
+        i = static_cast<std::size_t>(scan::findMarked<true>(bytes.data() + i, end, 0, 0, 0, 0) - bytes.data());  // ASCII from 0x20 passed over
+        if (i == bytes.size()) break;
         const DecodedCharacter c = decodeUtf8(bytes, i);
         if (c.length == 0 || !isXmlChar(c.codePoint)) {
             badAt = i;

@@ -54,7 +54,10 @@ public:
     void endTag() { open.pop_back(); }
 
     void text(std::uint8_t, std::string_view piece, bool blank) {
-        if (blank) return;
+        if (blank) {
+            if constexpr (XML) noteBlank(piece);
+            return;
+        }
         if constexpr (XML) noteText(piece);
         if (open.back().hasChild) lateElement().text.append(piece);
     }
@@ -76,6 +79,8 @@ public:
     void unnamed(std::uint8_t, std::string_view) {}
 
     bool doubtful = false;  // with XML: a name, value or text that XML 1.0 may not carry was seen
+    bool escapes = false;   // with XML: a value or text holds a byte that may be escaped (see noteText)
+    bool blankControls = false;  // with XML: whitespace holds a vertical tab or a form feed
 
 private:
     static constexpr std::size_t NOT_LATE = SIZE_MAX;
@@ -135,16 +140,45 @@ private:
         return gathered;
     }
 
-    // Names are looked at once each, by their index in the table.
+    // Each string of the table is looked at once, when the table has grown by it (a value's
+    // string too, which a later name may refer to); a name then costs a lookup.
     void noteName(std::uint32_t index) {
-        if (index >= names.size()) names.resize(index + 1);
-        if (names[index]) return;
-        names[index] = true;
-        if (!abx::isName(reader.internedStrings[index])) doubtful = true;
+        if (index >= entryIsName.size()) noteNewEntries();
+        if (entryIsName[index] == 0) doubtful = true;
     }
+    void noteNewEntries() {
+        for (std::size_t entry = entryIsName.size(); entry < reader.internedStrings.size(); ++entry)
+            entryIsName.push_back(abx::isName(reader.internedStrings[static_cast<std::uint32_t>(entry)]) ? 1 : 0);
+    }
+    // One scan of a value or text: whether XML 1.0 can carry it (as abx::isXmlText tells), and
+    // whether it holds a control byte or one of '&', '<', '>' and '"'.
     void noteText(std::string_view bytes) {
-        std::size_t bad = 0;
-        if (!abx::isXmlText(bytes, bad)) doubtful = true;
+        const char* const end = bytes.data() + bytes.size();
+        for (const char* p = bytes.data(); p != end;) {
+            p = abx::scan::findMarked<true>(p, end, '&', '<', '>', '"');
+            if (p == end) return;
+            const auto byte = static_cast<unsigned char>(*p);
+            if (byte < 0x80) {
+                escapes = true;
+                if (!abx::isXmlChar(byte)) doubtful = true;
+                ++p;
+                continue;
+            }
+            const abx::DecodedCharacter c = abx::decodeUtf8(bytes, static_cast<std::size_t>(p - bytes.data()));
+            if (c.length == 0 || !abx::isXmlChar(c.codePoint)) {
+                doubtful = true;
+                return;
+            }
+            p += c.length;
+        }
+    }
+    // Of whitespace, XML 1.0 escapes CR and cannot carry a vertical tab or a form feed, which is
+    // refused where it would be written (see checkXmlCarries).
+    void noteBlank(std::string_view piece) {
+        for (const char c : piece) {
+            if (c == '\r') escapes = true;
+            if (c == '\v' || c == '\f') blankControls = doubtful = true;
+        }
     }
 
     AbxReader& reader;
@@ -154,12 +188,15 @@ private:
     std::vector<Ordinal> holders;  // per name index: 1 + the ordinal of the last element that had it
     Ordinal nextOrdinal = 0;
     AbxReader::Position tokenStart;  // of the START_TAG being read
-    std::vector<bool> names;  // with XML, per name index: looked at
+    std::vector<std::uint8_t> entryIsName;  // with XML, per string of the table so far: whether it is an XML name
 };
 
+// Flattened: the walk and the handler's calls are one loop, whose state stays in registers (left
+// to itself, the compiler calls the walk's handle per token in the XML mode).
 template <bool XML>
-void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late, std::vector<Ordinal>& repeating,
-                 bool& doubtful) {
+[[gnu::flatten]] void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late,
+                                  std::vector<Ordinal>& repeating, bool& doubtful, bool& escapes,
+                                  bool& blankControls) {
     Checker<XML> checker(reader, multiRoot, late, repeating);
     abx::TokenWalk<AbxReader, Checker<XML>> walk(reader, checker, multiRoot);
     for (;;) {
@@ -168,6 +205,8 @@ void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& la
         if (!(checked ? walk.template handle<true>(token) : walk.template handle<false>(token))) break;
     }
     doubtful = checker.doubtful;
+    escapes = checker.escapes;
+    blankControls = checker.blankControls;
 }
 
 }  // namespace
@@ -179,9 +218,9 @@ CheckedDocument::CheckedDocument(AbxReader& streamReader, bool multiRootMode, bo
         abx::skipToStartDocument(reader);
         body = reader.position();
         if (xmlMode)
-            checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful);
+            checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes, xmlBlankControls);
         else
-            checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful);
+            checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes, xmlBlankControls);
     } catch (abx::DecodeError& error) {
         error.offset = reader.offset();
         throw;

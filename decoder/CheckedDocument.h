@@ -37,7 +37,9 @@ public:
     // multiRoot, every top-level element becomes a child of an element named "root". The reader
     // must outlive the document. With
     // xmlMode, notes in xmlDoubtful whether a name, string value or text may be one that XML 1.0
-    // cannot carry (false means none is; checkXmlCarries tells which one is).
+    // cannot carry (false means none is; checkXmlCarries tells which one is), and in xmlEscapes
+    // whether a string value or text may hold a byte that the XML mode escapes (false: none does),
+    // and in xmlBlankControls whether whitespace holds a vertical tab or a form feed.
     CheckedDocument(AbxReader& streamReader, bool multiRootMode, bool xmlMode = false);
 
     AbxReader& reader;
@@ -47,6 +49,8 @@ public:
     // The elements, not late when it was found, in which an attribute name comes twice, in order.
     std::vector<Ordinal> repeating;
     bool xmlDoubtful = false;
+    bool xmlEscapes = false;
+    bool xmlBlankControls = false;
 
     std::string_view name(std::uint32_t nameIndex) const { return reader.internedStrings[nameIndex]; }
     std::string_view value(const Attribute& attribute) const { return reader.bytes().substr(attribute.offset, attribute.size); }

@@ -18,7 +18,7 @@ class TextOutput {
 public:
     using Destination = std::function<void(std::string_view)>;
 
-    // Large enough for the longest rendered attribute value.
+    // Large enough for the longest attribute name and the renderedBound of the longest value.
     static constexpr std::size_t BUFFER_SIZE = 1 << 18;
 
     explicit TextOutput(Destination bytesTo);

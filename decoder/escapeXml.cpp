@@ -9,6 +9,7 @@
 #include "ByteScan.h"
 #include "XMLCharacters.h"
 #include "walkDocument.h"
+#include "writeElement.h"
 #include "abxErrors.h"
 
 namespace pelorin {
@@ -59,21 +60,22 @@ constexpr std::array<const char*, 256> makeEscapes() {
 constexpr std::array<const char*, 256> VALUE_ESCAPES = makeEscapes<true>();
 constexpr std::array<const char*, 256> TEXT_ESCAPES = makeEscapes<false>();
 
-// `plain`: three bytes besides the controls and non-ASCII bytes that may need an escape, so that
-// words without them are passed over whole.
-void appendEscaped(std::string_view bytes, const std::array<const char*, 256>& escapes, const char (&plain)[4],
+// `marked`: the three bytes besides control bytes that may need an escape; a scan passes over
+// everything else.
+void appendEscaped(std::string_view bytes, const std::array<const char*, 256>& escapes, const char (&marked)[4],
                    TextOutput& out) {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        while (i + 8 <= bytes.size() && !abx::scan::holdsAny(abx::scan::load(bytes.data() + i), plain[0], plain[1], plain[2])) i += 8;
-        if (i == bytes.size()) break;
-        const char* escape = escapes[static_cast<unsigned char>(bytes[i])];
+    const char* const end = bytes.data() + bytes.size();
+    const char* start = bytes.data();
+    for (const char* p = start; p != end; ++p) {
+        p = abx::scan::findMarked<false>(p, end, marked[0], marked[1], marked[2], marked[2]);
+        if (p == end) break;
+        const char* escape = escapes[static_cast<unsigned char>(*p)];
         if (escape == nullptr) continue;
-        out.append(bytes.substr(start, i - start));
+        out.append({start, static_cast<std::size_t>(p - start)});
         out.append(escape);
-        start = i + 1;
+        start = p + 1;
     }
-    out.append(bytes.substr(start));
+    out.append({start, static_cast<std::size_t>(end - start)});
 }
 
 void appendSpaceReferences(std::string_view spaces, TextOutput& out) {
@@ -100,7 +102,7 @@ public:
             if (isString && !carriesText(document.value(attribute)))
                 refuse("Attribute '" + shown(attributeName) + "' of element '" + shown(element.name) + "' holds a byte");
         }
-        if (!carriesText(element.text)) refuse("The text of element '" + shown(element.name) + "' holds a byte");
+        refuseUncarried(element.name, element.text);
     }
     void end(std::string_view, std::size_t) {}
 
@@ -122,19 +124,38 @@ private:
 void checkXmlCarries(CheckedDocument& document) {
     XmlCarriesCheck check(document);
     walkDocument(document, check);
+    // Whitespace is written or dropped as the writer decides: it refuses what it would write.
+    if (document.xmlBlankControls) {
+        TextOutput nowhere([](std::string_view) {});
+        writeElements(document, nowhere, true, {});
+    }
 }
 
-void appendEscapedValue(std::string_view value, TextOutput& out) { appendEscaped(value, VALUE_ESCAPES, "&<\"", out); }
+void refuseUncarried(std::string_view element, std::string_view text) {
+    if (!carriesText(text)) refuse("The text of element '" + shown(element) + "' holds a byte");
+}
 
-void appendEscapedRun(std::string_view run, TextOutput& out) { appendEscaped(run, TEXT_ESCAPES, "&<>", out); }
+void appendEscapedValue(std::string_view value, TextOutput& out, bool escapes) {
+    if (escapes)
+        appendEscaped(value, VALUE_ESCAPES, "&<\"", out);
+    else
+        out.append(value);
+}
 
-void appendEscapedText(std::string_view text, TextOutput& out) {
+void appendEscapedRun(std::string_view run, TextOutput& out, bool escapes) {
+    if (escapes)
+        appendEscaped(run, TEXT_ESCAPES, "&<>", out);
+    else
+        out.append(run);
+}
+
+void appendEscapedText(std::string_view text, TextOutput& out, bool escapes) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && abx::isXmlSpace(text[begin])) ++begin;
     while (end > begin && abx::isXmlSpace(text[end - 1])) --end;
     appendSpaceReferences(text.substr(0, begin), out);
-    appendEscaped(text.substr(begin, end - begin), TEXT_ESCAPES, "&<>", out);
+    appendEscapedRun(text.substr(begin, end - begin), out, escapes);
     appendSpaceReferences(text.substr(end), out);
 }
 

@@ -36,9 +36,13 @@ void writeText(std::string_view text, TextOutput& out) {
     out.append("]]>");
 }
 
-void writeAttribute(std::string_view name, abx::DataType type, std::string_view value, bool xml, TextOutput& out) {
+static_assert(abx::MAX_STRING_LENGTH + renderedBound(abx::MAX_STRING_LENGTH) + 4 <= TextOutput::BUFFER_SIZE);
+
+// With `xml`, `escapes` false: no value needs an escape (CheckedDocument::xmlEscapes).
+void writeAttribute(std::string_view name, abx::DataType type, std::string_view value, bool xml, bool escapes,
+                    TextOutput& out) {
     // One reservation per attribute: a name and a rendered value always fit in the buffer.
-    char* p = out.reserve(name.size() + renderedSize(type, value) + 4);
+    char* p = out.reserve(name.size() + renderedBound(value.size()) + 4);
     *p++ = ' ';
     p = abx::putBytes(p, name);
     *p++ = '=';
@@ -46,7 +50,7 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
     const bool isString = type == abx::DataType::STRING || type == abx::DataType::INTERNED_STRING;
     const char quote = isString && !xml ? quoteFor(value) : '"';
     *p++ = quote;
-    if (isString && xml) {
+    if (isString && xml && escapes) {
         out.commit(p);
         appendEscapedValue(value, out);
         out.append("\"");
@@ -61,11 +65,11 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
 class ElementWriter {
 public:
     ElementWriter(const CheckedDocument& source, TextOutput& destination, bool xml, const ReleaseBefore& release)
-        : document(source), out(destination), xmlMode(xml), releaseBefore(release) {}
+        : document(source), out(destination), xmlMode(xml), escapes(xml && source.xmlEscapes), releaseBefore(release) {}
 
     void startTag(std::string_view name, std::uint32_t nameIndex, std::size_t depth);
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
-        writeAttribute(document.name(nameIndex), type, value, xmlMode, out);
+        writeAttribute(document.name(nameIndex), type, value, xmlMode, escapes, out);
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth);
     void endTag(std::string_view name, std::size_t depth);
@@ -85,6 +89,7 @@ private:
     const CheckedDocument& document;
     TextOutput& out;
     bool xmlMode;
+    bool escapes;  // with xmlMode: a value or text may need an escape
     const ReleaseBefore& releaseBefore;
     std::size_t nextRelease = RELEASE_STEP;  // the offset from which releaseBefore is called next
 };
@@ -103,7 +108,7 @@ void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bo
     }
     out.append(">");
     if (xmlMode)
-        appendEscapedText(text, out);
+        appendEscapedText(text, out, escapes);
     else
         writeText(text, out);
     if (!hasChildren) {
@@ -122,8 +127,13 @@ void ElementWriter::endTag(std::string_view name, std::size_t depth) {
 // ends or indentation added; any other element as ElementWriter writes it.
 class MixedContentWriter {
 public:
+    // The stream has been read whole, so its table holds every name.
     MixedContentWriter(ElementWriter& writer, const CheckedDocument& source, TextOutput& destination)
-        : elements(writer), document(source), out(destination) {}
+        : elements(writer),
+          out(destination),
+          escapes(source.xmlEscapes),
+          blankControls(source.xmlBlankControls),
+          spaceName(source.reader.internedStrings.find(SPACE).index) {}
 
     void startTag(std::string_view name, std::uint32_t, std::size_t depth) {
         elements.release();
@@ -132,11 +142,13 @@ public:
     }
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
         elements.attribute(nameIndex, type, value);
-        if (const std::string_view name = document.name(nameIndex); name.size() == SPACE.size() && name == SPACE) noteSpace(value);
+        if (nameIndex == spaceName) noteSpace(value);
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
     void text(std::string_view piece) {
-        if (open.back().keepsText) appendEscapedRun(piece, out);  // else whitespace between elements: layout
+        if (!open.back().keepsText) return;  // whitespace between elements: layout
+        if (blankControls) refuseUncarried(names.back(), piece);
+        appendEscapedRun(piece, out, escapes);
     }
     void endTag(std::string_view name, std::size_t depth);
 
@@ -153,25 +165,35 @@ private:
         bool keepsText;  // it has text other than whitespace, or preserves it
     };
 
+    // Text about to be written, where whitespace may hold what XML 1.0 cannot carry (checkXmlCarries
+    // writes the document nowhere first to find it).
+    void refuseControls(std::string_view name, std::string_view text) const {
+        if (blankControls) refuseUncarried(name, text);
+    }
+
     ElementWriter& elements;
-    const CheckedDocument& document;
     TextOutput& out;
+    const bool escapes;  // a value or text may need an escape
+    const bool blankControls;  // whitespace may hold a vertical tab or a form feed
+    const std::uint32_t spaceName;  // the index of "xml:space" in the table; InternedStrings::NOT_FOUND for none
     std::size_t inlineFrom = NOT_INLINE;  // the depth of the outermost element written as it stands
     Space space = Space::INHERITED;       // the xml:space attribute of the start tag being written
     std::vector<Open> open;               // the open elements that have children, innermost last
+    std::vector<std::string_view> names;  // with blankControls, their names
 };
 
 void MixedContentWriter::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth,
                                      bool hasOtherText) {
     const bool inside = inlineFrom != NOT_INLINE;
     if (!hasChildren) {
+        refuseControls(name, text);
         if (!inside) {
             elements.startTagEnd(name, text, false, depth);
         } else if (text.empty()) {
             out.append("/>");
         } else {
             out.append(">");
-            appendEscapedText(text, out);
+            appendEscapedText(text, out, escapes);
             out.appendIndented(0, "</", name, ">");
         }
         return;
@@ -179,10 +201,12 @@ void MixedContentWriter::startTagEnd(std::string_view name, std::string_view tex
     const bool preserve = space == Space::PRESERVE || (space == Space::INHERITED && !open.empty() && open.back().preserve);
     const bool keepsText = hasOtherText || preserve;
     open.push_back({preserve, keepsText});
+    if (blankControls) names.push_back(name);
     out.append(">");
     if (keepsText) {
+        refuseControls(name, text);
         if (!inside) inlineFrom = depth;
-        appendEscapedRun(text, out);
+        appendEscapedRun(text, out, escapes);
     } else if (!inside) {
         out.append("\n");  // only elements and layout inside
     }
@@ -190,6 +214,7 @@ void MixedContentWriter::startTagEnd(std::string_view name, std::string_view tex
 
 void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
     open.pop_back();
+    if (blankControls) names.pop_back();
     const bool inside = inlineFrom != NOT_INLINE && depth != inlineFrom;
     out.appendIndented(inlineFrom == NOT_INLINE ? 2 * depth : 0, "</", name, inside ? ">" : ">\n");
     if (depth == inlineFrom) inlineFrom = NOT_INLINE;
@@ -197,7 +222,9 @@ void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
 
 }  // namespace
 
-void writeElements(CheckedDocument& document, TextOutput& out, bool xml, const ReleaseBefore& releaseBefore) {
+// Flattened: the walk and the writer's calls for each token are one loop.
+[[gnu::flatten]] void writeElements(CheckedDocument& document, TextOutput& out, bool xml,
+                                    const ReleaseBefore& releaseBefore) {
     ElementWriter writer(document, out, xml, releaseBefore);
     if (xml) {
         MixedContentWriter mixed(writer, document, out);

@@ -125,16 +125,25 @@ char* hexBytes(char* out, std::string_view bytes) {
     return out;
 }
 
+constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+// The two Base64 digits of each 12 bits.
+constexpr std::array<char, 8192> makeBase64Pairs() {
+    std::array<char, 8192> pairs{};
+    for (std::size_t i = 0; i < 4096; ++i) {
+        pairs[2 * i] = ALPHABET[i >> 6];
+        pairs[2 * i + 1] = ALPHABET[i & 0x3F];
+    }
+    return pairs;
+}
+constexpr std::array<char, 8192> BASE64_PAIRS = makeBase64Pairs();
+
 char* base64(char* out, std::string_view bytes) {
-    static constexpr char ALPHABET[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
     const auto* in = reinterpret_cast<const unsigned char*>(bytes.data());
     std::size_t left = bytes.size();
     for (; left >= 3; left -= 3, in += 3, out += 4) {
         const std::uint32_t group = std::uint32_t{in[0]} << 16 | std::uint32_t{in[1]} << 8 | in[2];
-        out[0] = ALPHABET[group >> 18];
-        out[1] = ALPHABET[group >> 12 & 0x3F];
-        out[2] = ALPHABET[group >> 6 & 0x3F];
-        out[3] = ALPHABET[group & 0x3F];
+        std::memcpy(out, &BASE64_PAIRS[(group >> 12) * 2], 2);
+        std::memcpy(out + 2, &BASE64_PAIRS[(group & 0xFFF) * 2], 2);
     }
     if (left > 0) {  // one or two bytes remain: three or two digits, then '=' padding
         const std::uint32_t group = std::uint32_t{in[0]} << 16 | (left == 2 ? std::uint32_t{in[1]} << 8 : 0);

@@ -26,9 +26,14 @@ inline std::size_t renderedSize(DataType type, std::string_view payload) {
     }
 }
 
+// At least renderedSize(type, payload) for a payload of that size, whatever the type: a byte
+// array's text takes at most two bytes per byte, a number's WIDEST_NUMBER.
+inline constexpr std::size_t renderedBound(std::size_t payloadSize) { return 2 * payloadSize + WIDEST_NUMBER; }
+
 }  // namespace abx
 
 namespace pelorin {
+using abx::renderedBound;
 using abx::renderedSize;
 using abx::renderValue;
 }  // namespace pelorin

@@ -162,6 +162,15 @@ TEST(DecodeDocument, XmlModeRefusesTheFirstElementItCannotCarry) {
          "Attribute 'x' of element 'a' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
         {"a character split over two TEXT tokens", "10 32 FF FF 00 01 61 24 00 01 C3 24 00 01 A9 33 00 00 11", false,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\xC3\xA9</a>\n"},
+        // Whitespace with a vertical tab or a form feed, where it would be written and where not.
+        {"an element's only text, a vertical tab", "10 32 FF FF 00 01 61 24 00 01 0B 33 00 00 11", false,
+         "The text of element 'a' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
+        {"a form feed among mixed content",
+         "10 32 FF FF 00 01 70 24 00 01 78 32 FF FF 00 01 62 33 00 01 24 00 01 0C 33 00 00 11", false,
+         "The text of element 'p' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
+        {"a vertical tab between elements, layout",
+         "10 32 FF FF 00 01 72 32 FF FF 00 01 62 33 00 01 24 00 02 0A 0B 32 FF FF 00 01 63 33 00 02 33 00 00 11", false,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<r>\n  <b/>\n  <c/>\n</r>\n"},
     };
     for (const Case& c : cases) {
         std::string result;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "XMLByteClasses.h"
@@ -37,11 +38,20 @@ const char* slowValueStop(const char* p, const char* end, char quote) {
     return p;
 }
 
+// A control byte, with nonAscii one from 0x80 on, or one of `also`.
+const char* slowFindMarked(const char* p, const char* end, bool nonAscii, std::string_view also) {
+    for (; p < end; ++p) {
+        const auto byte = static_cast<unsigned char>(*p);
+        if (byte < 0x20 || (nonAscii && byte >= 0x80) || also.find(*p) != std::string_view::npos) break;
+    }
+    return p;
+}
+
 TEST(ByteScan, EveryByteAtEveryPlaceAgreesWithABytewiseScan) {
     for (int value = 0; value < 256; ++value) {
-        for (std::size_t at = 0; at < 20; ++at) {
+        for (std::size_t at = 0; at < 36; ++at) {
             for (const char filler : {' ', 'a', '\t'}) {
-                std::string text(20, filler);
+                std::string text(36, filler);
                 text[at] = static_cast<char>(value);
                 for (std::size_t length = 0; length <= text.size(); ++length) {
                     const char* begin = text.data();
@@ -55,6 +65,12 @@ TEST(ByteScan, EveryByteAtEveryPlaceAgreesWithABytewiseScan) {
                     ASSERT_EQ(abx::scan::find(begin, end, '"'), slowFind(begin, end, '"')) << value << " " << at;
                     for (const char quote : {'"', '\''})
                         ASSERT_EQ(abx::scan::valueStop(begin, end, quote), slowValueStop(begin, end, quote)) << value << " " << at;
+                    ASSERT_EQ(abx::scan::findMarked<false>(begin, end, '&', '<', '"', '"'), slowFindMarked(begin, end, false, "&<\""))
+                        << value << " " << at;
+                    ASSERT_EQ(abx::scan::findMarked<true>(begin, end, 0, 0, 0, 0), slowFindMarked(begin, end, true, ""))
+                        << value << " " << at;
+                    ASSERT_EQ(abx::scan::findMarked<true>(begin, end, '&', '<', '>', '"'), slowFindMarked(begin, end, true, "&<>\""))
+                        << value << " " << at;
                 }
             }
         }

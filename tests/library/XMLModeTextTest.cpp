@@ -38,6 +38,17 @@ TEST(XMLModeText, EachRunStandsWhereItIs) {
         {"<!DOCTYPE a [<!ENTITY e '&#13;&#10;'>]><a b='x&e;y'>&e;</a>", "<a b=\"x  y\">&#xD;&#xA;</a>\n"},
         {"<!DOCTYPE a [<!ENTITY e '&#13;&#10;'>]><a>&e;<c/>&e;x</a>", "<a>&#xD;\n<c/>&#xD;\nx</a>\n"},
         {"<a>x<?pi?>y<![CDATA[<z>]]></a>", "<a>xy&lt;z&gt;</a>\n"},
+        // A document whose only escape is one byte of one value, text or whitespace run.
+        {"<a v='&quot;'/>", "<a v=\"&quot;\"/>\n"},
+        {"<a v='x&#9;y'/>", "<a v=\"x&#x9;y\"/>\n"},
+        {"<a>x&gt;</a>", "<a>x&gt;</a>\n"},
+        {"<p>x<b/>&#13;</p>", "<p>x<b/>&#xD;</p>\n"},
+        {"<p xml:space='preserve'><b/>&#13;<c/></p>", "<p xml:space=\"preserve\"><b/>&#xD;<c/></p>\n"},
+        // What must be escaped in the last bytes of a long value, text or run, or past a whole vector.
+        {"<a v='0123456789abcdef0123&amp;' w='0123456789abcdef0123456789abcdef&quot;&#9;x'>0123456789abcdef01&lt;</a>",
+         "<a v=\"0123456789abcdef0123&amp;\" w=\"0123456789abcdef0123456789abcdef&quot;&#x9;x\">0123456789abcdef01&lt;</a>\n"},
+        {"<p>0123456789abcdef0123&gt;<b/>0123456789\u00e9abcdef0123456789abcdef&amp;</p>",
+         "<p>0123456789abcdef0123&gt;<b/>0123456789\u00e9abcdef0123456789abcdef&amp;</p>\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.input));
