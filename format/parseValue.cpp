@@ -189,7 +189,7 @@ std::optional<DataType> parseValue(DataType type, std::string_view text, std::st
     }
 }
 
-bool rendersAs(DataType type, std::string_view payload, std::string_view text) {
+bool rendersTypedAs(DataType type, std::string_view payload, std::string_view text) {
     switch (type) {
     case DataType::STRING:
     case DataType::INTERNED_STRING: return sameBytes(payload, text);
