@@ -48,7 +48,7 @@ public:
         closeStartTag();
         if (writePieces() != abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING)) throw Diverged{};
         const std::size_t token = reader.position() - 1;
-        if (!abx::sameBytes(readInterned(), name)) throw Diverged{};
+        if (!abx::sameBytes(readName(), name)) throw Diverged{};
         Frame& frame = frames.emplace_back();
         frame.name = name;
         // A copied start tag leaves the index unknown: the end tag looks the name up should it be written.
@@ -57,21 +57,17 @@ public:
         return 0;  // the frames hold what the end tag needs
     }
     void attribute(std::string_view name, std::string_view value) {
-        const std::size_t at = reader.position();
-        const std::uint8_t token = reader.readByte();
-        const DataType type = abx::dataType(token);
-        if (abx::tokenKind(token) != TokenKind::ATTRIBUTE || !abx::isAttributeType(type)) throw Diverged{};
-        if (!abx::sameBytes(readInterned(), name)) throw Diverged{};
-        const std::string_view payload = type == DataType::INTERNED_STRING ? readInterned() : reader.readPayload(type);
-        if (!abx::rendersAs(type, payload, value)) throw Diverged{};
-        if (written(at)) writer.writeAttribute(name, type, payload);
+        if (reader.holdsLongestToken())
+            readAttribute<false>(name, value);
+        else
+            readAttribute<true>(name, value);
     }
     void endElement(std::string_view, std::uint32_t) {
         closeStartTag();
         Frame& frame = frames.back();
         if (writePieces() != abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING)) throw Diverged{};
         const std::size_t token = reader.position() - 1;
-        if (!abx::sameBytes(readInterned(), frame.name) || frame.originalText != frame.text) throw Diverged{};
+        if (!abx::sameBytes(readName(), frame.name) || frame.originalText != frame.text) throw Diverged{};
         if (written(token)) writer.writeEndTag(frame.name, frame.nameIndex);
         frames.pop_back();
     }
@@ -105,6 +101,20 @@ private:
         std::uint32_t originalJoined = TextJoiner::NOT_JOINED;
     };
 
+    // The original's ATTRIBUTE next, which must be the text's; CHECKED false behind the guard.
+    template <bool CHECKED>
+    void readAttribute(std::string_view name, std::string_view value) {
+        const std::size_t at = reader.position();
+        const std::uint8_t token = reader.template readByte<CHECKED>();
+        const DataType type = abx::dataType(token);
+        if (abx::tokenKind(token) != TokenKind::ATTRIBUTE || !abx::isAttributeType(type)) throw Diverged{};
+        if (!abx::sameBytes(readInterned<CHECKED>(), name)) throw Diverged{};
+        const std::string_view payload =
+            type == DataType::INTERNED_STRING ? readInterned<CHECKED>() : reader.template readPayload<CHECKED>(type);
+        if (!abx::rendersAs(type, payload, value)) throw Diverged{};
+        if (written(at)) writer.writeAttribute(name, type, payload);
+    }
+
     // The text's start tag has ended: the original's must too.
     void closeStartTag() {
         if (!inStartTag) return;
@@ -127,7 +137,7 @@ private:
     // Whether the strings that the token at `token` defines (two at most: an attribute's name and
     // its interned value) are new to the writer's table, which then takes them; else the writer
     // writes from that token on.
-    bool tableTakes(std::size_t token) {
+    [[gnu::noinline]] bool tableTakes(std::size_t token) {
         abx::InternedStrings& strings = writer.internedStrings;
         for (std::size_t i = 0; i < defined.size(); ++i)
             if (strings.find(defined[i]).index != abx::InternedStrings::NOT_FOUND || (i == 1 && defined[1] == defined[0])) {
@@ -172,13 +182,18 @@ private:
         }
     }
 
+    // The name of the tag whose token byte has just been read.
+    std::string_view readName() { return reader.holdsLongestToken() ? readInterned<false>() : readInterned<true>(); }
+
+    // The table may hold more entries than an index can reach: the marker is checked first.
+    template <bool CHECKED = true>
     std::string_view readInterned() {
-        const std::uint16_t index = reader.readShort();
-        if (index == abx::NEW_STRING_MARKER) return readDefinition();
-        if (index >= table.size()) throw Diverged{};
-        return table[index];
+        const std::uint16_t index = reader.template readShort<CHECKED>();
+        if (index != abx::NEW_STRING_MARKER && index < table.size()) return table[index];
+        return readDefinition(index);
     }
-    std::string_view readDefinition() {
+    std::string_view readDefinition(std::uint16_t index) {
+        if (index != abx::NEW_STRING_MARKER) throw Diverged{};
         const std::string_view string = table.emplace_back(reader.readString());
         if (copying) defined.push_back(string);
         return string;
