@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <deque>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,26 +25,6 @@ public:
     void cdata(std::string_view content) { sink.cdata(kept(content)); }
     void comment(std::string_view content) { sink.comment(kept(content)); }
     std::uint64_t textPlace() const { return sink.textPlace(); }
-    // The guesses of a sink that GuessesNames; a guess is the sink's own, and what the parser
-    // then hands on points into the text.
-    std::optional<std::string_view> elementGuess()
-        requires GuessesNames<Sink>
-    { return sink.elementGuess(); }
-    std::uint32_t guessedElement(std::string_view name)
-        requires GuessesNames<Sink>
-    { return sink.guessedElement(kept(name)); }
-    std::optional<std::string_view> attributeGuess()
-        requires GuessesNames<Sink>
-    { return sink.attributeGuess(); }
-    void guessedAttribute(std::string_view value)
-        requires GuessesNames<Sink>
-    { sink.guessedAttribute(kept(value)); }
-    void expectSlot(std::string_view name)
-        requires GuessesNames<Sink>
-    { sink.expectSlot(name); }
-    void expectEntry(std::string_view name)
-        requires GuessesNames<Sink>
-    { sink.expectEntry(name); }
     void insertText(std::uint64_t place, std::string_view run) { sink.insertText(place, kept(run)); }
 
 private:
