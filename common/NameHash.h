@@ -26,7 +26,7 @@ inline std::uint32_t load32(const char* p) {
 
 // Whether the n bytes at p and at q are equal, compared inline a word at a time: for the short
 // names and values that most comparisons see, cheaper than a call to memcmp.
-inline bool sameBytes(const char* p, const char* q, std::size_t n) {
+[[gnu::always_inline]] inline bool sameBytes(const char* p, const char* q, std::size_t n) {
     if (n < 8) {
         if (n >= 4)  // two overlapping halves
             return detail::load32(p) == detail::load32(q) && detail::load32(p + n - 4) == detail::load32(q + n - 4);

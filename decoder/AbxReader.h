@@ -104,10 +104,8 @@ public:
         return takeString<CHECKED>(count, message);
     }
 
-    // The longest token: an ATTRIBUTE whose name and value both define interned strings of the
-    // longest length (the token byte, then twice an index, a length and the string).
-    static constexpr std::size_t LONGEST_TOKEN = 1 + 2 * (2 + 2 + abx::MAX_STRING_LENGTH);
-    bool holdsLongestToken() const { return static_cast<std::size_t>(end - next) >= LONGEST_TOKEN; }
+    // Whether the longest token (abx::LONGEST_TOKEN) fits in the bytes held after the position.
+    bool holdsLongestToken() const { return static_cast<std::size_t>(end - next) >= abx::LONGEST_TOKEN; }
 
     // The payload that follows a token byte of this data type, as it stands in the stream: nothing
     // for 0, NULL_VALUE, TRUE_VALUE and FALSE_VALUE; the bytes of a string (INTERNED_STRING

@@ -69,6 +69,11 @@ inline constexpr std::uint16_t NEW_STRING_MARKER = 0xFFFF;
 inline constexpr std::size_t MAX_STRING_LENGTH = 0xFFFF;
 inline constexpr std::size_t MAX_BYTES_LENGTH = 0xFFFF;
 
+// The longest token: an ATTRIBUTE whose name and value both define interned strings of the
+// longest length (the token byte, then twice an index, a length and the string). A reader with
+// at least this many bytes left before a token byte may read that token without bounds checks.
+inline constexpr std::size_t LONGEST_TOKEN = 1 + 2 * (2 + 2 + MAX_STRING_LENGTH);
+
 // Indices 0 to 0xFFFE can name table entries; 0xFFFF is the marker.
 inline constexpr std::size_t MAX_INTERNED_STRINGS = 0xFFFF;
 

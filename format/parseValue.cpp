@@ -167,6 +167,21 @@ bool parsePayload(DataType type, std::string_view text, std::string& payload) {
     }
 }
 
+// rendersTypedAs for a byte array, out of line: its buffer would slow down the calls for other types.
+[[gnu::noinline]] bool rendersBytesAs(DataType type, std::string_view payload, std::string_view text) {
+    // In pieces of whole groups (3 bytes give 4 digits), compared as they are rendered.
+    if (text.size() != renderedSize(type, payload)) return false;
+    constexpr std::size_t PIECE = 3 * 512;
+    char rendered[PIECE * 2];
+    for (std::size_t at = 0; at < payload.size(); at += PIECE) {
+        const std::string_view bytes = payload.substr(at, PIECE);
+        const std::size_t size = static_cast<std::size_t>(renderValue(type, bytes, rendered) - rendered);
+        if (text.substr(0, size) != std::string_view(rendered, size)) return false;
+        text.remove_prefix(size);
+    }
+    return true;
+}
+
 }  // namespace
 
 std::optional<DataType> parseValue(DataType type, std::string_view text, std::string& payload) {
@@ -189,24 +204,12 @@ std::optional<DataType> parseValue(DataType type, std::string_view text, std::st
     }
 }
 
-bool rendersAs(DataType type, std::string_view payload, std::string_view text) {
+bool rendersTypedAs(DataType type, std::string_view payload, std::string_view text) {
     switch (type) {
     case DataType::STRING:
     case DataType::INTERNED_STRING: return sameBytes(payload, text);
     case DataType::HEX_BYTES:
-    case DataType::BASE64_BYTES: {
-        // In pieces of whole groups (3 bytes give 4 digits), compared as they are rendered.
-        if (text.size() != renderedSize(type, payload)) return false;
-        constexpr std::size_t PIECE = 3 * 512;
-        char rendered[PIECE * 2];
-        for (std::size_t at = 0; at < payload.size(); at += PIECE) {
-            const std::string_view bytes = payload.substr(at, PIECE);
-            const std::size_t size = static_cast<std::size_t>(renderValue(type, bytes, rendered) - rendered);
-            if (text.substr(0, size) != std::string_view(rendered, size)) return false;
-            text.remove_prefix(size);
-        }
-        return true;
-    }
+    case DataType::BASE64_BYTES: return rendersBytesAs(type, payload, text);
     case DataType::INT: return isDecimalText(static_cast<std::int32_t>(bigEndian32(payload)), text);
     case DataType::HEX_INT: return isNumberText<16>(bigEndian32(payload), false, text);
     case DataType::LONG: return isDecimalText(static_cast<std::int64_t>(bigEndian64(payload)), text);

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "AbxFormat.h"
+#include "NameHash.h"
 
 namespace abx {
 
@@ -17,7 +18,15 @@ namespace abx {
 // is left unspecified when nothing is returned.
 std::optional<DataType> parseValue(DataType type, std::string_view text, std::string& payload);
 
-// True when renderValue writes exactly `text` for this payload; renders nothing into memory of its own.
-bool rendersAs(DataType type, std::string_view payload, std::string_view text);
+// True when renderValue writes exactly `text` for this payload of a type other than STRING and
+// INTERNED_STRING.
+bool rendersTypedAs(DataType type, std::string_view payload, std::string_view text);
+
+// True when renderValue writes exactly `text` for this payload; renders nothing into memory of its
+// own. A string, the most common, is compared inline.
+inline bool rendersAs(DataType type, std::string_view payload, std::string_view text) {
+    if (type == DataType::STRING || type == DataType::INTERNED_STRING) return sameBytes(payload, text);
+    return rendersTypedAs(type, payload, text);
+}
 
 }  // namespace abx

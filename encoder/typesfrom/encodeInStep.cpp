@@ -1,8 +1,10 @@
 #include "encodeInStep.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "ByteScan.h"
 #include "ByteSpanReader.h"
 #include "TextJoiner.h"
 #include "NameHash.h"
@@ -44,34 +46,36 @@ public:
         frames.push_back({});
     }
 
+    // The parser is told the original's next name, which it compares with the text in place of
+    // scanning for the name's end, when it would read that name whole; the XML mode asks for none.
+    std::optional<std::string_view> elementGuess() {
+        readStartTagAhead();
+        return ahead.name.elementName ? std::optional(ahead.name.bytes) : std::nullopt;
+    }
+    std::uint32_t guessedElement(std::string_view name) { return openElement(name); }
     std::uint32_t startElement(std::string_view name) {
-        closeStartTag();
-        if (writePieces() != abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING)) throw Diverged{};
-        const std::size_t token = reader.position() - 1;
-        if (!abx::sameBytes(readInterned(), name)) throw Diverged{};
-        Frame& frame = frames.emplace_back();
-        frame.name = name;
-        // A copied start tag leaves the index unknown: the end tag looks the name up should it be written.
-        frame.nameIndex = written(token) ? writer.writeStartTag(name) : AbxWriter::NOT_IN_TABLE;
-        inStartTag = true;
-        return 0;  // the frames hold what the end tag needs
+        if (!ahead.read) readStartTagAhead();
+        if (!abx::sameBytes(ahead.name.bytes, name)) throw Diverged{};
+        return openElement(name);
     }
+    std::optional<std::string_view> attributeGuess() {
+        readAttributeAhead();
+        return ahead.name.attributeName ? std::optional(ahead.name.bytes) : std::nullopt;
+    }
+    void guessedAttribute(std::string_view value) { readAttributeValue(ahead.name.bytes, value); }
     void attribute(std::string_view name, std::string_view value) {
-        const std::size_t at = reader.position();
-        const std::uint8_t token = reader.readByte();
-        const DataType type = abx::dataType(token);
-        if (abx::tokenKind(token) != TokenKind::ATTRIBUTE || !abx::isAttributeType(type)) throw Diverged{};
-        if (!abx::sameBytes(readInterned(), name)) throw Diverged{};
-        const std::string_view payload = type == DataType::INTERNED_STRING ? readInterned() : reader.readPayload(type);
-        if (!abx::rendersAs(type, payload, value)) throw Diverged{};
-        if (written(at)) writer.writeAttribute(name, type, payload);
+        if (!ahead.read) readAttributeAhead();
+        if (!abx::sameBytes(ahead.name.bytes, name)) throw Diverged{};
+        readAttributeValue(name, value);
     }
+    void expectSlot(std::string_view) {}
+    void expectEntry(std::string_view) {}
     void endElement(std::string_view, std::uint32_t) {
         closeStartTag();
         Frame& frame = frames.back();
         if (writePieces() != abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING)) throw Diverged{};
         const std::size_t token = reader.position() - 1;
-        if (!abx::sameBytes(readInterned(), frame.name) || frame.originalText != frame.text) throw Diverged{};
+        if (!abx::sameBytes(readName().bytes, frame.name) || frame.originalText != frame.text) throw Diverged{};
         if (written(token)) writer.writeEndTag(frame.name, frame.nameIndex);
         frames.pop_back();
     }
@@ -102,6 +106,64 @@ private:
         std::uint32_t originalJoined = TextJoiner::NOT_JOINED;
     };
 
+    // An entry of the original's table, and whether the parser reads it whole as the name of an
+    // element, or of an attribute (it is not empty and holds no byte that ends such a name).
+    struct Name {
+        std::string_view bytes;
+        bool elementName = false;
+        bool attributeName = false;
+    };
+
+    // The original's token whose name has been read before the text's event for it.
+    struct Ahead {
+        bool read = false;
+        std::size_t token = 0;  // where it begins
+        Name name;
+        DataType type = DataType::NO_TYPE;  // of an attribute's value
+        bool far = false;                   // the value's reads may leave out their checks
+    };
+
+    // The original's START_TAG next, which must be the text's, up to its name.
+    void readStartTagAhead() {
+        closeStartTag();
+        if (writePieces() != abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING)) throw Diverged{};
+        ahead.token = reader.position() - 1;
+        ahead.name = readName();
+        ahead.read = true;
+    }
+    std::uint32_t openElement(std::string_view name) {
+        ahead.read = false;
+        Frame& frame = frames.emplace_back();
+        frame.name = name;
+        // A copied start tag leaves the index unknown: the end tag looks the name up should it be written.
+        frame.nameIndex = written(ahead.token) ? writer.writeStartTag(name) : AbxWriter::NOT_IN_TABLE;
+        inStartTag = true;
+        return 0;  // the frames hold what the end tag needs
+    }
+
+    // The original's ATTRIBUTE next, which must be the text's, up to its name; CHECKED false
+    // behind the guard, for the value too.
+    void readAttributeAhead() {
+        ahead.far = reader.holdsLongestToken();
+        ahead.token = reader.position();
+        const std::uint8_t token = ahead.far ? reader.readByte<false>() : reader.readByte();
+        ahead.type = abx::dataType(token);
+        if (abx::tokenKind(token) != TokenKind::ATTRIBUTE || !abx::isAttributeType(ahead.type)) throw Diverged{};
+        ahead.name = ahead.far ? readInterned<false>() : readInterned<true>();
+        ahead.read = true;
+    }
+    void readAttributeValue(std::string_view name, std::string_view value) {
+        ahead.read = false;
+        const DataType type = ahead.type;
+        const std::string_view payload = ahead.far ? readValue<false>(type) : readValue<true>(type);
+        if (!abx::rendersAs(type, payload, value)) throw Diverged{};
+        if (written(ahead.token)) writer.writeAttribute(name, type, payload);
+    }
+    template <bool CHECKED>
+    std::string_view readValue(DataType type) {
+        return type == DataType::INTERNED_STRING ? readInterned<CHECKED>().bytes : reader.template readPayload<CHECKED>(type);
+    }
+
     // The text's start tag has ended: the original's must too.
     void closeStartTag() {
         if (!inStartTag) return;
@@ -124,7 +186,7 @@ private:
     // Whether the strings that the token at `token` defines (two at most: an attribute's name and
     // its interned value) are new to the writer's table, which then takes them; else the writer
     // writes from that token on.
-    bool tableTakes(std::size_t token) {
+    [[gnu::noinline]] bool tableTakes(std::size_t token) {
         abx::InternedStrings& strings = writer.internedStrings;
         for (std::size_t i = 0; i < defined.size(); ++i)
             if (strings.find(defined[i]).index != abx::InternedStrings::NOT_FOUND || (i == 1 && defined[1] == defined[0])) {
@@ -169,21 +231,31 @@ private:
         }
     }
 
-    std::string_view readInterned() {
-        const std::uint16_t index = reader.readShort();
-        if (index == abx::NEW_STRING_MARKER) return readDefinition();
-        if (index >= table.size()) throw Diverged{};
-        return table[index];
+    // The name of the tag whose token byte has just been read.
+    Name readName() { return reader.holdsLongestToken() ? readInterned<false>() : readInterned<true>(); }
+
+    // The table may hold more entries than an index can reach: the marker is checked first.
+    template <bool CHECKED = true>
+    Name readInterned() {
+        const std::uint16_t index = reader.template readShort<CHECKED>();
+        if (index != abx::NEW_STRING_MARKER && index < table.size()) return table[index];
+        return readDefinition(index);
     }
-    std::string_view readDefinition() {
-        const std::string_view string = table.emplace_back(reader.readString());
+    Name readDefinition(std::uint16_t index) {
+        if (index != abx::NEW_STRING_MARKER) throw Diverged{};
+        const std::string_view string = reader.readString();
+        const char* const end = string.data() + string.size();
+        const bool named = !string.empty();
+        const Name& name = table.emplace_back(Name{string, named && abx::scan::nameEnd(string.data(), end) == end,
+                                                   named && abx::scan::attributeNameEnd(string.data(), end) == end});
         if (copying) defined.push_back(string);
-        return string;
+        return name;
     }
 
     abx::ByteSpanReader reader;
     AbxWriter& writer;
-    std::vector<std::string_view> table;  // the original's, as the decoder reads it
+    std::vector<Name> table;  // the original's, as the decoder reads it
+    Ahead ahead;
     std::vector<Frame> frames;            // the document, then the open elements, innermost last
     TextJoiner texts;
     bool inStartTag = false;
@@ -201,9 +273,15 @@ std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view
     StableViews<InStepWriter> events(text, inStep);
     try {
         inStep.start();
-        // Whitespace that the XML mode drops as layout and finds to be text later (see
-        // TextParser::textAfterLayout) is passed over by the comparison too: one run serves.
-        parser.parseInto(events);
+        if (xml) {
+            // Whitespace that the XML mode drops as layout and finds to be text later (see
+            // TextParser::textAfterLayout) is passed over by the comparison too: one run serves.
+            parser.parseInto(events);
+        } else {  // every view of the default mode points into the text: none is to be kept
+            XMLParser defaultMode(text);
+            defaultMode.skipDeclaration();
+            defaultMode.parseInto(inStep);
+        }
         return inStep.finish(typesFrom);
     } catch (const Diverged&) {
         return std::nullopt;

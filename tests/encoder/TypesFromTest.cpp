@@ -106,6 +106,58 @@ TEST(TypesFrom, TheXmlModeKeepsTheWhitespaceOfMixedContentOnce) {
     }
 }
 
+// A name of the original that the parser would not read whole from the text (it holds a byte that
+// ends a name, or is empty) does not stand for the text's: the text is read as without an original.
+TEST(TypesFrom, NamesThatTheParserWouldEndEarlierAreReadFromTheText) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"<a b/>", "41 42 58 00 10 32 FF FF 00 03 61 20 62 33 00 00 11"},
+        {"<a/ ></a/>", "41 42 58 00 10 32 FF FF 00 02 61 2F 33 00 00 11"},
+        {"<a x y=\"1\"/>", "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 03 78 20 79 00 01 31 33 00 00 11"},
+        {"<a x=y=\"1\"/>", "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 03 78 3D 79 00 01 31 33 00 00 11"},
+        {"<a =\"1\"/>", "41 42 58 00 10 32 FF FF 00 01 61 2F FF FF 00 00 00 01 31 33 00 00 11"},
+    };
+    for (const auto& [text, original] : cases) {
+        std::string plain;
+        try {
+            vantrel::encodeDocument(text, {});
+        } catch (const abx::ParseError& error) {
+            plain = error.what();
+        }
+        ASSERT_FALSE(plain.empty()) << text;
+        try {
+            encoded(text, hex(original));
+            ADD_FAILURE() << text << " was taken";
+        } catch (const abx::ParseError& error) {
+            EXPECT_EQ(error.what(), plain) << text;
+        }
+    }
+}
+
+// An original longer than its longest possible token is read without checks far from its end and
+// with them near it: both give the original back for its own text, and the matching's stream for
+// an edited one.
+TEST(TypesFrom, ALongOriginalGivesTheSameStreamFarFromItsEndAndNearIt) {
+    constexpr int CHILDREN = 20'000;  // 11 bytes each: more than twice the longest token
+    std::string original = hex("41 42 58 00 10 32 FF FF 00 01 61");
+    std::string text = "<a>";
+    for (int i = 0; i < CHILDREN; ++i) {
+        original += i == 0 ? hex("32 FF FF 00 01 62 6F FF FF 00 01 78") : hex("32 00 01 6F 00 02");
+        for (int shift = 24; shift >= 0; shift -= 8) original += static_cast<char>(i >> shift & 0xFF);
+        original += hex("33 00 01");
+        text += "<b x=\"" + std::to_string(i) + "\"/>";
+    }
+    original += hex("33 00 00 11");
+    text += "</a>";
+    EXPECT_EQ(encoded(text, original), original);
+    for (const int edited : {1, CHILDREN - 1}) {
+        SCOPED_TRACE(edited);
+        std::string changed = text;
+        const std::string value = "x=\"" + std::to_string(edited) + "\"";
+        changed.replace(changed.find(value), value.size(), "x=\"-1\"");
+        EXPECT_EQ(encoded(changed, original), vantrel::encodeMatched(changed, original).joined());
+    }
+}
+
 TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {
     const std::pair<const char*, const char*> cases[] = {
         {"41 42 58", "Invalid magic number"},
