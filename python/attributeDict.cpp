@@ -65,8 +65,8 @@ void defineAttributeDicts(py::module_& module) {
         {Py_tp_doc, const_cast<char*>("The base of abx.Attributes: a dict that knows its element.")},
         {0, nullptr},
     };
-    PyType_Spec spec{"abx._abx.AttributeDict", sizeof(OwnedDict), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC, slots};
-    PyObject* type = PyType_FromSpec(&spec);
+    PyType_Spec typeSpec{"abx._abx.AttributeDict", sizeof(OwnedDict), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE | Py_TPFLAGS_HAVE_GC, slots};
+    PyObject* type = PyType_FromSpec(&typeSpec);
     if (type == nullptr) throw py::error_already_set();
     module.add_object("AttributeDict", type);
     baseClass = reinterpret_cast<PyTypeObject*>(type);

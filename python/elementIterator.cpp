@@ -50,8 +50,8 @@ void defineElementIterator(py::module_& module) {
         {Py_tp_doc, const_cast<char*>("The elements that Element.iter walks, one at a time.")},
         {0, nullptr},
     };
-    PyType_Spec spec{"abx.ElementIterator", sizeof(IteratorObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
-    PyObject* type = PyType_FromSpec(&spec);
+    PyType_Spec typeSpec{"abx.ElementIterator", sizeof(IteratorObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_DISALLOW_INSTANTIATION, slots};
+    PyObject* type = PyType_FromSpec(&typeSpec);
     if (type == nullptr) throw py::error_already_set();
     module.add_object("ElementIterator", type);
     iteratorType = reinterpret_cast<PyTypeObject*>(type);

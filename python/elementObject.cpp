@@ -145,8 +145,8 @@ PyTypeObject* defineElementType(py::module_& module) {
         {Py_tp_members, members},
         {0, nullptr},
     };
-    PyType_Spec spec{"abx.Element", sizeof(ElementObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, slots};
-    PyObject* type = PyType_FromSpec(&spec);
+    PyType_Spec typeSpec{"abx.Element", sizeof(ElementObject), 0, Py_TPFLAGS_DEFAULT | Py_TPFLAGS_BASETYPE, slots};
+    PyObject* type = PyType_FromSpec(&typeSpec);
     if (type == nullptr) throw py::error_already_set();
     module.add_object("Element", type);  // the module holds the reference that PyType_FromSpec gave
     elementType = reinterpret_cast<PyTypeObject*>(type);
