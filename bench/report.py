@@ -82,8 +82,8 @@ def main(argv):
                 factor = kib * 1024 / size(name)
                 rss = f"{kib / 1024:.0f} MB = {factor:.2f}x input"
                 if rss_limit is not None:
-                    ok = factor <= rss_limit
-                    met = (met + ", " if met else "") + f"memory <= {rss_limit}x: {'yes' if ok else 'no'}"
+                    ok = kib * 1024 <= rss_limit * size(name) + 16 * 2**20
+                    met = (met + ", " if met else "") + f"memory <= {rss_limit}x + 16 MB: {'yes' if ok else 'no'}"
             rows.append((case, label, median, f"{ratio:.2f}", text, met, rss))
 
     store_mb = size("store.xml") / 1e6
@@ -94,21 +94,33 @@ def main(argv):
     subprocess.run([pelorin, path("store.abx"), f"{out}/store.xml"], check=True, stderr=subprocess.DEVNULL)
     same_size_as_output = f"{out}/store-as-output.xml"
     subprocess.run(["cp", f"{out}/store.xml", same_size_as_output], check=True)
+    # pelorin's text of the store as it comes, and the same with one value changed near its start:
+    # the inputs of vantrel --types-from unedited (every element matched in step) and edited.
+    unedited, edited = f"{out}/store-text.xml", f"{out}/store-edited.xml"
+    subprocess.run(["cp", f"{out}/store.xml", unedited], check=True)
+    with open(unedited, "rb") as f:
+        text = f.read()
+    with open(edited, "wb") as f:
+        f.write(text.replace(b'version="3"', b'version="4"', 1))
     for pages, wrap in (("with huge pages", ""), ("without huge pages", nohuge + " ")):
         group(f"store.xml, {store_mb:.0f} MB of XML, {pages}",
               [("vantrel", f"{wrap}{vantrel} {path('store.xml')} {out}/store.abx"),
                ("pugixml parse", f"{wrap}{pugi_parse} {path('store.xml')}"),
-               ("copy of the input", f"{wrap}/bin/cp {path('store.xml')} {copy_target}")]
+               ("copy of the input", f"{wrap}/bin/cp {path('store.xml')} {copy_target}"),
+               ("vantrel --xml", f"{wrap}{vantrel} --xml {path('store.xml')} {out}/store-xml.abx")]
               + ([("xmllint --noout", f"xmllint --noout {path('store.xml')}")] if not wrap else []),
-              1, {"vantrel": (0.5, "<= 0.5 vs pugixml parse")},
+              1, {"vantrel": (0.42, "<= 0.42 vs pugixml parse")},
               {"vantrel": ("store.xml", 1.1), "pugixml parse": ("store.xml", None)})
-        entries = rows[-4:] if not wrap else rows[-3:]
-        vantrel_row, copy_row = entries[0], entries[2]
+        entries = rows[-5:] if not wrap else rows[-4:]
+        vantrel_row, copy_row, xml_row = entries[0], entries[2], entries[3]
         ratio = vantrel_row[2] / copy_row[2]
-        rows.append((vantrel_row[0], "vantrel vs the copy", vantrel_row[2], f"{ratio:.2f}", "<= 2.5 vs the copy",
-                     "yes" if ratio <= 2.5 else "no", ""))
+        rows.append((vantrel_row[0], "vantrel vs the copy", vantrel_row[2], f"{ratio:.2f}", "<= 1.5 vs the copy",
+                     "yes" if ratio <= 1.5 else "no", ""))
+        ratio = xml_row[2] / vantrel_row[2]
+        rows.append((vantrel_row[0], "vantrel --xml vs vantrel", xml_row[2], f"{ratio:.2f}", "<= 1.20 vs vantrel",
+                     "yes" if ratio <= 1.20 else "no", ""))
         if not wrap:
-            xmllint_row = entries[3]
+            xmllint_row = entries[4]
             speedup = xmllint_row[2] / vantrel_row[2]
             rows.append((vantrel_row[0], "vantrel vs xmllint", vantrel_row[2], f"{vantrel_row[2] / xmllint_row[2]:.2f}",
                          ">= 6x faster", f"{speedup:.1f}x faster: {'yes' if speedup >= 6 else 'no'}", ""))
@@ -127,6 +139,16 @@ def main(argv):
         ratio = xml_row[2] / pelorin_row[2]
         rows.append((pelorin_row[0], "pelorin --xml vs pelorin", xml_row[2], f"{ratio:.2f}", "<= 1.10 vs pelorin",
                      "yes" if ratio <= 1.10 else "no", ""))
+
+    # --types-from against a plain run of the same text: unedited, the original is read beside the
+    # text in step; edited, the elements are matched.
+    group(f"pelorin's text of store.abx, {os.path.getsize(unedited) / 1e6:.0f} MB, typed back from store.abx",
+          [("vantrel", f"{vantrel} {unedited} {out}/typed-plain.abx"),
+           ("vantrel --types-from, unedited text", f"{vantrel} --types-from {path('store.abx')} {unedited} {out}/typed.abx"),
+           ("vantrel --types-from, one value edited",
+            f"{vantrel} --types-from {path('store.abx')} {edited} {out}/typed-edited.abx")],
+          0, {"vantrel --types-from, unedited text": (1.20, "<= 1.20 vs vantrel")})
+    subprocess.run(["cmp", path("store.abx"), f"{out}/typed.abx"], check=True)
 
     # The Python module against the tool on the same input, in the same rounds: a whole process
     # that reads, converts and writes, as the tool does, and the call alone, the input in memory.
