@@ -37,17 +37,11 @@ run() {
     echo "$status" >"$logs/$target.status"
 }
 
-# Each target is one process; as many run side by side as there are cores.
-parallel=$(nproc)
-running=0
+# Each target is one process, and all of them run side by side for the same time: with fewer cores
+# than targets each gets its share of them, so the step takes that time on any machine.
 for target in "${targets[@]}"; do
-    if [ "$running" -ge "$parallel" ]; then
-        wait -n || true
-        running=$((running - 1))
-    fi
     echo "fuzzing $target for ${seconds}s"
     run "$target" &
-    running=$((running + 1))
 done
 wait
 
