@@ -73,9 +73,9 @@ public:
     void endElement(std::string_view, std::uint32_t) {
         closeStartTag();
         Frame& frame = frames.back();
-        if (writePieces() != abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING)) throw Diverged{};
+        if (nextTag() != END_TAG) throw Diverged{};
         const std::size_t token = reader.position() - 1;
-        if (!abx::sameBytes(readName().bytes, frame.name) || frame.originalText != frame.text) throw Diverged{};
+        if (!endsOriginalElement(frame) || frame.originalText != frame.text) throw Diverged{};
         if (written(token)) writer.writeEndTag(frame.name, frame.nameIndex);
         frames.pop_back();
     }
@@ -96,10 +96,13 @@ public:
 
 private:
     static constexpr std::uint8_t START_DOCUMENT = abx::tokenByte(TokenKind::START_DOCUMENT, DataType::NULL_VALUE);
+    static constexpr std::uint8_t START_TAG = abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING);
+    static constexpr std::uint8_t END_TAG = abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING);
 
     struct Frame {
         std::string_view name;
         std::uint32_t nameIndex = 0;
+        std::uint32_t originalName = 0;  // its place in the original's table
         std::string_view text;  // non-blank pieces joined
         std::uint32_t joined = TextJoiner::NOT_JOINED;
         std::string_view originalText;
@@ -110,6 +113,7 @@ private:
     // element, or of an attribute (it is not empty and holds no byte that ends such a name).
     struct Name {
         std::string_view bytes;
+        std::uint32_t place = 0;  // in the table
         bool elementName = false;
         bool attributeName = false;
     };
@@ -126,7 +130,7 @@ private:
     // The original's START_TAG next, which must be the text's, up to its name.
     void readStartTagAhead() {
         closeStartTag();
-        if (writePieces() != abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING)) throw Diverged{};
+        if (nextTag() != START_TAG) throw Diverged{};
         ahead.token = reader.position() - 1;
         ahead.name = readName();
         ahead.read = true;
@@ -135,6 +139,7 @@ private:
         ahead.read = false;
         Frame& frame = frames.emplace_back();
         frame.name = name;
+        frame.originalName = ahead.name.place;
         // A copied start tag leaves the index unknown: the end tag looks the name up should it be written.
         frame.nameIndex = written(ahead.token) ? writer.writeStartTag(name) : AbxWriter::NOT_IN_TABLE;
         inStartTag = true;
@@ -201,10 +206,19 @@ private:
         return true;
     }
 
+    // The token byte of the original's next START_TAG, END_TAG or END_DOCUMENT (consumed), after
+    // the pieces that writePieces reads; most often it comes right away.
+    std::uint8_t nextTag() {
+        const std::uint8_t token = reader.readByte();
+        if (token == START_TAG || token == END_TAG) return token;
+        reader.unreadByte();
+        return writePieces();
+    }
+
     // Reads the original's tokens among the current element's children up to the next START_TAG,
     // END_TAG or END_DOCUMENT, whose token byte it returns (consumed), and writes them once the
     // writer writes.
-    std::uint8_t writePieces() {
+    [[gnu::noinline]] std::uint8_t writePieces() {
         for (;;) {
             const std::uint8_t token = reader.readByte();
             const TokenKind kind = abx::tokenKind(token);
@@ -234,19 +248,30 @@ private:
     // The name of the tag whose token byte has just been read.
     Name readName() { return reader.holdsLongestToken() ? readInterned<false>() : readInterned<true>(); }
 
-    // The table may hold more entries than an index can reach: the marker is checked first.
+    // Whether the END_TAG whose token byte has just been read names the element of `frame`: the
+    // same entry of the table is the same name, another one is compared by its bytes.
+    bool endsOriginalElement(const Frame& frame) {
+        const std::uint16_t index = reader.holdsLongestToken() ? reader.readShort<false>() : reader.readShort<true>();
+        if (index == frame.originalName && index != abx::NEW_STRING_MARKER) return true;
+        return abx::sameBytes(entry(index).bytes, frame.name);
+    }
+
     template <bool CHECKED = true>
     Name readInterned() {
-        const std::uint16_t index = reader.template readShort<CHECKED>();
+        return entry(reader.template readShort<CHECKED>());
+    }
+    // The table may hold more entries than an index can reach: the marker is checked first.
+    [[gnu::always_inline]] Name entry(std::uint16_t index) {
         if (index != abx::NEW_STRING_MARKER && index < table.size()) return table[index];
         return readDefinition(index);
     }
-    Name readDefinition(std::uint16_t index) {
+    [[gnu::noinline]] Name readDefinition(std::uint16_t index) {
         if (index != abx::NEW_STRING_MARKER) throw Diverged{};
         const std::string_view string = reader.readString();
         const char* const end = string.data() + string.size();
         const bool named = !string.empty();
-        const Name& name = table.emplace_back(Name{string, named && abx::scan::nameEnd(string.data(), end) == end,
+        const Name& name = table.emplace_back(Name{string, static_cast<std::uint32_t>(table.size()),
+                                                   named && abx::scan::nameEnd(string.data(), end) == end,
                                                    named && abx::scan::attributeNameEnd(string.data(), end) == end});
         if (copying) defined.push_back(string);
         return name;
