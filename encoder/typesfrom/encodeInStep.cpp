@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ByteScan.h"
@@ -31,7 +32,10 @@ struct Diverged {};
 // originals: the original's own bytes for as long as they are that stream, then the writer's.
 class InStepWriter {
 public:
-    InStepWriter(std::string_view original, AbxWriter& destination) : reader(original), writer(destination) {}
+    // With `valuesMayChange`, a value that the original's payload does not render is written as the
+    // matching writes it where the matching would pair the elements by their place (see noteChanged).
+    InStepWriter(std::string_view original, AbxWriter& destination, bool valuesMayChange)
+        : reader(original), writer(destination), changesValues(valuesMayChange) {}
 
     // Up to the original's first START_DOCUMENT, as the decoder passes over what precedes it. The
     // writer writes none of it: its own START_DOCUMENT follows the magic.
@@ -90,7 +94,11 @@ public:
     InStepStream finish(std::string_view original) {
         if (writePieces() != abx::tokenByte(TokenKind::END_DOCUMENT, DataType::NULL_VALUE)) throw Diverged{};
         if (copying) return {original.substr(0, reader.position()), {}};
-        writer.endDocument();
+        try {
+            writer.endDocument();
+        } catch (const abx::ParseError&) {  // a changed value too long: the matching tells it in its order
+            throw Diverged{};
+        }
         return {original.substr(0, copiedUpTo), writer.release()};
     }
 
@@ -107,6 +115,8 @@ private:
         std::uint32_t joined = TextJoiner::NOT_JOINED;
         std::string_view originalText;
         std::uint32_t originalJoined = TextJoiner::NOT_JOINED;
+        bool changed = false;               // a value of its own differs from the original's
+        std::uint32_t changedChildren = 0;  // children with a changed value
     };
 
     // An entry of the original's table, and whether the parser reads it whole as the name of an
@@ -161,8 +171,34 @@ private:
         ahead.read = false;
         const DataType type = ahead.type;
         const std::string_view payload = ahead.far ? readValue<false>(type) : readValue<true>(type);
-        if (!abx::rendersAs(type, payload, value)) throw Diverged{};
-        if (written(ahead.token)) writer.writeAttribute(name, type, payload);
+        if (abx::rendersAs(type, payload, value)) {
+            if (written(ahead.token)) writer.writeAttribute(name, type, payload);
+            return;
+        }
+        writeChanged(name, type, value);
+    }
+    [[gnu::noinline]] void writeChanged(std::string_view name, DataType type, std::string_view value) {
+        noteChanged();
+        if (copying) {  // the writer writes from this token on, and the strings it defines are its own
+            defined.clear();
+            copying = false;
+            copiedUpTo = ahead.token;
+        }
+        writeRetyped(writer, name, type, value, retyped);
+    }
+
+    // The element being read has a value that its original's does not render. The matching pairs
+    // the children of two paired elements by their place as long as all but one of them are
+    // unchanged on both sides (the same name, attribute names and values in order, and text): the
+    // unchanged ones at both ends anchor, and the one left between them pairs with the one
+    // original left, of its name and attribute names. With two changed children the pairing may
+    // differ, and the matching takes over.
+    void noteChanged() {
+        Frame& element = frames.back();
+        if (!changesValues) throw Diverged{};
+        if (element.changed) return;
+        element.changed = true;
+        if (++frames[frames.size() - 2].changedChildren > 1) throw Diverged{};
     }
     template <bool CHECKED>
     std::string_view readValue(DataType type) {
@@ -287,6 +323,8 @@ private:
     bool copying = true;                    // the original's bytes read so far stand for the output
     std::size_t copiedUpTo = 0;             // of the original, once the writer writes
     std::vector<std::string_view> defined;  // by the token being read, while copying
+    const bool changesValues;
+    std::string retyped;  // room for a changed value read back in its type
 };
 
 }  // namespace
@@ -294,7 +332,7 @@ private:
 std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml) {
     TextParser parser(text, xml);
     AbxWriter writer;
-    InStepWriter inStep(typesFrom, writer);
+    InStepWriter inStep(typesFrom, writer, !xml);
     StableViews<InStepWriter> events(text, inStep);
     try {
         inStep.start();
