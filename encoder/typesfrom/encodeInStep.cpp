@@ -177,6 +177,8 @@ private:
         }
         writeChanged(name, type, value);
     }
+    // A value that the original's payload does not render: written as the matching writes it, and
+    // from this token on the writer writes.
     [[gnu::noinline]] void writeChanged(std::string_view name, DataType type, std::string_view value) {
         noteChanged();
         if (copying) {  // the writer writes from this token on, and the strings it defines are its own
@@ -323,8 +325,8 @@ private:
     bool copying = true;                    // the original's bytes read so far stand for the output
     std::size_t copiedUpTo = 0;             // of the original, once the writer writes
     std::vector<std::string_view> defined;  // by the token being read, while copying
-    const bool changesValues;
-    std::string retyped;  // room for a changed value read back in its type
+    const bool changesValues;  // a value may differ from the original's (see noteChanged)
+    std::string retyped;       // room for a changed value read back in its type
 };
 
 }  // namespace
