@@ -172,11 +172,19 @@ private:
         const DataType type = ahead.type;
         const std::string_view payload = ahead.far ? readValue<false>(type) : readValue<true>(type);
         if (abx::rendersAs(type, payload, value)) {
-            if (written(ahead.token)) writer.writeAttribute(name, type, payload);
+            if (written(ahead.token)) writeAttribute(name, type, payload);
             return;
         }
         writeChanged(name, type, value);
     }
+    // The attribute whose name has been read ahead, with the writer's index for the name once the
+    // writer has given one for that entry of the original's table.
+    [[gnu::noinline]] void writeAttribute(std::string_view name, DataType type, std::string_view payload) {
+        const std::uint32_t place = ahead.name.place;
+        if (place >= writerIndexes.size()) writerIndexes.resize(table.size(), AbxWriter::NOT_IN_TABLE);
+        writerIndexes[place] = writer.writeAttribute(name, writerIndexes[place], type, payload);
+    }
+
     // A value that the original's payload does not render: written as the matching writes it, and
     // from this token on the writer writes.
     [[gnu::noinline]] void writeChanged(std::string_view name, DataType type, std::string_view value) {
@@ -318,6 +326,7 @@ private:
     abx::ByteSpanReader reader;
     AbxWriter& writer;
     std::vector<Name> table;  // the original's, as the decoder reads it
+    std::vector<std::uint32_t> writerIndexes;  // of the table's entries in the writer's table, where known
     Ahead ahead;
     std::vector<Frame> frames;            // the document, then the open elements, innermost last
     TextJoiner texts;
