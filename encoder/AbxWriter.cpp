@@ -83,9 +83,16 @@ void AbxWriter::writeEndTagDefined(std::string_view name) {
 }
 
 void AbxWriter::writeAttribute(std::string_view name, abx::DataType type, std::string_view payload) {
+    writeAttribute(name, NOT_IN_TABLE, type, payload);
+}
+
+std::uint32_t AbxWriter::writeAttribute(std::string_view name, std::uint32_t nameIndex, abx::DataType type, std::string_view payload) {
     ++attributePlace;  // keeps the guesses of the attributes after it in their places
     writeByte(abx::tokenByte(TokenKind::ATTRIBUTE, type));
-    writeInternedString(name);
+    if (nameIndex == NOT_IN_TABLE)
+        nameIndex = writeInternedString(name);
+    else
+        writeShort(static_cast<std::uint16_t>(nameIndex));
     switch (type) {
     case DataType::STRING:
     case DataType::HEX_BYTES:
@@ -96,6 +103,7 @@ void AbxWriter::writeAttribute(std::string_view name, abx::DataType type, std::s
         if (!payload.empty()) std::memcpy(next, payload.data(), payload.size());
         next += payload.size();
     }
+    return nameIndex;
 }
 
 void AbxWriter::writeText(std::string_view bytes) {

@@ -81,6 +81,9 @@ public:
     // for HEX_BYTES and BASE64_BYTES (written with their 16-bit count); the 4 or 8 big-endian bytes
     // of INT, HEX_INT, FLOAT, LONG, HEX_LONG, DOUBLE; nothing for NULL_VALUE, TRUE_VALUE, FALSE_VALUE.
     void writeAttribute(std::string_view name, abx::DataType type, std::string_view payload);
+    // The same with the name's table index when the caller knows it (an index this writer returned
+    // for the name), else NOT_IN_TABLE; returns the name's index, or NOT_IN_TABLE.
+    std::uint32_t writeAttribute(std::string_view name, std::uint32_t nameIndex, abx::DataType type, std::string_view payload);
     // END_TAG with the index that writeStartTag returned for the name.
     void writeEndTag(std::string_view name, std::uint32_t index) {
         if (index == NOT_IN_TABLE)

@@ -25,7 +25,8 @@ bool rendersTypedAs(DataType type, std::string_view payload, std::string_view te
 // True when renderValue writes exactly `text` for this payload; renders nothing into memory of its
 // own. A string, the most common, is compared inline.
 inline bool rendersAs(DataType type, std::string_view payload, std::string_view text) {
-    if (type == DataType::STRING || type == DataType::INTERNED_STRING) return sameBytes(payload, text);
+    if (type == DataType::STRING || type == DataType::INTERNED_STRING)
+        return payload.size() == text.size() && sameBytes(payload.data(), text.data(), text.size());
     return rendersTypedAs(type, payload, text);
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "ByteScan.h"
@@ -31,7 +32,10 @@ struct Diverged {};
 // originals: the original's own bytes for as long as they are that stream, then the writer's.
 class InStepWriter {
 public:
-    InStepWriter(std::string_view original, AbxWriter& destination) : reader(original), writer(destination) {}
+    // With `valuesMayChange`, a value that the original's payload does not render is written as the
+    // matching writes it where the matching would pair the elements by their place (see noteChanged).
+    InStepWriter(std::string_view original, AbxWriter& destination, bool valuesMayChange)
+        : reader(original), writer(destination), changesValues(valuesMayChange) {}
 
     // Up to the original's first START_DOCUMENT, as the decoder passes over what precedes it. The
     // writer writes none of it: its own START_DOCUMENT follows the magic.
@@ -73,9 +77,9 @@ public:
     void endElement(std::string_view, std::uint32_t) {
         closeStartTag();
         Frame& frame = frames.back();
-        if (writePieces() != abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING)) throw Diverged{};
+        if (nextTag() != END_TAG) throw Diverged{};
         const std::size_t token = reader.position() - 1;
-        if (!abx::sameBytes(readName().bytes, frame.name) || frame.originalText != frame.text) throw Diverged{};
+        if (!endsOriginalElement(frame) || frame.originalText != frame.text) throw Diverged{};
         if (written(token)) writer.writeEndTag(frame.name, frame.nameIndex);
         frames.pop_back();
     }
@@ -90,26 +94,36 @@ public:
     InStepStream finish(std::string_view original) {
         if (writePieces() != abx::tokenByte(TokenKind::END_DOCUMENT, DataType::NULL_VALUE)) throw Diverged{};
         if (copying) return {original.substr(0, reader.position()), {}};
-        writer.endDocument();
+        try {
+            writer.endDocument();
+        } catch (const abx::ParseError&) {  // a changed value too long: the matching tells it in its order
+            throw Diverged{};
+        }
         return {original.substr(0, copiedUpTo), writer.release()};
     }
 
 private:
     static constexpr std::uint8_t START_DOCUMENT = abx::tokenByte(TokenKind::START_DOCUMENT, DataType::NULL_VALUE);
+    static constexpr std::uint8_t START_TAG = abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING);
+    static constexpr std::uint8_t END_TAG = abx::tokenByte(TokenKind::END_TAG, DataType::INTERNED_STRING);
 
     struct Frame {
         std::string_view name;
         std::uint32_t nameIndex = 0;
+        std::uint32_t originalName = 0;  // its place in the original's table
         std::string_view text;  // non-blank pieces joined
         std::uint32_t joined = TextJoiner::NOT_JOINED;
         std::string_view originalText;
         std::uint32_t originalJoined = TextJoiner::NOT_JOINED;
+        bool changed = false;               // a value of its own differs from the original's
+        std::uint32_t changedChildren = 0;  // children with a changed value
     };
 
     // An entry of the original's table, and whether the parser reads it whole as the name of an
     // element, or of an attribute (it is not empty and holds no byte that ends such a name).
     struct Name {
         std::string_view bytes;
+        std::uint32_t place = 0;  // in the table
         bool elementName = false;
         bool attributeName = false;
     };
@@ -126,7 +140,7 @@ private:
     // The original's START_TAG next, which must be the text's, up to its name.
     void readStartTagAhead() {
         closeStartTag();
-        if (writePieces() != abx::tokenByte(TokenKind::START_TAG, DataType::INTERNED_STRING)) throw Diverged{};
+        if (nextTag() != START_TAG) throw Diverged{};
         ahead.token = reader.position() - 1;
         ahead.name = readName();
         ahead.read = true;
@@ -135,6 +149,7 @@ private:
         ahead.read = false;
         Frame& frame = frames.emplace_back();
         frame.name = name;
+        frame.originalName = ahead.name.place;
         // A copied start tag leaves the index unknown: the end tag looks the name up should it be written.
         frame.nameIndex = written(ahead.token) ? writer.writeStartTag(name) : AbxWriter::NOT_IN_TABLE;
         inStartTag = true;
@@ -156,8 +171,44 @@ private:
         ahead.read = false;
         const DataType type = ahead.type;
         const std::string_view payload = ahead.far ? readValue<false>(type) : readValue<true>(type);
-        if (!abx::rendersAs(type, payload, value)) throw Diverged{};
-        if (written(ahead.token)) writer.writeAttribute(name, type, payload);
+        if (abx::rendersAs(type, payload, value)) {
+            if (written(ahead.token)) writeAttribute(name, type, payload);
+            return;
+        }
+        writeChanged(name, type, value);
+    }
+    // The attribute whose name has been read ahead, with the writer's index for the name once the
+    // writer has given one for that entry of the original's table.
+    [[gnu::noinline]] void writeAttribute(std::string_view name, DataType type, std::string_view payload) {
+        const std::uint32_t place = ahead.name.place;
+        if (place >= writerIndexes.size()) writerIndexes.resize(table.size(), AbxWriter::NOT_IN_TABLE);
+        writerIndexes[place] = writer.writeAttribute(name, writerIndexes[place], type, payload);
+    }
+
+    // A value that the original's payload does not render: written as the matching writes it, and
+    // from this token on the writer writes.
+    [[gnu::noinline]] void writeChanged(std::string_view name, DataType type, std::string_view value) {
+        noteChanged();
+        if (copying) {  // the writer writes from this token on, and the strings it defines are its own
+            defined.clear();
+            copying = false;
+            copiedUpTo = ahead.token;
+        }
+        writeRetyped(writer, name, type, value, retyped);
+    }
+
+    // The element being read has a value that its original's does not render. The matching pairs
+    // the children of two paired elements by their place as long as all but one of them are
+    // unchanged on both sides (the same name, attribute names and values in order, and text): the
+    // unchanged ones at both ends anchor, and the one left between them pairs with the one
+    // original left, of its name and attribute names. With two changed children the pairing may
+    // differ, and the matching takes over.
+    void noteChanged() {
+        Frame& element = frames.back();
+        if (!changesValues) throw Diverged{};
+        if (element.changed) return;
+        element.changed = true;
+        if (++frames[frames.size() - 2].changedChildren > 1) throw Diverged{};
     }
     template <bool CHECKED>
     std::string_view readValue(DataType type) {
@@ -201,10 +252,19 @@ private:
         return true;
     }
 
+    // The token byte of the original's next START_TAG, END_TAG or END_DOCUMENT (consumed), after
+    // the pieces that writePieces reads; most often it comes right away.
+    std::uint8_t nextTag() {
+        const std::uint8_t token = reader.readByte();
+        if (token == START_TAG || token == END_TAG) return token;
+        reader.unreadByte();
+        return writePieces();
+    }
+
     // Reads the original's tokens among the current element's children up to the next START_TAG,
     // END_TAG or END_DOCUMENT, whose token byte it returns (consumed), and writes them once the
     // writer writes.
-    std::uint8_t writePieces() {
+    [[gnu::noinline]] std::uint8_t writePieces() {
         for (;;) {
             const std::uint8_t token = reader.readByte();
             const TokenKind kind = abx::tokenKind(token);
@@ -234,19 +294,30 @@ private:
     // The name of the tag whose token byte has just been read.
     Name readName() { return reader.holdsLongestToken() ? readInterned<false>() : readInterned<true>(); }
 
-    // The table may hold more entries than an index can reach: the marker is checked first.
+    // Whether the END_TAG whose token byte has just been read names the element of `frame`: the
+    // same entry of the table is the same name, another one is compared by its bytes.
+    bool endsOriginalElement(const Frame& frame) {
+        const std::uint16_t index = reader.holdsLongestToken() ? reader.readShort<false>() : reader.readShort<true>();
+        if (index == frame.originalName && index != abx::NEW_STRING_MARKER) return true;
+        return abx::sameBytes(entry(index).bytes, frame.name);
+    }
+
     template <bool CHECKED = true>
     Name readInterned() {
-        const std::uint16_t index = reader.template readShort<CHECKED>();
+        return entry(reader.template readShort<CHECKED>());
+    }
+    // The table may hold more entries than an index can reach: the marker is checked first.
+    [[gnu::always_inline]] Name entry(std::uint16_t index) {
         if (index != abx::NEW_STRING_MARKER && index < table.size()) return table[index];
         return readDefinition(index);
     }
-    Name readDefinition(std::uint16_t index) {
+    [[gnu::noinline]] Name readDefinition(std::uint16_t index) {
         if (index != abx::NEW_STRING_MARKER) throw Diverged{};
         const std::string_view string = reader.readString();
         const char* const end = string.data() + string.size();
         const bool named = !string.empty();
-        const Name& name = table.emplace_back(Name{string, named && abx::scan::nameEnd(string.data(), end) == end,
+        const Name& name = table.emplace_back(Name{string, static_cast<std::uint32_t>(table.size()),
+                                                   named && abx::scan::nameEnd(string.data(), end) == end,
                                                    named && abx::scan::attributeNameEnd(string.data(), end) == end});
         if (copying) defined.push_back(string);
         return name;
@@ -255,6 +326,7 @@ private:
     abx::ByteSpanReader reader;
     AbxWriter& writer;
     std::vector<Name> table;  // the original's, as the decoder reads it
+    std::vector<std::uint32_t> writerIndexes;  // of the table's entries in the writer's table, where known
     Ahead ahead;
     std::vector<Frame> frames;            // the document, then the open elements, innermost last
     TextJoiner texts;
@@ -262,6 +334,8 @@ private:
     bool copying = true;                    // the original's bytes read so far stand for the output
     std::size_t copiedUpTo = 0;             // of the original, once the writer writes
     std::vector<std::string_view> defined;  // by the token being read, while copying
+    const bool changesValues;  // a value may differ from the original's (see noteChanged)
+    std::string retyped;       // room for a changed value read back in its type
 };
 
 }  // namespace
@@ -269,7 +343,7 @@ private:
 std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml) {
     TextParser parser(text, xml);
     AbxWriter writer;
-    InStepWriter inStep(typesFrom, writer);
+    InStepWriter inStep(typesFrom, writer, !xml);
     StableViews<InStepWriter> events(text, inStep);
     try {
         inStep.start();

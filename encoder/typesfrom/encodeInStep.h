@@ -16,12 +16,14 @@ struct InStepStream {
 };
 
 // The stream that encodeDocument(text, typesFrom) writes, made in one pass over the text and the
-// original side by side, for a text whose every element, attribute and text is the original's
-// (its unedited conversion): nullopt as soon as anything differs or the original is not what
-// the decoder reads, so that the general conversion takes over. As long as the writer would
-// write the original's bytes, they are taken as they stand; from the first token where it would
-// not, it writes. Throws abx::ParseError for malformed text. With `xml`, the text is read in the
-// XML mode.
+// original side by side, for a text whose every element, attribute name and text is the
+// original's, and every value too but for those of elements that are each their parent's only
+// child with a changed value (the unedited conversion, or one with a few values changed): nullopt
+// as soon as anything else differs or the original is not what the decoder reads, so that the
+// general conversion takes over. As long as the writer would write the original's bytes, they
+// are taken as they stand; from the first token where it would not, it writes. Throws
+// abx::ParseError for malformed text. With `xml`, the text is read in the XML mode, and every
+// value must be the original's.
 std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml = false);
 
 }  // namespace vantrel

@@ -91,13 +91,7 @@ private:
                 writer.writeAttribute(name, source.type, source.payload);
                 continue;
             }
-            const std::optional<DataType> type = abx::parseValue(source.type, value, payload);
-            if (!type)
-                writer.writeAttribute(name, value);
-            else if (*type == DataType::STRING || *type == DataType::INTERNED_STRING)
-                writer.writeAttribute(name, *type, value);  // the text's view: the table keeps it
-            else
-                writer.writeAttribute(name, *type, payload);
+            writeRetyped(writer, name, source.type, value, payload);
         }
     }
 
@@ -137,6 +131,16 @@ void writeToken(AbxWriter& writer, std::uint8_t token, std::string_view payload)
         for (std::size_t at = 0; at < payload.size(); at += 2)
             writer.writeShort(static_cast<std::uint16_t>(static_cast<unsigned char>(payload[at]) << 8 |
                                                          static_cast<unsigned char>(payload[at + 1])));
+}
+
+void writeRetyped(AbxWriter& writer, std::string_view name, DataType type, std::string_view value, std::string& payload) {
+    const std::optional<DataType> readBack = abx::parseValue(type, value, payload);
+    if (!readBack)
+        writer.writeAttribute(name, value);
+    else if (*readBack == DataType::STRING || *readBack == DataType::INTERNED_STRING)
+        writer.writeAttribute(name, *readBack, value);  // the text's view: the table keeps it
+    else
+        writer.writeAttribute(name, *readBack, payload);
 }
 
 void writeWithTypes(const RecordedText& text, const OriginalStream& original, const std::vector<ElementMatch>& matches,

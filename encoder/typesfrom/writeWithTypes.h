@@ -1,6 +1,8 @@
 // Writes a recorded text with the types, payloads and token places of the stream it came from.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "AbxWriter.h"
@@ -26,6 +28,11 @@ namespace vantrel {
 // whose text changed is the text's own.
 void writeWithTypes(const RecordedText& text, const OriginalStream& original, const std::vector<ElementMatch>& matches,
                     AbxWriter& writer, bool xml = false);
+
+// An attribute whose value the original's payload does not render: with the original's type
+// `type` and the value read back in it, when it reads back exactly (see abx::parseValue; a
+// boolean may turn into the other), else as a string. `payload` is room for the value read back.
+void writeRetyped(AbxWriter& writer, std::string_view name, abx::DataType type, std::string_view value, std::string& payload);
 
 // One of the original's tokens among an element's children, again: the token byte, then the
 // payload as the original holds it (a TEXT's or a string's bytes, an int's 4 bytes, or nothing).

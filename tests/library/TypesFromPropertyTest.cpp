@@ -16,6 +16,7 @@
 #include "ByteSpanReader.h"
 #include "abx/abx.h"
 #include "encodeDocument.h"
+#include "encodeInStep.h"
 #include "parseValue.h"
 #include "renderValue.h"
 
@@ -357,6 +358,41 @@ TEST(TypesFromProperty, UneditedTextsGiveBackTheStreamAndEditsFollowTheRules) {
     EXPECT_GT(kept, 1000u);
     EXPECT_GT(retyped, 50u);
     EXPECT_GT(strings, 50u);
+}
+
+// Values changed and nothing else, in a few elements or in many: the one pass, where it takes the
+// text (at most one child with changed values per element), gives what the matching gives, and
+// so does the conversion.
+TEST(TypesFromProperty, ChangedValuesGiveWhatTheMatchingGives) {
+    StreamBuilder builder;
+    std::size_t inStep = 0, matched = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        Generator random(seed);
+        const Document original = random.document();
+        const std::string stream = builder.build(original);
+        Document edited = original;
+        const int percent = seed % 2 == 0 ? 3 : 30;  // of the elements
+        for (Element& element : edited) {
+            if (element.attributes.empty() || !random.chance(percent)) continue;
+            Attribute& attribute = element.attributes[random.below(element.attributes.size())];
+            if (random.chance(50)) attribute.type = random.type();
+            attribute.payload = random.payload(attribute.type);
+        }
+        const std::string text = abx::toXml(builder.build(edited));
+        const std::string expected = vantrel::encodeMatched(text, stream).joined();
+        ASSERT_EQ(abx::fromXml(text, {.xml = false, .typesFrom = stream}), expected) << "seed " << seed << "\n" << text;
+        if (const std::optional<vantrel::InStepStream> once = vantrel::encodeInStep(text, stream)) {
+            std::string joined(once->copied);
+            joined += once->written.joined();
+            ASSERT_EQ(joined, expected) << "seed " << seed << "\n" << text;
+            ++inStep;
+        } else {
+            ++matched;
+        }
+    }
+    // Both ways were taken often.
+    EXPECT_GT(inStep, 50u);
+    EXPECT_GT(matched, 50u);
 }
 
 }  // namespace
