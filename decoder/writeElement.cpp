@@ -38,9 +38,9 @@ void writeText(std::string_view text, TextOutput& out) {
 
 static_assert(abx::MAX_STRING_LENGTH + renderedBound(abx::MAX_STRING_LENGTH) + 4 <= TextOutput::BUFFER_SIZE);
 
-// With `xml`, `escapes` false: no value needs an escape (CheckedDocument::xmlEscapes).
-void writeAttribute(std::string_view name, abx::DataType type, std::string_view value, bool xml, bool escapes,
-                    TextOutput& out) {
+// With XML, `escapes` false: no value needs an escape (CheckedDocument::xmlEscapes).
+template <bool XML>
+void writeAttribute(std::string_view name, abx::DataType type, std::string_view value, bool escapes, TextOutput& out) {
     // One reservation per attribute: a name and a rendered value always fit in the buffer.
     char* p = out.reserve(name.size() + renderedBound(value.size()) + 4);
     *p++ = ' ';
@@ -48,9 +48,9 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
     *p++ = '=';
     // Rendered values of the other types never hold a quote.
     const bool isString = type == abx::DataType::STRING || type == abx::DataType::INTERNED_STRING;
-    const char quote = isString && !xml ? quoteFor(value) : '"';
+    const char quote = isString && !XML ? quoteFor(value) : '"';
     *p++ = quote;
-    if (isString && xml && escapes) {
+    if (XML && isString && escapes) {
         out.commit(p);
         appendEscapedValue(value, out);
         out.append("\"");
@@ -61,15 +61,16 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
     out.commit(p);
 }
 
-// Receives the elements of streamDocument and writes them.
+// Receives the elements of streamDocument and writes them; with XML, as the XML mode does.
+template <bool XML>
 class ElementWriter {
 public:
-    ElementWriter(const CheckedDocument& source, TextOutput& destination, bool xml, const ReleaseBefore& release)
-        : document(source), out(destination), xmlMode(xml), escapes(xml && source.xmlEscapes), releaseBefore(release) {}
+    ElementWriter(const CheckedDocument& source, TextOutput& destination, const ReleaseBefore& release)
+        : document(source), out(destination), escapes(XML && source.xmlEscapes), releaseBefore(release) {}
 
     void startTag(std::string_view name, std::uint32_t nameIndex, std::size_t depth);
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
-        writeAttribute(document.name(nameIndex), type, value, xmlMode, escapes, out);
+        writeAttribute<XML>(document.name(nameIndex), type, value, escapes, out);
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth);
     void endTag(std::string_view name, std::size_t depth);
@@ -88,26 +89,27 @@ private:
 
     const CheckedDocument& document;
     TextOutput& out;
-    bool xmlMode;
-    bool escapes;  // with xmlMode: a value or text may need an escape
+    bool escapes;  // with XML: a value or text may need an escape
     const ReleaseBefore& releaseBefore;
     std::size_t nextRelease = RELEASE_STEP;  // the offset from which releaseBefore is called next
 };
 
-void ElementWriter::startTag(std::string_view name, std::uint32_t, std::size_t depth) {
+template <bool XML>
+void ElementWriter<XML>::startTag(std::string_view name, std::uint32_t, std::size_t depth) {
     release();
     out.appendIndented(2 * depth, "<", name, {});
 }
 
 // Ends the start tag, and for an element without children the whole element.
-void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t) {
+template <bool XML>
+void ElementWriter<XML>::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t) {
     // An element without a name is never written as "</>", which would read as an end tag.
     if (!hasChildren && text.empty() && !name.empty()) {
         out.append("/>\n");
         return;
     }
     out.append(">");
-    if (xmlMode)
+    if constexpr (XML)
         appendEscapedText(text, out, escapes);
     else
         writeText(text, out);
@@ -118,7 +120,8 @@ void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bo
     out.append("\n");
 }
 
-void ElementWriter::endTag(std::string_view name, std::size_t depth) {
+template <bool XML>
+void ElementWriter<XML>::endTag(std::string_view name, std::size_t depth) {
     out.appendIndented(2 * depth, "</", name, ">\n");
 }
 
@@ -128,7 +131,7 @@ void ElementWriter::endTag(std::string_view name, std::size_t depth) {
 class MixedContentWriter {
 public:
     // The stream has been read whole, so its table holds every name.
-    MixedContentWriter(ElementWriter& writer, const CheckedDocument& source, TextOutput& destination)
+    MixedContentWriter(ElementWriter<true>& writer, const CheckedDocument& source, TextOutput& destination)
         : elements(writer),
           out(destination),
           escapes(source.xmlEscapes),
@@ -171,7 +174,7 @@ private:
         if (blankControls) refuseUncarried(name, text);
     }
 
-    ElementWriter& elements;
+    ElementWriter<true>& elements;
     TextOutput& out;
     const bool escapes;  // a value or text may need an escape
     const bool blankControls;  // whitespace may hold a vertical tab or a form feed
@@ -225,12 +228,13 @@ void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
 // Flattened: the walk and the writer's calls for each token are one loop.
 [[gnu::flatten]] void writeElements(CheckedDocument& document, TextOutput& out, bool xml,
                                     const ReleaseBefore& releaseBefore) {
-    ElementWriter writer(document, out, xml, releaseBefore);
     if (xml) {
+        ElementWriter<true> writer(document, out, releaseBefore);
         MixedContentWriter mixed(writer, document, out);
         streamDocument<MixedContentWriter, true>(document, mixed);
         return;
     }
+    ElementWriter<false> writer(document, out, releaseBefore);
     streamDocument(document, writer);
 }
 
