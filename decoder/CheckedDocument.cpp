@@ -38,7 +38,10 @@ public:
     }
     void startTag(std::uint32_t name) {
         if (nextOrdinal == UINT32_MAX) throw abx::DecodeError("Document too large");
-        if constexpr (XML) noteName(name);
+        if constexpr (XML) {
+            reach(name);
+            noteName(name);
+        }
         if (!open.empty() && !open.back().hasChild) {
             open.back().hasChild = true;
             open.back().firstChild = tokenStart;
@@ -67,8 +70,12 @@ public:
         const std::uint32_t name = reader.readInternedIndex<CHECKED>();
         const std::string_view value = reader.readAttributeValue<CHECKED>(type);
         if constexpr (XML) {
+            reach(name);
             noteName(name);
-            if (type == DataType::STRING || type == DataType::INTERNED_STRING) noteText(value);
+            if (type == DataType::STRING || type == DataType::INTERNED_STRING) {
+                if (CHECKED || value.size() > QUICK_VALUE || abx::scan::holdsMarkup(value.data(), value.size()))
+                    noteText(value);
+            }
         }
         if (open.back().hasChild)
             lateElement().attributes.set(attributeAt(reader, name, type, value));
@@ -84,6 +91,11 @@ public:
 
 private:
     static constexpr std::size_t NOT_LATE = SIZE_MAX;
+    // Where the reader holds the longest token, the value of the token it reads, or the interned
+    // string it names (which stands before it), is followed by that much of the stream less the
+    // token: a value up to this size leaves the bytes that holdsMarkup reads past it.
+    static constexpr std::size_t QUICK_VALUE = 4096;
+    static_assert(abx::LONGEST_TOKEN - 1 - 2 * (2 + 2) - abx::MAX_STRING_LENGTH - QUICK_VALUE >= 15);
 
     struct Open {
         std::uint32_t name;
@@ -95,9 +107,26 @@ private:
         bool repeats;                    // listed in `repeating`
     };
 
+    // Makes room for the index in what is noted per string of the table; with XML, looks at the
+    // strings the table has grown by.
+    void reach(std::uint32_t index) {
+        if (index >= holders.size()) grow();
+    }
+    void grow() {
+        const std::size_t size = reader.internedStrings.size();
+        holders.resize(size);
+        if constexpr (XML) {
+            for (std::size_t entry = entryIsName.size(); entry < size; ++entry) {
+                const bool isName = abx::isName(reader.internedStrings[static_cast<std::uint32_t>(entry)]);
+                entryIsName.push_back(isName ? 1 : 0);
+                if (!isName) someNotNames = true;
+            }
+        }
+    }
+
     // Marks the name as one of the innermost element's; lists the element when it was already.
     void noteHolder(std::uint32_t name) {
-        if (name >= holders.size()) holders.resize(reader.internedStrings.size());
+        if constexpr (!XML) reach(name);  // with XML, reached already
         Open& element = open.back();
         if (holders[name] != element.ordinal + 1) {
             holders[name] = element.ordinal + 1;
@@ -141,14 +170,10 @@ private:
     }
 
     // Each string of the table is looked at once, when the table has grown by it (a value's
-    // string too, which a later name may refer to); a name then costs a lookup.
+    // string too, which a later name may refer to); a name reached then costs a lookup, and none
+    // while every string is a name.
     void noteName(std::uint32_t index) {
-        if (index >= entryIsName.size()) noteNewEntries();
-        if (entryIsName[index] == 0) doubtful = true;
-    }
-    void noteNewEntries() {
-        for (std::size_t entry = entryIsName.size(); entry < reader.internedStrings.size(); ++entry)
-            entryIsName.push_back(abx::isName(reader.internedStrings[static_cast<std::uint32_t>(entry)]) ? 1 : 0);
+        if (someNotNames && entryIsName[index] == 0) doubtful = true;
     }
     // One scan of a value or text: whether XML 1.0 can carry it (as abx::isXmlText tells), and
     // whether it holds a control byte or one of '&', '<', '>' and '"'.
@@ -188,7 +213,9 @@ private:
     std::vector<Ordinal> holders;  // per name index: 1 + the ordinal of the last element that had it
     Ordinal nextOrdinal = 0;
     AbxReader::Position tokenStart;  // of the START_TAG being read
-    std::vector<std::uint8_t> entryIsName;  // with XML, per string of the table so far: whether it is an XML name
+    // With XML, per string of the table as far as holders: whether it is an XML name.
+    std::vector<std::uint8_t> entryIsName;
+    bool someNotNames = false;  // one of them is not
 };
 
 // Flattened: the walk and the handler's calls are one loop, whose state stays in registers (left
