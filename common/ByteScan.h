@@ -190,7 +190,7 @@ inline bool holdsMarkup(const char* p, std::size_t size) {
     };
     std::uint64_t found = 0;
     for (; size > 16; size -= 16, p += 16) found |= hits(vector::load(p));
-    return (found | (hits(vector::load(p)) & ~std::uint64_t{0} >> (64 - size * vector::STRIDE))) != 0;
+    return (found | hits(vector::load(p)) << (64 - size * vector::STRIDE)) != 0;  // the bits past `size` shifted out
 #else
     return findMarked<true>(p, p + size, '&', '<', '>', '"') != p + size;
 #endif
