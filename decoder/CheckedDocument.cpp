@@ -38,10 +38,7 @@ public:
     }
     void startTag(std::uint32_t name) {
         if (nextOrdinal == UINT32_MAX) throw abx::DecodeError("Document too large");
-        if constexpr (XML) {
-            reach(name);
-            noteName(name);
-        }
+        if constexpr (XML) noteName(name);
         if (!open.empty() && !open.back().hasChild) {
             open.back().hasChild = true;
             open.back().firstChild = tokenStart;
@@ -68,15 +65,8 @@ public:
     template <bool CHECKED>
     void attribute(DataType type) {
         const std::uint32_t name = reader.readInternedIndex<CHECKED>();
-        const std::string_view value = reader.readAttributeValue<CHECKED>(type);
-        if constexpr (XML) {
-            reach(name);
-            noteName(name);
-            if (type == DataType::STRING || type == DataType::INTERNED_STRING) {
-                if (CHECKED || value.size() > QUICK_VALUE || abx::scan::holdsMarkup(value.data(), value.size()))
-                    noteText(value);
-            }
-        }
+        const std::string_view value = XML ? readNotedValue<CHECKED>(type) : reader.readAttributeValue<CHECKED>(type);
+        if constexpr (XML) noteName(name);
         if (open.back().hasChild)
             lateElement().attributes.set(attributeAt(reader, name, type, value));
         else
@@ -96,6 +86,20 @@ private:
     // token: a value up to this size leaves the bytes that holdsMarkup reads past it.
     static constexpr std::size_t QUICK_VALUE = 4096;
     static_assert(abx::LONGEST_TOKEN - 1 - 2 * (2 + 2) - abx::MAX_STRING_LENGTH - QUICK_VALUE >= 15);
+
+    // An attribute's value, a string one noted as noteText notes it: one compare where the value
+    // is short and the stream runs on past it.
+    template <bool CHECKED>
+    std::string_view readNotedValue(DataType type) {
+        std::string_view value;
+        switch (type) {
+        case DataType::STRING: value = reader.readString<CHECKED>(); break;
+        case DataType::INTERNED_STRING: value = reader.readInternedString<CHECKED>(); break;
+        default: return reader.readAttributeValue<CHECKED>(type);
+        }
+        if (CHECKED || value.size() > QUICK_VALUE || abx::scan::holdsMarkup(value.data(), value.size())) noteText(value);
+        return value;
+    }
 
     struct Open {
         std::uint32_t name;
@@ -126,7 +130,7 @@ private:
 
     // Marks the name as one of the innermost element's; lists the element when it was already.
     void noteHolder(std::uint32_t name) {
-        if constexpr (!XML) reach(name);  // with XML, reached already
+        if constexpr (!XML) reach(name);  // with XML, noteName has reached it
         Open& element = open.back();
         if (holders[name] != element.ordinal + 1) {
             holders[name] = element.ordinal + 1;
@@ -170,10 +174,19 @@ private:
     }
 
     // Each string of the table is looked at once, when the table has grown by it (a value's
-    // string too, which a later name may refer to); a name reached then costs a lookup, and none
-    // while every string is a name.
+    // string too, which a later name may refer to). While every string is a name, a name costs a
+    // compare; then a lookup. The index is reached after.
     void noteName(std::uint32_t index) {
-        if (someNotNames && entryIsName[index] == 0) doubtful = true;
+        if (index >= plainNames) lookAtName(index);
+    }
+    void lookAtName(std::uint32_t index) {
+        reach(index);
+        if (!someNotNames) {
+            plainNames = holders.size();
+            return;
+        }
+        plainNames = 0;
+        if (entryIsName[index] == 0) doubtful = true;
     }
     // One scan of a value or text: whether XML 1.0 can carry it (as abx::isXmlText tells), and
     // whether it holds a control byte or one of '&', '<', '>' and '"'.
@@ -216,6 +229,7 @@ private:
     // With XML, per string of the table as far as holders: whether it is an XML name.
     std::vector<std::uint8_t> entryIsName;
     bool someNotNames = false;  // one of them is not
+    std::size_t plainNames = 0;  // with XML: every index below it is reached and names an XML name
 };
 
 // Flattened: the walk and the handler's calls are one loop, whose state stays in registers (left
