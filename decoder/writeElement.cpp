@@ -125,9 +125,14 @@ void ElementWriter<XML>::endTag(std::string_view name, std::size_t depth) {
     out.appendIndented(2 * depth, "</", name, ">\n");
 }
 
+// The attribute whose value says whether an element's whitespace is kept.
+constexpr std::string_view SPACE = "xml:space";
+
 // Receives the elements of streamDocument with their text in place and writes them in the XML
 // mode: an element with text among its children, and all inside it, as it stands, with no line
 // ends or indentation added; any other element as ElementWriter writes it.
+// WITH_SPACE: the table holds "xml:space", whose values are followed.
+template <bool WITH_SPACE>
 class MixedContentWriter {
 public:
     // The stream has been read whole, so its table holds every name.
@@ -145,7 +150,8 @@ public:
     }
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
         elements.attribute(nameIndex, type, value);
-        if (nameIndex == spaceName) noteSpace(value);
+        if constexpr (WITH_SPACE)
+            if (nameIndex == spaceName) noteSpace(value);
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
     void text(std::string_view piece) {
@@ -157,7 +163,6 @@ public:
 
 private:
     static constexpr std::size_t NOT_INLINE = SIZE_MAX;
-    static constexpr std::string_view SPACE = "xml:space";
     enum class Space : std::uint8_t { INHERITED, DEFAULT, PRESERVE };
     void noteSpace(std::string_view value) {
         space = value == "preserve" ? Space::PRESERVE : value == "default" ? Space::DEFAULT : Space::INHERITED;
@@ -185,7 +190,8 @@ private:
     std::vector<std::string_view> names;  // with blankControls, their names
 };
 
-void MixedContentWriter::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth,
+template <bool WITH_SPACE>
+void MixedContentWriter<WITH_SPACE>::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth,
                                      bool hasOtherText) {
     const bool inside = inlineFrom != NOT_INLINE;
     if (!hasChildren) {
@@ -215,7 +221,8 @@ void MixedContentWriter::startTagEnd(std::string_view name, std::string_view tex
     }
 }
 
-void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
+template <bool WITH_SPACE>
+void MixedContentWriter<WITH_SPACE>::endTag(std::string_view name, std::size_t depth) {
     open.pop_back();
     if (blankControls) names.pop_back();
     const bool inside = inlineFrom != NOT_INLINE && depth != inlineFrom;
@@ -230,8 +237,13 @@ void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
                                     const ReleaseBefore& releaseBefore) {
     if (xml) {
         ElementWriter<true> writer(document, out, releaseBefore);
-        MixedContentWriter mixed(writer, document, out);
-        streamDocument<MixedContentWriter, true>(document, mixed);
+        if (document.reader.internedStrings.find(SPACE).index == abx::InternedStrings::NOT_FOUND) {
+            MixedContentWriter<false> mixed(writer, document, out);
+            streamDocument<MixedContentWriter<false>, true>(document, mixed);
+        } else {
+            MixedContentWriter<true> mixed(writer, document, out);
+            streamDocument<MixedContentWriter<true>, true>(document, mixed);
+        }
         return;
     }
     ElementWriter<false> writer(document, out, releaseBefore);
