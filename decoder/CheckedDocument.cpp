@@ -77,7 +77,6 @@ public:
 
     bool doubtful = false;  // with XML: a name, value or text that XML 1.0 may not carry was seen
     bool escapes = false;   // with XML: a value or text holds a byte that may be escaped (see noteText)
-    bool blankControls = false;  // with XML: whitespace holds a vertical tab or a form feed
 
 private:
     static constexpr std::size_t NOT_LATE = SIZE_MAX;
@@ -215,7 +214,7 @@ private:
     void noteBlank(std::string_view piece) {
         for (const char c : piece) {
             if (c == '\r') escapes = true;
-            if (c == '\v' || c == '\f') blankControls = doubtful = true;
+            if (c == '\v' || c == '\f') doubtful = true;
         }
     }
 
@@ -236,8 +235,7 @@ private:
 // to itself, the compiler calls the walk's handle per token in the XML mode).
 template <bool XML>
 [[gnu::flatten]] void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late,
-                                  std::vector<Ordinal>& repeating, bool& doubtful, bool& escapes,
-                                  bool& blankControls) {
+                                  std::vector<Ordinal>& repeating, bool& doubtful, bool& escapes) {
     Checker<XML> checker(reader, multiRoot, late, repeating);
     abx::TokenWalk<AbxReader, Checker<XML>> walk(reader, checker, multiRoot);
     for (;;) {
@@ -247,7 +245,6 @@ template <bool XML>
     }
     doubtful = checker.doubtful;
     escapes = checker.escapes;
-    blankControls = checker.blankControls;
 }
 
 }  // namespace
@@ -259,9 +256,9 @@ CheckedDocument::CheckedDocument(AbxReader& streamReader, bool multiRootMode, bo
         abx::skipToStartDocument(reader);
         body = reader.position();
         if (xmlMode)
-            checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes, xmlBlankControls);
+            checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes);
         else
-            checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes, xmlBlankControls);
+            checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes);
     } catch (abx::DecodeError& error) {
         error.offset = reader.offset();
         throw;

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "XMLByteClasses.h"
 #include "escapeXml.h"
 #include "renderValue.h"
@@ -140,10 +141,11 @@ public:
         : elements(writer),
           out(destination),
           escapes(source.xmlEscapes),
-          blankControls(source.xmlBlankControls),
+          checksText(source.xmlDoubtful),
           spaceName(source.reader.internedStrings.find(SPACE).index) {}
 
     void startTag(std::string_view name, std::uint32_t, std::size_t depth) {
+        endRun();
         elements.release();
         out.appendIndented(inlineFrom == NOT_INLINE ? 2 * depth : 0, "<", name, {});
         space = Space::INHERITED;
@@ -156,7 +158,7 @@ public:
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
     void text(std::string_view piece) {
         if (!open.back().keepsText) return;  // whitespace between elements: layout
-        if (blankControls) refuseUncarried(names.back(), piece);
+        if (checksText) run.append(piece);
         appendEscapedRun(piece, out, escapes);
     }
     void endTag(std::string_view name, std::size_t depth);
@@ -173,21 +175,30 @@ private:
         bool keepsText;  // it has text other than whitespace, or preserves it
     };
 
-    // Text about to be written, where whitespace may hold what XML 1.0 cannot carry (checkXmlCarries
+    // Text about to be written, where it may hold what XML 1.0 cannot carry as it is written: as
+    // whitespace, or split by a child between pieces that only joined are carried (checkXmlCarries
     // writes the document nowhere first to find it).
     void refuseControls(std::string_view name, std::string_view text) const {
-        if (blankControls) refuseUncarried(name, text);
+        if (checksText) refuseUncarried(name, text);
+    }
+    // The pieces of text written one after another among the children of the innermost element
+    // end where a tag is written: they are checked as one.
+    void endRun() {
+        if (!checksText || run.size() == 0) return;
+        refuseUncarried(names.back(), run.view());
+        run.clear();
     }
 
     ElementWriter<true>& elements;
     TextOutput& out;
     const bool escapes;  // a value or text may need an escape
-    const bool blankControls;  // whitespace may hold a vertical tab or a form feed
+    const bool checksText;  // text may hold what XML 1.0 cannot carry as it is written
     const std::uint32_t spaceName;  // the index of "xml:space" in the table; InternedStrings::NOT_FOUND for none
     std::size_t inlineFrom = NOT_INLINE;  // the depth of the outermost element written as it stands
     Space space = Space::INHERITED;       // the xml:space attribute of the start tag being written
     std::vector<Open> open;               // the open elements that have children, innermost last
-    std::vector<std::string_view> names;  // with blankControls, their names
+    std::vector<std::string_view> names;  // with checksText, their names
+    abx::ByteBuffer run;  // with checksText, the pieces of text written since the last tag
 };
 
 template <bool WITH_SPACE>
@@ -210,7 +221,7 @@ void MixedContentWriter<WITH_SPACE>::startTagEnd(std::string_view name, std::str
     const bool preserve = space == Space::PRESERVE || (space == Space::INHERITED && !open.empty() && open.back().preserve);
     const bool keepsText = hasOtherText || preserve;
     open.push_back({preserve, keepsText});
-    if (blankControls) names.push_back(name);
+    if (checksText) names.push_back(name);
     out.append(">");
     if (keepsText) {
         refuseControls(name, text);
@@ -224,7 +235,8 @@ void MixedContentWriter<WITH_SPACE>::startTagEnd(std::string_view name, std::str
 template <bool WITH_SPACE>
 void MixedContentWriter<WITH_SPACE>::endTag(std::string_view name, std::size_t depth) {
     open.pop_back();
-    if (blankControls) names.pop_back();
+    endRun();
+    if (checksText) names.pop_back();
     const bool inside = inlineFrom != NOT_INLINE && depth != inlineFrom;
     out.appendIndented(inlineFrom == NOT_INLINE ? 2 * depth : 0, "</", name, inside ? ">" : ">\n");
     if (depth == inlineFrom) inlineFrom = NOT_INLINE;

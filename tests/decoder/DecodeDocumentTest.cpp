@@ -165,6 +165,12 @@ TEST(DecodeDocument, XmlModeRefusesTheFirstElementItCannotCarry) {
          "Attribute 'x' of element 'a' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
         {"a character split over two TEXT tokens", "10 32 FF FF 00 01 61 24 00 01 C3 24 00 01 A9 33 00 00 11", false,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\xC3\xA9</a>\n"},
+        // Text among children is written in runs, each of which must be carried.
+        {"a character split by a child", "10 32 FF FF 00 01 61 24 00 01 D8 32 FF FF 00 01 62 33 00 01 24 00 01 8A 33 00 00 11",
+         false, "The text of element 'a' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
+        {"a character split over two TEXT tokens after a child",
+         "10 32 FF FF 00 01 61 32 FF FF 00 01 62 33 00 01 24 00 01 C3 24 00 01 A9 33 00 00 11", false,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><b/>\xC3\xA9</a>\n"},
         // Whitespace with a vertical tab or a form feed, where it would be written and where not.
         {"an element's only text, a vertical tab", "10 32 FF FF 00 01 61 24 00 01 0B 33 00 00 11", false,
          "The text of element 'a' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
