@@ -84,6 +84,7 @@ inline Bytes within(Bytes bytes, unsigned char low, unsigned char high) {
 // Each byte below n (n below 0x80), or of 0x80 and above: a signed compare.
 inline Bytes belowOrHigh(Bytes bytes, char n) { return _mm_cmplt_epi8(bytes, _mm_set1_epi8(n)); }
 inline Bytes either(Bytes a, Bytes b) { return _mm_or_si128(a, b); }
+inline Bytes all(char c) { return _mm_set1_epi8(c); }
 inline Bytes invert(Bytes bytes) { return _mm_xor_si128(bytes, _mm_set1_epi8(-1)); }
 inline std::uint64_t mask(Bytes flags) { return static_cast<unsigned>(_mm_movemask_epi8(flags)); }
 #else
@@ -96,6 +97,7 @@ inline Bytes within(Bytes bytes, unsigned char low, unsigned char high) {
 }
 inline Bytes belowOrHigh(Bytes bytes, char n) { return vcltq_s8(vreinterpretq_s8_u8(bytes), vdupq_n_s8(static_cast<std::int8_t>(n))); }
 inline Bytes either(Bytes a, Bytes b) { return vorrq_u8(a, b); }
+inline Bytes all(char c) { return vdupq_n_u8(static_cast<std::uint8_t>(c)); }
 inline Bytes invert(Bytes bytes) { return vmvnq_u8(bytes); }
 // Four bits per byte: each 16-bit lane shifted right by four and narrowed to its middle byte.
 inline std::uint64_t mask(Bytes flags) {
@@ -171,6 +173,27 @@ const char* findMarked(const char* p, const char* end, char a, char b, char c, c
         const auto byte = static_cast<unsigned char>(x);
         return byte < 0x20 || (NON_ASCII && byte >= 0x80) || x == a || x == b || x == c || x == d;
     });
+}
+
+// Whether the `size` bytes from p hold a control byte, a byte from 0x80 on, '&', '<', '>' or '"'
+// (where findMarked<true>(p, p + size, '&', '<', '>', '"') stops), for a caller that knows the 15
+// bytes after them to be readable: with vectors the bytes are read in runs of sixteen, the last
+// run's bytes past `size` left out, so that a short value costs a single compare.
+inline bool holdsMarkup(const char* p, std::size_t size) {
+#ifdef ABX_SCAN_VECTORS
+    if (size == 0) return false;
+    // '<' and '>' differ from each other only in the bit 0x02, '"' and '&' only in 0x04.
+    const auto hits = [](vector::Bytes v) {
+        return vector::mask(vector::either(vector::belowOrHigh(v, 0x20),
+                                           vector::either(vector::equalTo(vector::either(v, vector::all(0x02)), '>'),
+                                                          vector::equalTo(vector::either(v, vector::all(0x04)), '&'))));
+    };
+    std::uint64_t found = 0;
+    for (; size > 16; size -= 16, p += 16) found |= hits(vector::load(p));
+    return (found | hits(vector::load(p)) << (64 - size * vector::STRIDE)) != 0;  // the bits past `size` shifted out
+#else
+    return findMarked<true>(p, p + size, '&', '<', '>', '"') != p + size;
+#endif
 }
 
 // The first byte from p that is not whitespace, or end.

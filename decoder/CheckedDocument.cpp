@@ -65,11 +65,8 @@ public:
     template <bool CHECKED>
     void attribute(DataType type) {
         const std::uint32_t name = reader.readInternedIndex<CHECKED>();
-        const std::string_view value = reader.readAttributeValue<CHECKED>(type);
-        if constexpr (XML) {
-            noteName(name);
-            if (type == DataType::STRING || type == DataType::INTERNED_STRING) noteText(value);
-        }
+        const std::string_view value = XML ? readNotedValue<CHECKED>(type) : reader.readAttributeValue<CHECKED>(type);
+        if constexpr (XML) noteName(name);
         if (open.back().hasChild)
             lateElement().attributes.set(attributeAt(reader, name, type, value));
         else
@@ -80,10 +77,28 @@ public:
 
     bool doubtful = false;  // with XML: a name, value or text that XML 1.0 may not carry was seen
     bool escapes = false;   // with XML: a value or text holds a byte that may be escaped (see noteText)
-    bool blankControls = false;  // with XML: whitespace holds a vertical tab or a form feed
 
 private:
     static constexpr std::size_t NOT_LATE = SIZE_MAX;
+    // Where the reader holds the longest token, the value of the token it reads, or the interned
+    // string it names (which stands before it), is followed by that much of the stream less the
+    // token: a value up to this size leaves the bytes that holdsMarkup reads past it.
+    static constexpr std::size_t QUICK_VALUE = 4096;
+    static_assert(abx::LONGEST_TOKEN - 1 - 2 * (2 + 2) - abx::MAX_STRING_LENGTH - QUICK_VALUE >= 15);
+
+    // An attribute's value, a string one noted as noteText notes it: one compare where the value
+    // is short and the stream runs on past it.
+    template <bool CHECKED>
+    std::string_view readNotedValue(DataType type) {
+        std::string_view value;
+        switch (type) {
+        case DataType::STRING: value = reader.readString<CHECKED>(); break;
+        case DataType::INTERNED_STRING: value = reader.readInternedString<CHECKED>(); break;
+        default: return reader.readAttributeValue<CHECKED>(type);
+        }
+        if (CHECKED || value.size() > QUICK_VALUE || abx::scan::holdsMarkup(value.data(), value.size())) noteText(value);
+        return value;
+    }
 
     struct Open {
         std::uint32_t name;
@@ -95,9 +110,26 @@ private:
         bool repeats;                    // listed in `repeating`
     };
 
+    // Makes room for the index in what is noted per string of the table; with XML, looks at the
+    // strings the table has grown by.
+    void reach(std::uint32_t index) {
+        if (index >= holders.size()) grow();
+    }
+    void grow() {
+        const std::size_t size = reader.internedStrings.size();
+        holders.resize(size);
+        if constexpr (XML) {
+            for (std::size_t entry = entryIsName.size(); entry < size; ++entry) {
+                const bool isName = abx::isName(reader.internedStrings[static_cast<std::uint32_t>(entry)]);
+                entryIsName.push_back(isName ? 1 : 0);
+                if (!isName) someNotNames = true;
+            }
+        }
+    }
+
     // Marks the name as one of the innermost element's; lists the element when it was already.
     void noteHolder(std::uint32_t name) {
-        if (name >= holders.size()) holders.resize(reader.internedStrings.size());
+        if constexpr (!XML) reach(name);  // with XML, noteName has reached it
         Open& element = open.back();
         if (holders[name] != element.ordinal + 1) {
             holders[name] = element.ordinal + 1;
@@ -141,14 +173,19 @@ private:
     }
 
     // Each string of the table is looked at once, when the table has grown by it (a value's
-    // string too, which a later name may refer to); a name then costs a lookup.
+    // string too, which a later name may refer to). While every string is a name, a name costs a
+    // compare; then a lookup. The index is reached after.
     void noteName(std::uint32_t index) {
-        if (index >= entryIsName.size()) noteNewEntries();
-        if (entryIsName[index] == 0) doubtful = true;
+        if (index >= plainNames) lookAtName(index);
     }
-    void noteNewEntries() {
-        for (std::size_t entry = entryIsName.size(); entry < reader.internedStrings.size(); ++entry)
-            entryIsName.push_back(abx::isName(reader.internedStrings[static_cast<std::uint32_t>(entry)]) ? 1 : 0);
+    void lookAtName(std::uint32_t index) {
+        reach(index);
+        if (!someNotNames) {
+            plainNames = holders.size();
+            return;
+        }
+        plainNames = 0;
+        if (entryIsName[index] == 0) doubtful = true;
     }
     // One scan of a value or text: whether XML 1.0 can carry it (as abx::isXmlText tells), and
     // whether it holds a control byte or one of '&', '<', '>' and '"'.
@@ -177,7 +214,7 @@ private:
     void noteBlank(std::string_view piece) {
         for (const char c : piece) {
             if (c == '\r') escapes = true;
-            if (c == '\v' || c == '\f') blankControls = doubtful = true;
+            if (c == '\v' || c == '\f') doubtful = true;
         }
     }
 
@@ -188,15 +225,17 @@ private:
     std::vector<Ordinal> holders;  // per name index: 1 + the ordinal of the last element that had it
     Ordinal nextOrdinal = 0;
     AbxReader::Position tokenStart;  // of the START_TAG being read
-    std::vector<std::uint8_t> entryIsName;  // with XML, per string of the table so far: whether it is an XML name
+    // With XML, per string of the table as far as holders: whether it is an XML name.
+    std::vector<std::uint8_t> entryIsName;
+    bool someNotNames = false;  // one of them is not
+    std::size_t plainNames = 0;  // with XML: every index below it is reached and names an XML name
 };
 
 // Flattened: the walk and the handler's calls are one loop, whose state stays in registers (left
 // to itself, the compiler calls the walk's handle per token in the XML mode).
 template <bool XML>
 [[gnu::flatten]] void checkTokens(AbxReader& reader, bool multiRoot, std::vector<LateElement>& late,
-                                  std::vector<Ordinal>& repeating, bool& doubtful, bool& escapes,
-                                  bool& blankControls) {
+                                  std::vector<Ordinal>& repeating, bool& doubtful, bool& escapes) {
     Checker<XML> checker(reader, multiRoot, late, repeating);
     abx::TokenWalk<AbxReader, Checker<XML>> walk(reader, checker, multiRoot);
     for (;;) {
@@ -206,7 +245,6 @@ template <bool XML>
     }
     doubtful = checker.doubtful;
     escapes = checker.escapes;
-    blankControls = checker.blankControls;
 }
 
 }  // namespace
@@ -218,9 +256,9 @@ CheckedDocument::CheckedDocument(AbxReader& streamReader, bool multiRootMode, bo
         abx::skipToStartDocument(reader);
         body = reader.position();
         if (xmlMode)
-            checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes, xmlBlankControls);
+            checkTokens<true>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes);
         else
-            checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes, xmlBlankControls);
+            checkTokens<false>(reader, multiRoot, late, repeating, xmlDoubtful, xmlEscapes);
     } catch (abx::DecodeError& error) {
         error.offset = reader.offset();
         throw;

@@ -38,8 +38,7 @@ public:
     // must outlive the document. With
     // xmlMode, notes in xmlDoubtful whether a name, string value or text may be one that XML 1.0
     // cannot carry (false means none is; checkXmlCarries tells which one is), and in xmlEscapes
-    // whether a string value or text may hold a byte that the XML mode escapes (false: none does),
-    // and in xmlBlankControls whether whitespace holds a vertical tab or a form feed.
+    // whether a string value or text may hold a byte that the XML mode escapes (false: none does).
     CheckedDocument(AbxReader& streamReader, bool multiRootMode, bool xmlMode = false);
 
     AbxReader& reader;
@@ -50,7 +49,6 @@ public:
     std::vector<Ordinal> repeating;
     bool xmlDoubtful = false;
     bool xmlEscapes = false;
-    bool xmlBlankControls = false;
 
     std::string_view name(std::uint32_t nameIndex) const { return reader.internedStrings[nameIndex]; }
     std::string_view value(const Attribute& attribute) const { return reader.bytes().substr(attribute.offset, attribute.size); }

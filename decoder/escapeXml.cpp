@@ -124,11 +124,10 @@ private:
 void checkXmlCarries(CheckedDocument& document) {
     XmlCarriesCheck check(document);
     walkDocument(document, check);
-    // Whitespace is written or dropped as the writer decides: it refuses what it would write.
-    if (document.xmlBlankControls) {
-        TextOutput nowhere([](std::string_view) {});
-        writeElements(document, nowhere, true, {});
-    }
+    // Whitespace is written or dropped as the writer decides, and text among children is written
+    // in runs: the writer refuses what it would write.
+    TextOutput nowhere([](std::string_view) {});
+    writeElements(document, nowhere, true, {});
 }
 
 void refuseUncarried(std::string_view element, std::string_view text) {

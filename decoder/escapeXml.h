@@ -11,8 +11,8 @@ namespace pelorin {
 
 // Throws abx::DecodeError, naming the element, when a name of the document is not an XML name or
 // a string value or text holds what XML 1.0 cannot carry: a control byte other than tab, LF and CR,
-// or bytes that are not UTF-8. Reads the document through once more, and where whitespace holds a
-// vertical tab or a form feed, once more as the XML mode writes it; nothing is written.
+// or bytes that are not UTF-8, as a whole or as the XML mode writes it (whitespace kept or dropped,
+// text among children in runs). Reads the document through twice more; nothing is written.
 void checkXmlCarries(CheckedDocument& document);
 
 // Throws as checkXmlCarries does when XML 1.0 cannot carry the text (or a run of it) of the element.

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ByteBuffer.h"
 #include "XMLByteClasses.h"
 #include "escapeXml.h"
 #include "renderValue.h"
@@ -38,9 +39,9 @@ void writeText(std::string_view text, TextOutput& out) {
 
 static_assert(abx::MAX_STRING_LENGTH + renderedBound(abx::MAX_STRING_LENGTH) + 4 <= TextOutput::BUFFER_SIZE);
 
-// With `xml`, `escapes` false: no value needs an escape (CheckedDocument::xmlEscapes).
-void writeAttribute(std::string_view name, abx::DataType type, std::string_view value, bool xml, bool escapes,
-                    TextOutput& out) {
+// With XML, `escapes` false: no value needs an escape (CheckedDocument::xmlEscapes).
+template <bool XML>
+void writeAttribute(std::string_view name, abx::DataType type, std::string_view value, bool escapes, TextOutput& out) {
     // One reservation per attribute: a name and a rendered value always fit in the buffer.
     char* p = out.reserve(name.size() + renderedBound(value.size()) + 4);
     *p++ = ' ';
@@ -48,9 +49,9 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
     *p++ = '=';
     // Rendered values of the other types never hold a quote.
     const bool isString = type == abx::DataType::STRING || type == abx::DataType::INTERNED_STRING;
-    const char quote = isString && !xml ? quoteFor(value) : '"';
+    const char quote = isString && !XML ? quoteFor(value) : '"';
     *p++ = quote;
-    if (isString && xml && escapes) {
+    if (XML && isString && escapes) {
         out.commit(p);
         appendEscapedValue(value, out);
         out.append("\"");
@@ -61,15 +62,16 @@ void writeAttribute(std::string_view name, abx::DataType type, std::string_view 
     out.commit(p);
 }
 
-// Receives the elements of streamDocument and writes them.
+// Receives the elements of streamDocument and writes them; with XML, as the XML mode does.
+template <bool XML>
 class ElementWriter {
 public:
-    ElementWriter(const CheckedDocument& source, TextOutput& destination, bool xml, const ReleaseBefore& release)
-        : document(source), out(destination), xmlMode(xml), escapes(xml && source.xmlEscapes), releaseBefore(release) {}
+    ElementWriter(const CheckedDocument& source, TextOutput& destination, const ReleaseBefore& release)
+        : document(source), out(destination), escapes(XML && source.xmlEscapes), releaseBefore(release) {}
 
     void startTag(std::string_view name, std::uint32_t nameIndex, std::size_t depth);
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
-        writeAttribute(document.name(nameIndex), type, value, xmlMode, escapes, out);
+        writeAttribute<XML>(document.name(nameIndex), type, value, escapes, out);
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth);
     void endTag(std::string_view name, std::size_t depth);
@@ -88,26 +90,27 @@ private:
 
     const CheckedDocument& document;
     TextOutput& out;
-    bool xmlMode;
-    bool escapes;  // with xmlMode: a value or text may need an escape
+    bool escapes;  // with XML: a value or text may need an escape
     const ReleaseBefore& releaseBefore;
     std::size_t nextRelease = RELEASE_STEP;  // the offset from which releaseBefore is called next
 };
 
-void ElementWriter::startTag(std::string_view name, std::uint32_t, std::size_t depth) {
+template <bool XML>
+void ElementWriter<XML>::startTag(std::string_view name, std::uint32_t, std::size_t depth) {
     release();
     out.appendIndented(2 * depth, "<", name, {});
 }
 
 // Ends the start tag, and for an element without children the whole element.
-void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t) {
+template <bool XML>
+void ElementWriter<XML>::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t) {
     // An element without a name is never written as "</>", which would read as an end tag.
     if (!hasChildren && text.empty() && !name.empty()) {
         out.append("/>\n");
         return;
     }
     out.append(">");
-    if (xmlMode)
+    if constexpr (XML)
         appendEscapedText(text, out, escapes);
     else
         writeText(text, out);
@@ -118,43 +121,50 @@ void ElementWriter::startTagEnd(std::string_view name, std::string_view text, bo
     out.append("\n");
 }
 
-void ElementWriter::endTag(std::string_view name, std::size_t depth) {
+template <bool XML>
+void ElementWriter<XML>::endTag(std::string_view name, std::size_t depth) {
     out.appendIndented(2 * depth, "</", name, ">\n");
 }
+
+// The attribute whose value says whether an element's whitespace is kept.
+constexpr std::string_view SPACE = "xml:space";
 
 // Receives the elements of streamDocument with their text in place and writes them in the XML
 // mode: an element with text among its children, and all inside it, as it stands, with no line
 // ends or indentation added; any other element as ElementWriter writes it.
+// WITH_SPACE: the table holds "xml:space", whose values are followed.
+template <bool WITH_SPACE>
 class MixedContentWriter {
 public:
     // The stream has been read whole, so its table holds every name.
-    MixedContentWriter(ElementWriter& writer, const CheckedDocument& source, TextOutput& destination)
+    MixedContentWriter(ElementWriter<true>& writer, const CheckedDocument& source, TextOutput& destination)
         : elements(writer),
           out(destination),
           escapes(source.xmlEscapes),
-          blankControls(source.xmlBlankControls),
+          checksText(source.xmlDoubtful),
           spaceName(source.reader.internedStrings.find(SPACE).index) {}
 
     void startTag(std::string_view name, std::uint32_t, std::size_t depth) {
+        endRun();
         elements.release();
         out.appendIndented(inlineFrom == NOT_INLINE ? 2 * depth : 0, "<", name, {});
         space = Space::INHERITED;
     }
     void attribute(std::uint32_t nameIndex, abx::DataType type, std::string_view value) {
         elements.attribute(nameIndex, type, value);
-        if (nameIndex == spaceName) noteSpace(value);
+        if constexpr (WITH_SPACE)
+            if (nameIndex == spaceName) noteSpace(value);
     }
     void startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth, bool hasOtherText);
     void text(std::string_view piece) {
         if (!open.back().keepsText) return;  // whitespace between elements: layout
-        if (blankControls) refuseUncarried(names.back(), piece);
+        if (checksText) run.append(piece);
         appendEscapedRun(piece, out, escapes);
     }
     void endTag(std::string_view name, std::size_t depth);
 
 private:
     static constexpr std::size_t NOT_INLINE = SIZE_MAX;
-    static constexpr std::string_view SPACE = "xml:space";
     enum class Space : std::uint8_t { INHERITED, DEFAULT, PRESERVE };
     void noteSpace(std::string_view value) {
         space = value == "preserve" ? Space::PRESERVE : value == "default" ? Space::DEFAULT : Space::INHERITED;
@@ -165,24 +175,34 @@ private:
         bool keepsText;  // it has text other than whitespace, or preserves it
     };
 
-    // Text about to be written, where whitespace may hold what XML 1.0 cannot carry (checkXmlCarries
+    // Text about to be written, where it may hold what XML 1.0 cannot carry as it is written: as
+    // whitespace, or split by a child between pieces that only joined are carried (checkXmlCarries
     // writes the document nowhere first to find it).
     void refuseControls(std::string_view name, std::string_view text) const {
-        if (blankControls) refuseUncarried(name, text);
+        if (checksText) refuseUncarried(name, text);
+    }
+    // The pieces of text written one after another among the children of the innermost element
+    // end where a tag is written: they are checked as one.
+    void endRun() {
+        if (!checksText || run.size() == 0) return;
+        refuseUncarried(names.back(), run.view());
+        run.clear();
     }
 
-    ElementWriter& elements;
+    ElementWriter<true>& elements;
     TextOutput& out;
     const bool escapes;  // a value or text may need an escape
-    const bool blankControls;  // whitespace may hold a vertical tab or a form feed
+    const bool checksText;  // text may hold what XML 1.0 cannot carry as it is written
     const std::uint32_t spaceName;  // the index of "xml:space" in the table; InternedStrings::NOT_FOUND for none
     std::size_t inlineFrom = NOT_INLINE;  // the depth of the outermost element written as it stands
     Space space = Space::INHERITED;       // the xml:space attribute of the start tag being written
     std::vector<Open> open;               // the open elements that have children, innermost last
-    std::vector<std::string_view> names;  // with blankControls, their names
+    std::vector<std::string_view> names;  // with checksText, their names
+    abx::ByteBuffer run;  // with checksText, the pieces of text written since the last tag
 };
 
-void MixedContentWriter::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth,
+template <bool WITH_SPACE>
+void MixedContentWriter<WITH_SPACE>::startTagEnd(std::string_view name, std::string_view text, bool hasChildren, std::size_t depth,
                                      bool hasOtherText) {
     const bool inside = inlineFrom != NOT_INLINE;
     if (!hasChildren) {
@@ -201,7 +221,7 @@ void MixedContentWriter::startTagEnd(std::string_view name, std::string_view tex
     const bool preserve = space == Space::PRESERVE || (space == Space::INHERITED && !open.empty() && open.back().preserve);
     const bool keepsText = hasOtherText || preserve;
     open.push_back({preserve, keepsText});
-    if (blankControls) names.push_back(name);
+    if (checksText) names.push_back(name);
     out.append(">");
     if (keepsText) {
         refuseControls(name, text);
@@ -212,9 +232,11 @@ void MixedContentWriter::startTagEnd(std::string_view name, std::string_view tex
     }
 }
 
-void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
+template <bool WITH_SPACE>
+void MixedContentWriter<WITH_SPACE>::endTag(std::string_view name, std::size_t depth) {
     open.pop_back();
-    if (blankControls) names.pop_back();
+    endRun();
+    if (checksText) names.pop_back();
     const bool inside = inlineFrom != NOT_INLINE && depth != inlineFrom;
     out.appendIndented(inlineFrom == NOT_INLINE ? 2 * depth : 0, "</", name, inside ? ">" : ">\n");
     if (depth == inlineFrom) inlineFrom = NOT_INLINE;
@@ -225,12 +247,18 @@ void MixedContentWriter::endTag(std::string_view name, std::size_t depth) {
 // Flattened: the walk and the writer's calls for each token are one loop.
 [[gnu::flatten]] void writeElements(CheckedDocument& document, TextOutput& out, bool xml,
                                     const ReleaseBefore& releaseBefore) {
-    ElementWriter writer(document, out, xml, releaseBefore);
     if (xml) {
-        MixedContentWriter mixed(writer, document, out);
-        streamDocument<MixedContentWriter, true>(document, mixed);
+        ElementWriter<true> writer(document, out, releaseBefore);
+        if (document.reader.internedStrings.find(SPACE).index == abx::InternedStrings::NOT_FOUND) {
+            MixedContentWriter<false> mixed(writer, document, out);
+            streamDocument<MixedContentWriter<false>, true>(document, mixed);
+        } else {
+            MixedContentWriter<true> mixed(writer, document, out);
+            streamDocument<MixedContentWriter<true>, true>(document, mixed);
+        }
         return;
     }
+    ElementWriter<false> writer(document, out, releaseBefore);
     streamDocument(document, writer);
 }
 

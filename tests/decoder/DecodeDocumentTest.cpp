@@ -158,10 +158,19 @@ TEST(DecodeDocument, XmlModeRefusesTheFirstElementItCannotCarry) {
          "The text of element 'b' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
         {"an attribute name that is not a name", "10 32 FF FF 00 01 61 2F FF FF 00 02 31 78 00 01 76 33 00 00 11", false,
          "Attribute name '1x' of element 'a' is not an XML name, which XML 1.0 cannot carry (convert without --xml)"},
+        {"an attribute name that an interned value defined first",
+         "10 32 FF FF 00 01 61 3F FF FF 00 01 78 FF FF 00 02 31 78 32 FF FF 00 01 62 2F 00 02 00 01 76 33 00 03 33 00 00 11",
+         false, "Attribute name '1x' of element 'b' is not an XML name, which XML 1.0 cannot carry (convert without --xml)"},
         {"a value that is not UTF-8", "10 32 FF FF 00 01 61 2F FF FF 00 01 78 00 01 C3 33 00 00 11", false,
          "Attribute 'x' of element 'a' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
         {"a character split over two TEXT tokens", "10 32 FF FF 00 01 61 24 00 01 C3 24 00 01 A9 33 00 00 11", false,
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>\xC3\xA9</a>\n"},
+        // Text among children is written in runs, each of which must be carried.
+        {"a character split by a child", "10 32 FF FF 00 01 61 24 00 01 D8 32 FF FF 00 01 62 33 00 01 24 00 01 8A 33 00 00 11",
+         false, "The text of element 'a' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
+        {"a character split over two TEXT tokens after a child",
+         "10 32 FF FF 00 01 61 32 FF FF 00 01 62 33 00 01 24 00 01 C3 24 00 01 A9 33 00 00 11", false,
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a><b/>\xC3\xA9</a>\n"},
         // Whitespace with a vertical tab or a form feed, where it would be written and where not.
         {"an element's only text, a vertical tab", "10 32 FF FF 00 01 61 24 00 01 0B 33 00 00 11", false,
          "The text of element 'a' holds a byte, which XML 1.0 cannot carry (convert without --xml)"},
@@ -180,6 +189,51 @@ TEST(DecodeDocument, XmlModeRefusesTheFirstElementItCannotCarry) {
             result = error.what();
         }
         EXPECT_EQ(result, c.result) << c.name;
+    }
+}
+
+// Far from the end of the stream, a value is checked in runs of sixteen bytes, reading past it:
+// each byte that matters is found at each place of a run, in a string value and an interned one,
+// and nothing past the value counts.
+TEST(DecodeDocument, XmlModeChecksEveryByteOfAValueFarFromTheEnd) {
+    const auto counted = [](std::string_view bytes) {
+        return std::string{static_cast<char>(bytes.size() >> 8), static_cast<char>(bytes.size() & 0xFF)} + std::string(bytes);
+    };
+    const std::string refused = "Attribute 'x' of element 'b' holds a byte, which XML 1.0 cannot carry (convert without --xml)";
+    const struct {
+        std::string byte;
+        std::string written;  // as the value shows it, or empty where it is refused
+    } bytes[] = {{"&", "&amp;"}, {"<", "&lt;"}, {"\"", "&quot;"}, {">", ">"}, {"\t", "&#x9;"},
+                 {"\x01", ""}, {"\xC3", ""}, {"\xC3\xA9", "\xC3\xA9"}};
+    for (const std::size_t size : {1, 2, 15, 16, 17, 31, 32, 33}) {
+        for (const std::size_t at : {std::size_t{0}, size / 2, size - 1}) {
+            for (const auto& b : bytes) {
+                for (const bool interned : {false, true}) {
+                    std::string value(size, 'v');
+                    value.replace(at, 1, b.byte);
+                    // a (index 0) holds b (1) with x (2), then c, whose text runs on far past the
+                    // value. The bytes after the value, b's END_TAG, are control bytes but its first.
+                    std::string stream = hex("41 42 58 00 10 32 FF FF 00 01 61 32 FF FF 00 01 62") +
+                                         (interned ? hex("3F FF FF 00 01 78 FF FF") : hex("2F FF FF 00 01 78")) +
+                                         counted(value) + hex("33 00 01 32 FF FF 00 01 63");
+                    for (int piece = 0; piece < 3; ++piece) stream += hex("24") + counted(std::string(60000, 'p'));
+                    stream += hex(interned ? "33 00 04 33 00 00 11" : "33 00 03 33 00 00 11");
+                    std::string result;
+                    try {
+                        result = decodeToXml(stream, false, true);
+                    } catch (const std::runtime_error& error) {
+                        result = error.what();
+                    }
+                    std::string expected = refused;
+                    if (!b.written.empty()) {
+                        std::string shown = value;
+                        shown.replace(at, b.byte.size(), b.written);
+                        expected = "<b x=\"" + shown + "\"/>";
+                    }
+                    EXPECT_NE(result.find(expected), std::string::npos) << size << " " << at << " " << interned << " " << result.substr(0, 200);
+                }
+            }
+        }
     }
 }
 

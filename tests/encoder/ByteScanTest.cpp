@@ -71,6 +71,11 @@ TEST(ByteScan, EveryByteAtEveryPlaceAgreesWithABytewiseScan) {
                         << value << " " << at;
                     ASSERT_EQ(abx::scan::findMarked<true>(begin, end, '&', '<', '>', '"'), slowFindMarked(begin, end, true, "&<>\""))
                         << value << " " << at;
+                    // Bytes after the run are read and must be left out: they are all marked.
+                    const std::string padded = text.substr(0, length) + std::string(16, '&');
+                    ASSERT_EQ(abx::scan::holdsMarkup(padded.data(), length),
+                              slowFindMarked(begin, end, true, "&<>\"") != end)
+                        << value << " " << at << " " << length;
                 }
             }
         }
