@@ -38,20 +38,29 @@ public:
         return {slots[slot].entry == 0 ? NOT_FOUND : slots[slot].entry - 1, slot, hash};
     }
 
-    // For a lookup of `bytes` soon after, hints to the processor: prefetchSlot brings in the slot
-    // where find() will start; prefetchEntry, once that slot is in, reads it and brings in the
-    // bytes of the entry it holds, when it may be the one.
+    // For a lookup of `bytes` soon after, hints to the processor: prefetchSlot brings in the first
+    // two slots where find() will look (about a third of the strings found are not in the first);
+    // prefetchEntry, once they are in, reads them and brings in the bytes of the entry that may be
+    // the one.
     void prefetchSlot(std::string_view bytes) const {
         if (slots.empty() || bytes.empty()) return;
-        prefetch(&slots[homeOf(bytes, hashOfHead(bytes))]);
+        const std::uint64_t hash = hashOfHead(bytes);
+        const std::size_t home = homeOf(bytes, hash);
+        prefetch(&slots[home]);
+        prefetch(&slots[(home + stepOf(hash)) & (slots.size() - 1)]);
     }
     void prefetchEntry(std::string_view bytes) const {
         if (slots.empty() || bytes.empty()) return;
         const std::uint64_t hash = hashOfHead(bytes);
-        const Slot& slot = slots[homeOf(bytes, hash)];
-        if (slot.entry != 0 && slot.tag == tagOf(hash) && slot.length == bytes.size()) {
-            prefetch(slot.data);
-            prefetch(slot.data + slot.length - 1);
+        std::size_t i = homeOf(bytes, hash);
+        for (int read = 0; read < 2; ++read, i = (i + stepOf(hash)) & (slots.size() - 1)) {
+            const Slot& slot = slots[i];
+            if (slot.entry == 0) return;
+            if (slot.tag == tagOf(hash) && slot.length == bytes.size()) {
+                prefetch(slot.data);
+                prefetch(slot.data + slot.length - 1);
+                return;
+            }
         }
     }
 
