@@ -222,8 +222,9 @@ private:
         startTagTrust = held ? std::min(startTagTrust + 1, MOST_TRUST) : std::max(startTagTrust - 2, 0);
     }
     // Whether the guess of a start tag found in the table is read, to see whether it would have
-    // held: always while they are trusted, else for one start tag in UNTRUSTED_CHECKS. Where names
-    // follow no pattern their guesses' places are far apart, and each read would wait on memory.
+    // held, and replaced by the name found: always while they are trusted, else for one start tag
+    // in UNTRUSTED_CHECKS. Where names follow no pattern their guesses' places lie far apart, and
+    // each read or write of one would wait on memory.
     static constexpr unsigned UNTRUSTED_CHECKS = 8;
     unsigned untrustedStartTags = 0;
     bool checksStartTagGuess() { return trustsStartTagGuesses() || ++untrustedStartTags % UNTRUSTED_CHECKS == 0; }
