@@ -72,6 +72,8 @@ public:
             slot = slotFor(bytes, probe.hash);
         }
         entries.push_back(bytes);
+        hashes.push_back(probe.hash);
+        lastBytes.push_back(lastByteOf(bytes));
         const auto count = static_cast<std::uint32_t>(entries.size());
         slots[slot] = {bytes.data(), count, static_cast<std::uint16_t>(bytes.size()), tagOf(probe.hash)};
         return count - 1;
@@ -102,8 +104,9 @@ private:
     // steps on from there, so that names numbered in order (...7, ...8, ...9) take neighbouring
     // slots, and a run of them defined one after another touches few cache lines.
     static std::uint64_t hashOfHead(std::string_view bytes) { return hashOf(bytes.substr(0, bytes.empty() ? 0 : bytes.size() - 1)); }
-    std::size_t homeOf(std::string_view bytes, std::uint64_t hash) const {
-        const std::size_t last = bytes.empty() ? 0 : static_cast<unsigned char>(bytes.back());
+    static std::uint8_t lastByteOf(std::string_view bytes) { return bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes.back()); }
+    std::size_t homeOf(std::string_view bytes, std::uint64_t hash) const { return homeOf(lastByteOf(bytes), hash); }
+    std::size_t homeOf(std::uint8_t last, std::uint64_t hash) const {
         return (static_cast<std::size_t>(hash >> shift) + last) & (slots.size() - 1);
     }
     // From a taken slot, the search steps on by an odd stride of the hash's choosing (which meets
@@ -123,22 +126,26 @@ private:
         }
     }
 
-    // Built again from the entries, in their order: the bytes are read as they lie in the input,
-    // mostly one after another, rather than in the old index's order.
+    // Built again from the entries, in their order, from the hash and last byte kept for each, so
+    // that no entry's bytes are read again; the slots where they go, far apart once the index
+    // outgrows the cache, are asked for a few entries ahead.
     void growIndex() {
         slots.assign(slots.empty() ? 64 : slots.size() * 2, Slot{});
         shift = 64 - std::countr_zero(slots.size());
         const std::size_t mask = slots.size() - 1;
+        constexpr std::size_t AHEAD = 8;
         for (std::uint32_t index = 0; index < entries.size(); ++index) {
-            const std::string_view entry = entries[index];
-            const std::uint64_t hash = hashOfHead(entry);
-            std::size_t i = homeOf(entry, hash);
+            if (index + AHEAD < entries.size()) prefetch(&slots[homeOf(lastBytes[index + AHEAD], hashes[index + AHEAD])]);
+            const std::uint64_t hash = hashes[index];
+            std::size_t i = homeOf(lastBytes[index], hash);
             while (slots[i].entry != 0) i = (i + stepOf(hash)) & mask;
-            slots[i] = {entry.data(), index + 1, static_cast<std::uint16_t>(entry.size()), tagOf(hash)};
+            slots[i] = {entries[index].data(), index + 1, static_cast<std::uint16_t>(entries[index].size()), tagOf(hash)};
         }
     }
 
     std::vector<std::string_view> entries;  // entry i has index i
+    std::vector<std::uint64_t> hashes;      // of entry i's bytes but the last (hashOfHead)
+    std::vector<std::uint8_t> lastBytes;    // entry i's last byte, 0 for an empty one
     std::vector<Slot> slots;  // open-addressing hash index over entries; its size is a power of two
     int shift = 64;           // 64 less the number of bits of a slot's place
 };
