@@ -1,5 +1,6 @@
 #include "WriteBehind.h"
 
+#include <system_error>
 #include <utility>
 
 #include "processGuard.h"
@@ -19,12 +20,11 @@ WriteBehind::~WriteBehind() {
 }
 
 void WriteBehind::write(std::string_view block) {
-    if (writtenAtOnce < AT_ONCE) {
+    if (writtenAtOnce < AT_ONCE || !writerStarted()) {
         writtenAtOnce += block.size();
         writeBlock(block);
         return;
     }
-    if (!writer.joinable()) writer = std::thread([this] { run(); });
     abx::ByteBuffer copy;
     {
         std::unique_lock<std::mutex> held(lock);
@@ -42,6 +42,18 @@ void WriteBehind::write(std::string_view block) {
         queued.push_back(std::move(copy));
     }
     changed.notify_all();
+}
+
+// A thread that cannot be started leaves every write on the caller's thread.
+bool WriteBehind::writerStarted() {
+    if (!writer.joinable() && !noThread) {
+        try {
+            writer = std::thread([this] { run(); });
+        } catch (const std::system_error&) {
+            noThread = true;
+        }
+    }
+    return !noThread;
 }
 
 void WriteBehind::finish() {

@@ -19,7 +19,7 @@ namespace fileio {
 // thread: a short output, where the thread would cost more than it saves, never starts one. Once
 // a write has thrown, the blocks after it are dropped, and every later write() or finish() of the
 // caller throws that exception. The termination signals are kept off the writing thread, so that
-// they reach the caller's alone.
+// they reach the caller's alone; where no thread can be started, every block is written at once.
 class WriteBehind {
 public:
     using Write = std::function<void(std::string_view)>;
@@ -38,6 +38,7 @@ public:
     static constexpr std::size_t AT_ONCE = std::size_t{2} << 20;
 
 private:
+    bool writerStarted();
     void run();
     void rethrowFailure() const;
 
@@ -51,6 +52,7 @@ private:
     bool stopping = false;
     std::exception_ptr failure;
     std::thread writer;
+    bool noThread = false;  // the thread could not be started
 };
 
 }  // namespace fileio
