@@ -70,8 +70,10 @@ std::uint32_t AbxWriter::writeStartTag(std::string_view name) {
     }
     writeByte(START_TAG_TOKEN);
     lastElement = writeInternedString(name);
-    if (guess.index != NOT_IN_TABLE) noteStartTagGuess(guess.index == lastElement);
-    guess = {lastElement};
+    if (checksStartTagGuess()) {
+        if (guess.index != NOT_IN_TABLE) noteStartTagGuess(guess.index == lastElement);
+        guess = {lastElement};
+    }
     lastTag = {lastElement, false};
     attributePlace = 0;
     return lastElement;

@@ -224,6 +224,13 @@ private:
     void noteStartTagGuess(bool held) {
         startTagTrust = held ? std::min(startTagTrust + 1, MOST_TRUST) : std::max(startTagTrust - 2, 0);
     }
+    // Whether the guess of a start tag found in the table is read, to see whether it would have
+    // held, and replaced by the name found: always while they are trusted, else for one start tag
+    // in UNTRUSTED_CHECKS. Where names follow no pattern their guesses' places lie far apart, and
+    // each read or write of one would wait on memory.
+    static constexpr unsigned UNTRUSTED_CHECKS = 8;
+    unsigned untrustedStartTags = 0;
+    bool checksStartTagGuess() { return trustsStartTagGuesses() || ++untrustedStartTags % UNTRUSTED_CHECKS == 0; }
     bool stringTooLong = false;
 };
 

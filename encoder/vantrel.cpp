@@ -7,6 +7,7 @@
 #include "CommandLine.h"
 #include "InputFile.h"
 #include "Output.h"
+#include "WriteBehind.h"
 #include "encodeDocument.h"
 #include "fileIdentity.h"
 #include "messages.h"
@@ -77,21 +78,40 @@ int run(int argc, char** argv) {
         // (a small document is converted whole before). A file's bytes reach its path only at
         // commit(), so a parse error further on leaves the path untouched; an output that takes
         // the bytes as they come (a device, a FIFO, standard output) is given them only once the
-        // whole input has converted.
+        // whole input has converted. A file's blocks, which come as the text is read (but with an
+        // original), are written on a second thread beside the conversion; a write that failed is
+        // reported before any error the conversion raised later, as if it had been made at once.
         std::optional<driver::Output> output;
+        std::optional<fileio::WriteBehind> behind;
         vantrel::EncodedStream held;
-        vantrel::encodeDocument(input->bytes(), options, [&](std::string_view block) {
-            if (!output) output.emplace(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
-            if (output->holdsUntilCommit())
-                output->write(block);
-            else
-                held.blocks.emplace_back().append(block);
-        }, [&] {
-            // The stream comes again from its start: a file drops what it was given (its path
-            // keeps its old bytes); an output that takes the bytes as they come was given none.
-            if (output && output->holdsUntilCommit()) output.reset();
-            held.blocks.clear();
-        }, [&input](std::size_t offset) { input->releaseBefore(offset); });
+        try {
+            vantrel::encodeDocument(input->bytes(), options, [&](std::string_view block) {
+                if (!output) {
+                    output.emplace(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
+                    if (output->holdsUntilCommit() && !options.typesFrom)
+                        behind.emplace([&output](std::string_view bytes) { output->write(bytes); });
+                }
+                if (behind)
+                    behind->write(block);
+                else if (output->holdsUntilCommit())
+                    output->write(block);
+                else
+                    held.blocks.emplace_back().append(block);
+            }, [&] {
+                // The stream comes again from its start: a file drops what it was given (its path
+                // keeps its old bytes); an output that takes the bytes as they come was given none.
+                if (behind) {
+                    behind->finish();
+                    behind.reset();
+                }
+                if (output && output->holdsUntilCommit()) output.reset();
+                held.blocks.clear();
+            }, [&input](std::size_t offset) { input->releaseBefore(offset); });
+        } catch (...) {
+            if (behind) behind->finish();
+            throw;
+        }
+        if (behind) behind->finish();
         held.forEachBlock([&output](std::string_view block) { output->write(block); });
         output->commit();
         output->report(fromStandardInput ? "stdin" : inputPath, outputPath);

@@ -28,4 +28,9 @@ void setTemporaryFile(const char* path);
 void holdTermination();
 void releaseTermination();
 
+// Keeps the termination signals off the calling thread for good, so that a worker thread never
+// takes one: they reach the main thread, whose holdTermination() then holds them. Nothing to do on
+// Windows, where a console event is handled on a thread of its own.
+void keepTerminationOff();
+
 }  // namespace fileio

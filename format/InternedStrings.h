@@ -38,20 +38,29 @@ public:
         return {slots[slot].entry == 0 ? NOT_FOUND : slots[slot].entry - 1, slot, hash};
     }
 
-    // For a lookup of `bytes` soon after, hints to the processor: prefetchSlot brings in the slot
-    // where find() will start; prefetchEntry, once that slot is in, reads it and brings in the
-    // bytes of the entry it holds, when it may be the one.
+    // For a lookup of `bytes` soon after, hints to the processor: prefetchSlot brings in the first
+    // two slots where find() will look (about a third of the strings found are not in the first);
+    // prefetchEntry, once they are in, reads them and brings in the bytes of the entry that may be
+    // the one.
     void prefetchSlot(std::string_view bytes) const {
         if (slots.empty() || bytes.empty()) return;
-        prefetch(&slots[homeOf(bytes, hashOfHead(bytes))]);
+        const std::uint64_t hash = hashOfHead(bytes);
+        const std::size_t home = homeOf(bytes, hash);
+        prefetch(&slots[home]);
+        prefetch(&slots[(home + stepOf(hash)) & (slots.size() - 1)]);
     }
     void prefetchEntry(std::string_view bytes) const {
         if (slots.empty() || bytes.empty()) return;
         const std::uint64_t hash = hashOfHead(bytes);
-        const Slot& slot = slots[homeOf(bytes, hash)];
-        if (slot.entry != 0 && slot.tag == tagOf(hash) && slot.length == bytes.size()) {
-            prefetch(slot.data);
-            prefetch(slot.data + slot.length - 1);
+        std::size_t i = homeOf(bytes, hash);
+        for (int read = 0; read < 2; ++read, i = (i + stepOf(hash)) & (slots.size() - 1)) {
+            const Slot& slot = slots[i];
+            if (slot.entry == 0) return;
+            if (slot.tag == tagOf(hash) && slot.length == bytes.size()) {
+                prefetch(slot.data);
+                prefetch(slot.data + slot.length - 1);
+                return;
+            }
         }
     }
 
@@ -63,6 +72,8 @@ public:
             slot = slotFor(bytes, probe.hash);
         }
         entries.push_back(bytes);
+        hashes.push_back(probe.hash);
+        lastBytes.push_back(lastByteOf(bytes));
         const auto count = static_cast<std::uint32_t>(entries.size());
         slots[slot] = {bytes.data(), count, static_cast<std::uint16_t>(bytes.size()), tagOf(probe.hash)};
         return count - 1;
@@ -93,8 +104,9 @@ private:
     // steps on from there, so that names numbered in order (...7, ...8, ...9) take neighbouring
     // slots, and a run of them defined one after another touches few cache lines.
     static std::uint64_t hashOfHead(std::string_view bytes) { return hashOf(bytes.substr(0, bytes.empty() ? 0 : bytes.size() - 1)); }
-    std::size_t homeOf(std::string_view bytes, std::uint64_t hash) const {
-        const std::size_t last = bytes.empty() ? 0 : static_cast<unsigned char>(bytes.back());
+    static std::uint8_t lastByteOf(std::string_view bytes) { return bytes.empty() ? 0 : static_cast<std::uint8_t>(bytes.back()); }
+    std::size_t homeOf(std::string_view bytes, std::uint64_t hash) const { return homeOf(lastByteOf(bytes), hash); }
+    std::size_t homeOf(std::uint8_t last, std::uint64_t hash) const {
         return (static_cast<std::size_t>(hash >> shift) + last) & (slots.size() - 1);
     }
     // From a taken slot, the search steps on by an odd stride of the hash's choosing (which meets
@@ -114,22 +126,26 @@ private:
         }
     }
 
-    // Built again from the entries, in their order: the bytes are read as they lie in the input,
-    // mostly one after another, rather than in the old index's order.
+    // Built again from the entries, in their order, from the hash and last byte kept for each, so
+    // that no entry's bytes are read again; the slots where they go, far apart once the index
+    // outgrows the cache, are asked for a few entries ahead.
     void growIndex() {
         slots.assign(slots.empty() ? 64 : slots.size() * 2, Slot{});
         shift = 64 - std::countr_zero(slots.size());
         const std::size_t mask = slots.size() - 1;
+        constexpr std::size_t AHEAD = 8;
         for (std::uint32_t index = 0; index < entries.size(); ++index) {
-            const std::string_view entry = entries[index];
-            const std::uint64_t hash = hashOfHead(entry);
-            std::size_t i = homeOf(entry, hash);
+            if (index + AHEAD < entries.size()) prefetch(&slots[homeOf(lastBytes[index + AHEAD], hashes[index + AHEAD])]);
+            const std::uint64_t hash = hashes[index];
+            std::size_t i = homeOf(lastBytes[index], hash);
             while (slots[i].entry != 0) i = (i + stepOf(hash)) & mask;
-            slots[i] = {entry.data(), index + 1, static_cast<std::uint16_t>(entry.size()), tagOf(hash)};
+            slots[i] = {entries[index].data(), index + 1, static_cast<std::uint16_t>(entries[index].size()), tagOf(hash)};
         }
     }
 
     std::vector<std::string_view> entries;  // entry i has index i
+    std::vector<std::uint64_t> hashes;      // of entry i's bytes but the last (hashOfHead)
+    std::vector<std::uint8_t> lastBytes;    // entry i's last byte, 0 for an empty one
     std::vector<Slot> slots;  // open-addressing hash index over entries; its size is a power of two
     int shift = 64;           // 64 less the number of bits of a slot's place
 };

@@ -1,5 +1,6 @@
 #include "processGuard.h"
 
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -90,6 +91,11 @@ void holdTermination() {
 void releaseTermination() {
     const sigset_t signals = terminationSignals();
     ::sigprocmask(SIG_UNBLOCK, &signals, nullptr);
+}
+
+void keepTerminationOff() {
+    const sigset_t signals = terminationSignals();
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 }
 
 }  // namespace fileio

@@ -43,4 +43,6 @@ void holdTermination() { ::SetConsoleCtrlHandler(nullptr, TRUE); }
 
 void releaseTermination() { ::SetConsoleCtrlHandler(nullptr, FALSE); }
 
+void keepTerminationOff() {}
+
 }  // namespace fileio

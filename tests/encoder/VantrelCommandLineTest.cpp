@@ -193,9 +193,11 @@ TEST(VantrelCommandLine, LeavesTheOutputUntouchedWhenTheInputFails) {
 // In the XML mode, whitespace between children that turns out to be text once the first blocks
 // of the output are written: every run stands in its place, in a file, in place and in a FIFO.
 TEST(VantrelCommandLine, XmlModeWritesLateTextInItsPlace) {
+    // A stream of some megabytes, so that a file has been given blocks on the writing thread by
+    // the time the text is read again.
     std::string text = "<r>";
     std::string stream = hex("41 42 58 00 10 32 FF FF 00 01 72");
-    for (int i = 0; i < 30'000; ++i) {
+    for (int i = 0; i < 300'000; ++i) {
         text += "\n  <a/>";
         stream += hex(i == 0 ? "24 00 03 0A 20 20 32 FF FF 00 01 61 33 00 01" : "24 00 03 0A 20 20 32 00 01 33 00 01");
     }

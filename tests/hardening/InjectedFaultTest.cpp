@@ -177,4 +177,49 @@ TEST(InjectedFault, EveryFailedCallLeavesTheOldOrTheNewBytes) {
 #endif
 }
 
+// A conversion longer than a block writes the blocks after the first while it reads on: a write
+// that fails is the error reported even where the text turns out malformed soon after, as when
+// each block was written before the next was made.
+TEST(InjectedFault, AFailedWriteComesBeforeALaterParseError) {
+#ifndef ABX_FAULT_SHIM
+    GTEST_SKIP() << "the fault shim is loaded with LD_PRELOAD into dynamically linked tools of the build machine";
+#else
+    std::string xml = "<map>\n";
+    while (xml.size() < (std::size_t{8} << 20)) xml += "  <string name=\"key" + std::to_string(xml.size()) + "\">v</string>\n";
+    xml += "  <unclosed>\n</map>\n";
+    const std::string vantrel = testsupport::vantrelPath();
+    // The calls of write() in a failed run of `text`: its blocks' and the error line's.
+    const auto writesOf = [&](const std::string& text) {
+        TempDir dir;
+        writeFile(dir / "in.xml", text);
+        runTool(vantrel, {"in.xml", "out"}, withShim(dir, "ABX_FAULT_COUNTS=" + (dir / "counts").string()));
+        std::istringstream lines(readFile(dir / "counts"));
+        std::string kind;
+        long count = 0;
+        while (lines >> kind >> count && kind != "write") {
+        }
+        return count;
+    };
+    const long blocks = writesOf(xml) - writesOf("<a>");
+    ASSERT_GE(blocks, 16);  // more than are written before the thread starts
+    struct Case {
+        long failing;  // the write that fails, 0 for none
+        std::string err;
+    };
+    for (const Case& c : {Case{0, "Error: Mismatched closing tag"}, Case{1, "Error: Could not write output file\n"},
+                          Case{blocks - 1, "Error: Could not write output file\n"},
+                          Case{blocks, "Error: Could not write output file\n"}}) {
+        SCOPED_TRACE(c.failing);
+        TempDir dir;
+        writeFile(dir / "in.xml", xml);
+        writeFile(dir / "out", "old");
+        const auto result = runTool(vantrel, {"in.xml", "out"}, withShim(dir, "ABX_FAULT=write:" + std::to_string(c.failing)));
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err.substr(0, c.err.size()), c.err);
+        EXPECT_EQ(readFile(dir / "out"), "old");
+        for (const std::string& name : testsupport::filesIn(dir.path())) EXPECT_FALSE(temporary(name)) << name;
+    }
+#endif
+}
+
 }  // namespace
