@@ -331,16 +331,18 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
     };
     for (;;) {
         const char* const spaceStart = at;
-        at = skipSpaces(at);
-        position = static_cast<std::size_t>(at - base);
+        if (at != last && *at == ' ') ++at;  // mostly one space
+        if (at != last && isSpaceByte(*at)) at = skipSpaces(at);
         const char c = at != last ? *at : '\0';
         if (c == '>' || c == '/') {
+            position = static_cast<std::size_t>(at - base);
             ++position;
             if (c == '/' && peek() != '>') fail("Expected '>' after '/' in a tag");
             if (c == '/') ++position;
             closed = c == '/';
             break;
         }
+        position = static_cast<std::size_t>(at - base);
         if (at == last) failAt(sources.empty() ? tagAt : offset(), "Unclosed start tag");
         if (at == spaceStart) fail("Missing whitespace before an attribute");
         // A guessed name is one this parser has read before: spelled here and followed by '=' or
@@ -377,11 +379,23 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
                 fail("Expected '=' after the attribute name");
             }
         }
-        at = skipSpaces(at + 1);
-        position = static_cast<std::size_t>(at - base);
+        ++at;
         const AttributeDeclaration* declaration = declared == nullptr ? nullptr : declared->find(attributeName);
-        const std::string_view attributeValue = readAttributeValue(declaration == nullptr || declaration->cdata);
-        at = base + position;
+        const bool cdata = declaration == nullptr || declaration->cdata;
+        // Mostly the quote right after '=' and a value that reads as it stands.
+        std::string_view attributeValue;
+        const char* stop = last;
+        if (at != last && (*at == '"' || *at == '\'') && cdata) stop = abx::scan::valueStop(at + 1, last, *at);
+        if (stop != last && *stop == *at) {
+            attributeValue = {at + 1, static_cast<std::size_t>(stop - at - 1)};
+            at = stop + 1;
+            position = static_cast<std::size_t>(at - base);
+        } else {
+            const bool quoted = at != last && (*at == '"' || *at == '\'');
+            position = static_cast<std::size_t>(skipSpaces(at) - base);
+            attributeValue = quoted ? readOtherValue(cdata) : readAttributeValue(cdata);
+            at = base + position;
+        }
         noteSpace(element, attributeName, attributeValue);
         if (!guessedAttribute)
             sink.attribute(attributeName, attributeValue);
