@@ -471,7 +471,7 @@ void XMLModeParser::parseInto(Sink& sink) {
             if (spelled != NOT_SPELLED) position += spelled;
             if (peek() != '>') skipSpace();
             if (peek() != '>') fail("Expected '>' to close the end tag");
-            if (name != open.back().name)
+            if (spelled == NOT_SPELLED && name != open.back().name)
                 failAt(sources.empty() ? tagAt : offset(),
                        "Mismatched closing tag: '" + std::string(name) + "' closes '" + std::string(open.back().name) + "'");
             if (!sources.empty() && open.size() == sources.back().openElements)
