@@ -236,9 +236,9 @@ template <char QUOTE>
         }))
         return hit;
 #endif
-    constexpr auto q = static_cast<unsigned char>(QUOTE);
-    return first(p, end, [q](Word w) {
-        return (((w - ONES * 0x20) | w) & HIGH) | firstEqualTo(w, q) | firstEqualTo(w, '<') | firstEqualTo(w, '&');
+    return first(p, end, [](Word w) {
+        return (((w - ONES * 0x20) | w) & HIGH) | firstEqualTo(w, static_cast<unsigned char>(QUOTE)) | firstEqualTo(w, '<') |
+               firstEqualTo(w, '&');
     }, [](char c) { return c == QUOTE || c == '<' || c == '&' || static_cast<unsigned char>(c) - 0x20u >= 0x60u; });
 }
 
