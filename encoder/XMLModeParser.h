@@ -321,7 +321,8 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
     attributeBits = 0;
     if (!manyAttributeNames.empty()) manyAttributeNames.clear();
     // The text does not change within a start tag: the cursor stays in a local, and the position
-    // follows it before each step that may fail or that reads it.
+    // follows it before each step that may fail or that reads it (a value that views the text
+    // needs none).
     const char* const base = text.data();
     const char* const last = base + text.size();
     const char* at = base + position;
@@ -389,7 +390,6 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
         if (stop != last && *stop == *at) {
             attributeValue = {at + 1, static_cast<std::size_t>(stop - at - 1)};
             at = stop + 1;
-            position = static_cast<std::size_t>(at - base);
         } else {
             const bool quoted = at != last && (*at == '"' || *at == '\'');
             position = static_cast<std::size_t>(skipSpaces(at) - base);
