@@ -333,7 +333,7 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
     for (;;) {
         const char* const spaceStart = at;
         if (at != last && *at == ' ') ++at;  // mostly one space
-        if (at != last && isSpaceByte(*at)) at = skipSpaces(at);
+        if (at != last && static_cast<unsigned char>(*at) <= ' ' && isSpaceByte(*at)) at = skipSpaces(at);
         const char c = at != last ? *at : '\0';
         if (c == '>' || c == '/') {
             position = static_cast<std::size_t>(at - base);
@@ -386,7 +386,12 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
         // Mostly the quote right after '=' and a value that reads as it stands.
         std::string_view attributeValue;
         const char* stop = last;
-        if (at != last && (*at == '"' || *at == '\'') && cdata) stop = abx::scan::valueStop(at + 1, last, *at);
+        if (at != last && cdata) {
+            if (*at == '"')
+                stop = abx::scan::valueStopAt<'"'>(at + 1, last);
+            else if (*at == '\'')
+                stop = abx::scan::valueStopAt<'\''>(at + 1, last);
+        }
         if (stop != last && *stop == *at) {
             attributeValue = {at + 1, static_cast<std::size_t>(stop - at - 1)};
             at = stop + 1;
