@@ -189,11 +189,11 @@ private:
                 }
             }
             while (p != last && (*p == ' ' || *p == '\n' || *p == '\t')) ++p;
-            const auto end = static_cast<std::size_t>(p - text.data());
-            if (end < text.size() && text[end] == '<' && end > position) {
-                plainRun = text.substr(position, end - position);
+            const char* const begin = text.data() + position;
+            if (p != last && *p == '<' && p != begin) {
+                plainRun = {begin, static_cast<std::size_t>(p - begin)};
                 runBlank = true;
-                position = end;
+                position = static_cast<std::size_t>(p - text.data());
                 return;
             }
         }
