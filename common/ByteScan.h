@@ -75,6 +75,7 @@ namespace vector {
 using Bytes = __m128i;
 inline constexpr int STRIDE = 1;  // bits of a mask per byte
 inline Bytes load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+inline Bytes splat(char c) { return _mm_set1_epi8(c); }
 inline Bytes equalTo(Bytes bytes, char c) { return _mm_cmpeq_epi8(bytes, _mm_set1_epi8(c)); }
 // Each byte from low to high.
 inline Bytes within(Bytes bytes, unsigned char low, unsigned char high) {
@@ -91,6 +92,7 @@ inline std::uint64_t mask(Bytes flags) { return static_cast<unsigned>(_mm_movema
 using Bytes = uint8x16_t;
 inline constexpr int STRIDE = 4;
 inline Bytes load(const char* p) { return vld1q_u8(reinterpret_cast<const std::uint8_t*>(p)); }
+inline Bytes splat(char c) { return vdupq_n_u8(static_cast<std::uint8_t>(c)); }
 inline Bytes equalTo(Bytes bytes, char c) { return vceqq_u8(bytes, vdupq_n_u8(static_cast<std::uint8_t>(c))); }
 inline Bytes within(Bytes bytes, unsigned char low, unsigned char high) {
     return vcleq_u8(vsubq_u8(bytes, vdupq_n_u8(low)), vdupq_n_u8(static_cast<std::uint8_t>(high - low)));
@@ -244,20 +246,29 @@ inline const char* attributeNameEnd(const char* p, const char* end) {
     }, abx::isAttributeNameEnd);
 }
 
-// The first byte from p that an attribute value may not hold as it stands, or end: `quote`, '<',
-// '&', a byte below 0x20 or one of 0x80 and above.
-inline const char* valueStop(const char* p, const char* end, char quote) {
+// valueStop for one of the two quotes, its vectors' constants known.
+template <char QUOTE>
+[[gnu::always_inline]] inline const char* valueStopAt(const char* p, const char* end) {
 #ifdef ABX_SCAN_VECTORS
-    if (const char* hit = vector::first(p, end, [quote](vector::Bytes v) {
-            return vector::either(vector::either(vector::belowOrHigh(v, 0x20), vector::equalTo(v, quote)),
-                                  vector::either(vector::equalTo(v, '<'), vector::equalTo(v, '&')));
+    // '&' (0x26) differs from '"' (0x22) only in 0x04 and from '\'' (0x27) only in 0x01: with that
+    // bit set, one compare finds the quote and '&' both.
+    constexpr char FOLD = QUOTE == '"' ? 0x04 : 0x01;
+    if (const char* hit = vector::first(p, end, [](vector::Bytes v) {
+            return vector::either(vector::either(vector::belowOrHigh(v, 0x20), vector::equalTo(v, '<')),
+                                  vector::equalTo(vector::either(v, vector::splat(FOLD)), static_cast<char>(QUOTE | FOLD)));
         }))
         return hit;
 #endif
-    const auto q = static_cast<unsigned char>(quote);
-    return first(p, end, [q](Word w) {
-        return (((w - ONES * 0x20) | w) & HIGH) | firstEqualTo(w, q) | firstEqualTo(w, '<') | firstEqualTo(w, '&');
-    }, [quote](char c) { return c == quote || c == '<' || c == '&' || static_cast<unsigned char>(c) - 0x20u >= 0x60u; });
+    return first(p, end, [](Word w) {
+        return (((w - ONES * 0x20) | w) & HIGH) | firstEqualTo(w, static_cast<unsigned char>(QUOTE)) | firstEqualTo(w, '<') |
+               firstEqualTo(w, '&');
+    }, [](char c) { return c == QUOTE || c == '<' || c == '&' || static_cast<unsigned char>(c) - 0x20u >= 0x60u; });
+}
+
+// The first byte from p that an attribute value may not hold as it stands, or end: `quote` (a
+// double or a single quote), '<', '&', a byte below 0x20 or one of 0x80 and above.
+[[gnu::always_inline]] inline const char* valueStop(const char* p, const char* end, char quote) {
+    return quote == '"' ? valueStopAt<'"'>(p, end) : valueStopAt<'\''>(p, end);
 }
 
 // The first byte c from p, or end.

@@ -336,7 +336,7 @@ void XMLModeParser::noteSpaceAttribute(OpenXMLElement& element, std::string_view
 
 bool XMLModeParser::seen(std::string_view name) const {
     if (!manyAttributeNames.empty()) return manyAttributeNames.contains(name);
-    if (!holdsSlot(slotOf(name))) return false;
+    if ((attributeBits & bitOf(name)) == 0) return false;
     return std::any_of(attributeNames.begin(), attributeNames.begin() + static_cast<std::ptrdiff_t>(attributeCount),
                        [name](std::string_view other) { return abx::sameBytes(other, name); });
 }
@@ -347,7 +347,7 @@ void XMLModeParser::checkUniqueAmongOthers(std::string_view name) {
         manyAttributeNames.insert(name);
         return;
     }
-    addName(name, slotOf(name));
+    addName(name, bitOf(name));
     if (attributeCount == FEW) manyAttributeNames.insert(attributeNames.begin(), attributeNames.end());
 }
 

@@ -189,11 +189,11 @@ private:
                 }
             }
             while (p != last && (*p == ' ' || *p == '\n' || *p == '\t')) ++p;
-            const auto end = static_cast<std::size_t>(p - text.data());
-            if (end < text.size() && text[end] == '<' && end > position) {
-                plainRun = text.substr(position, end - position);
+            const char* const begin = text.data() + position;
+            if (p != last && *p == '<' && p != begin) {
+                plainRun = {begin, static_cast<std::size_t>(p - begin)};
                 runBlank = true;
-                position = end;
+                position = static_cast<std::size_t>(p - text.data());
                 return;
             }
         }
@@ -201,16 +201,8 @@ private:
     }
     void readOtherCharacterData();
     void leaveEntity(std::size_t openElements);
-    // Throws for a second attribute of the name in the tag being read.
-    void checkUnique(std::string_view name) {
-        const unsigned slot = slotOf(name);
-        // Mostly a name whose bit is still clear, among the first few.
-        if (!holdsSlot(slot) && attributeCount + 1 < FEW) {
-            addName(name, slot);
-            return;
-        }
-        checkUniqueAmongOthers(name);
-    }
+    // Throws for a second attribute of the name in the tag being read, whose bit was set or which
+    // comes after the first few.
     void checkUniqueAmongOthers(std::string_view name);
     // Whether the tag being read has an attribute of the name.
     bool seen(std::string_view name) const;
@@ -288,17 +280,16 @@ private:
     static constexpr std::size_t FEW = 16;  // beyond this many, names are looked up in the hash set
     std::array<std::string_view, FEW> attributeNames;
     std::size_t attributeCount = 0;  // of attributeNames, until the hash set takes them
-    // One bit of 256 for each of attributeNames, picked by its length and its first and last
-    // bytes, which mostly tell the names of one tag apart: a name whose bit is clear is new.
-    std::array<std::uint64_t, 4> attributeBits{};
-    static unsigned slotOf(std::string_view name) {  // of a name, never empty
-        return (static_cast<unsigned>(name.size()) * 97 + static_cast<unsigned char>(name.front()) * 31 +
-                static_cast<unsigned char>(name.back())) % 256;
+    // One bit of 64 for each of attributeNames, picked by its length and its first and last bytes,
+    // which mostly tell the names of one tag apart: a name whose bit is clear is new.
+    std::uint64_t attributeBits = 0;
+    static std::uint64_t bitOf(std::string_view name) {  // of a name, never empty
+        const std::size_t key = name.size() + static_cast<unsigned char>(name.back()) + 2 * std::size_t{static_cast<unsigned char>(name.front())};
+        return std::uint64_t{1} << (key % 64);
     }
-    bool holdsSlot(unsigned slot) const { return (attributeBits[slot / 64] >> slot % 64 & 1) != 0; }
-    void addName(std::string_view name, unsigned slot) {
+    void addName(std::string_view name, std::uint64_t bit) {
         attributeNames[attributeCount++] = name;
-        attributeBits[slot / 64] |= std::uint64_t{1} << slot % 64;
+        attributeBits |= bit;
     }
     std::unordered_set<std::string_view> manyAttributeNames;
 };
@@ -327,35 +318,91 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
     }
     const DeclaredAttributes* declared = doctype.attributesOf(name);
     attributeCount = 0;
-    attributeBits = {};
+    attributeBits = 0;
     if (!manyAttributeNames.empty()) manyAttributeNames.clear();
+    // The text does not change within a start tag: the cursor stays in a local, and the position
+    // follows it before each step that may fail or that reads it (a value that views the text
+    // needs none).
+    const char* const base = text.data();
+    const char* const last = base + text.size();
+    const char* at = base + position;
+    const auto skipSpaces = [last](const char* p) {
+        while (p != last && isSpaceByte(*p)) ++p;
+        return p;
+    };
     for (;;) {
-        const bool spaced = skipSpace();
-        const char c = peek();
+        const char* const spaceStart = at;
+        if (at != last && *at == ' ') ++at;  // mostly one space
+        if (at != last && static_cast<unsigned char>(*at) <= ' ' && isSpaceByte(*at)) at = skipSpaces(at);
+        const char c = at != last ? *at : '\0';
         if (c == '>' || c == '/') {
+            position = static_cast<std::size_t>(at - base);
             ++position;
             if (c == '/' && peek() != '>') fail("Expected '>' after '/' in a tag");
             if (c == '/') ++position;
             closed = c == '/';
             break;
         }
-        if (position == text.size()) failAt(sources.empty() ? tagAt : offset(), "Unclosed start tag");
-        if (!spaced) fail("Missing whitespace before an attribute");
-        std::size_t guessedAttribute = NOT_SPELLED;
-        if constexpr (GuessesNames<Sink>)
-            guessedAttribute = spelledAt(sink.attributeGuess(), [](char next) { return next == '=' || abx::isXmlSpace(next); });
-        const std::string_view attributeName =
-            guessedAttribute == NOT_SPELLED ? readName("Malformed attribute name") : text.substr(position, guessedAttribute);
-        if (guessedAttribute != NOT_SPELLED) position += guessedAttribute;
-        checkUnique(attributeName);
-        if (peek() != '=') skipSpace();
-        if (peek() != '=') fail("Expected '=' after the attribute name");
-        ++position;
-        if (isSpaceByte(peek())) skipSpace();
+        position = static_cast<std::size_t>(at - base);
+        if (at == last) failAt(sources.empty() ? tagAt : offset(), "Unclosed start tag");
+        if (at == spaceStart) fail("Missing whitespace before an attribute");
+        // A guessed name is one this parser has read before: spelled here and followed by '=' or
+        // whitespace, it is the name readName would find.
+        std::string_view attributeName;
+        bool guessedAttribute = false;
+        if constexpr (GuessesNames<Sink>) {
+            if (const std::optional<std::string_view> guess = sink.attributeGuess()) {
+                const std::size_t length = guess->size();
+                if (static_cast<std::size_t>(last - at) > length && (at[length] == '=' || abx::isXmlSpace(at[length])) &&
+                    abx::sameBytes(at, guess->data(), length)) {
+                    attributeName = {at, length};
+                    guessedAttribute = true;
+                    at += length;
+                }
+            }
+        }
+        if (!guessedAttribute) {
+            attributeName = readName("Malformed attribute name");
+            at = base + position;
+        }
+        const std::uint64_t bit = bitOf(attributeName);
+        // Mostly a name whose bit is still clear, among the first few.
+        if ((attributeBits & bit) == 0 && attributeCount + 1 < FEW) {
+            addName(attributeName, bit);
+        } else {
+            position = static_cast<std::size_t>(at - base);
+            checkUniqueAmongOthers(attributeName);
+        }
+        if (at == last || *at != '=') {
+            at = skipSpaces(at);
+            if (at == last || *at != '=') {
+                position = static_cast<std::size_t>(at - base);
+                fail("Expected '=' after the attribute name");
+            }
+        }
+        ++at;
         const AttributeDeclaration* declaration = declared == nullptr ? nullptr : declared->find(attributeName);
-        const std::string_view attributeValue = readAttributeValue(declaration == nullptr || declaration->cdata);
+        const bool cdata = declaration == nullptr || declaration->cdata;
+        // Mostly the quote right after '=' and a value that reads as it stands.
+        std::string_view attributeValue;
+        const char* stop = last;
+        if (at != last && cdata) {
+            if (*at == '"')
+                stop = abx::scan::valueStopAt<'"'>(at + 1, last);
+            else if (*at == '\'')
+                stop = abx::scan::valueStopAt<'\''>(at + 1, last);
+        }
+        if (stop != last && *stop == *at) {
+            attributeValue = {at + 1, static_cast<std::size_t>(stop - at - 1)};
+            at = stop + 1;
+        } else {
+            const bool quoted = at != last && (*at == '"' || *at == '\'');
+            position = static_cast<std::size_t>(skipSpaces(at) - base);
+            attributeValue = quoted ? readOtherValue(cdata) : readAttributeValue(cdata);
+            at = base + position;
+        }
         noteSpace(element, attributeName, attributeValue);
-        if (guessedAttribute == NOT_SPELLED)
+        if (!guessedAttribute)
             sink.attribute(attributeName, attributeValue);
         else if constexpr (GuessesNames<Sink>)
             sink.guessedAttribute(attributeValue);
@@ -429,7 +476,7 @@ void XMLModeParser::parseInto(Sink& sink) {
             if (spelled != NOT_SPELLED) position += spelled;
             if (peek() != '>') skipSpace();
             if (peek() != '>') fail("Expected '>' to close the end tag");
-            if (name != open.back().name)
+            if (spelled == NOT_SPELLED && name != open.back().name)
                 failAt(sources.empty() ? tagAt : offset(),
                        "Mismatched closing tag: '" + std::string(name) + "' closes '" + std::string(open.back().name) + "'");
             if (!sources.empty() && open.size() == sources.back().openElements)

@@ -309,6 +309,32 @@ TEST(XMLMode, RefusesEveryDuplicateAttribute) {
     }
 }
 
+// Where the tags before gave the names, the stream writer's guesses hold and the start tag is read
+// on its guessed path: each error there names the same place as where nothing is guessed. In the
+// last but one, "b" is the guess at both places of its tag (each tag before put it at one).
+TEST(XMLMode, ErrorsInATagOfGuessedNamesSayWhere) {
+    const abx::FromXmlOptions xml{.xml = true, .typesFrom = {}};
+    const Case cases[] = {
+        {"<r><a b='1' c='2'/>\n<a b='1'c='2'/></r>", "Missing whitespace before an attribute at line 2, column 9"},
+        {"<r><a b='1'/>\n<a b  x='1'/></r>", "Expected '=' after the attribute name at line 2, column 7"},
+        {"<r><a b='1'/>\n<a b=1/></r>", "Attribute value must be quoted at line 2, column 6"},
+        {"<r><a b='1'/>\n<a b='1/></r>", "Unclosed attribute value at line 2, column 6"},
+        {"<r><a b='x'/>\n<a b='&#1;'/></r>", "Character reference to a character that XML does not allow at line 2, column 7"},
+        {"<r><a b='1' c='2'/>\n<a b='1' b='2'/></r>", "Duplicate attribute 'b' at line 2, column 11"},
+        {"<r><e a='1' b='2'/><e b='1'/>\n<e b='1' b='2'/></r>", "Duplicate attribute 'b' at line 2, column 11"},
+        {"<r><a b='1'/>\n<a b='1'", "Unclosed start tag at line 2, column 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        try {
+            vantrel::encodeDocument(c.input, xml);
+            ADD_FAILURE() << "no error";
+        } catch (const abx::ParseError& error) {
+            EXPECT_EQ(error.what(), std::string(c.expected));
+        }
+    }
+}
+
 // Errors name the line and column in the message and carry them, with the offset, as members;
 // the default mode's messages stay as they are and carry the position too.
 TEST(XMLMode, ErrorsCarryTheirPosition) {
