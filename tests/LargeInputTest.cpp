@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-namespace {
+namespace largeInputTest {
 
 namespace fs = std::filesystem;
 using testsupport::hex;
@@ -85,4 +85,4 @@ TEST(LargeInput, VantrelRefusesAFileLargerThanAString) {
     }
 }
 
-}  // namespace
+}  // namespace largeInputTest

@@ -17,7 +17,7 @@ using abx::DataType;
 using pelorin::AbxReader;
 using testsupport::hex;
 
-namespace {
+namespace abxReaderTest {
 
 // Runs a read on the given bytes and returns the message it fails with.
 std::string failure(const std::string& bytes, const std::function<void(AbxReader&)>& read) {
@@ -29,8 +29,6 @@ std::string failure(const std::string& bytes, const std::function<void(AbxReader
     }
     return "no error";
 }
-
-}  // namespace
 
 TEST(AbxReader, ReadsBigEndianPrimitives) {
     const std::string bytes = hex("AB  12 34  FF FF FF FE  00 00 00 01 00 00 00 00  80 00 00 00 00 00 00 00"
@@ -189,3 +187,5 @@ TEST(AbxReader, SkippedPayloadsHaveTheWidthOfReadOnes) {
     EXPECT_THROW(reader.readByte(), std::runtime_error);
     EXPECT_EQ(failure(hex("00 05 01"), [](AbxReader& r) { r.skipPayload(DataType::INT); }), "Could not read int");
 }
+
+}  // namespace abxReaderTest

@@ -12,7 +12,7 @@
 
 using testsupport::hex;
 
-namespace {
+namespace decodeDocumentTest {
 
 struct Case {
     const char* name;
@@ -125,8 +125,6 @@ const Case CASES[] = {
      "10 32 FF FF 00 01 61 24 00 03 3C 5D 5D 32 FF FF 00 01 62 33 00 01 24 00 01 3E 33 00 00 11", false,
      "<a><![CDATA[<]]]]><![CDATA[>]]>\n  <b/>\n</a>\n"},
 };
-
-}  // namespace
 
 TEST(DecodeDocument, Cases) {
     for (const Case& c : CASES) EXPECT_EQ(outcome(hex("41 42 58 00") + hex(c.stream), c.multiRoot), c.result) << c.name;
@@ -385,3 +383,5 @@ TEST(DecodeDocument, ManyAttributesStayInFirstAppearanceOrder) {
         ASSERT_EQ(attributes[i].second, i == 0 ? "2" : "1");
     }
 }
+
+}  // namespace decodeDocumentTest

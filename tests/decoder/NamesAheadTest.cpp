@@ -14,7 +14,7 @@
 #include "DecoderTestSupport.h"
 #include "NamesAhead.h"
 
-namespace {
+namespace namesAheadTest {
 
 using abx::DataType;
 using abx::TokenKind;
@@ -135,4 +135,4 @@ TEST(NamesAhead, ADocumentOfManyNamesConvertsAsWritten) {
     EXPECT_EQ(decodeToXml(stream), expected);
 }
 
-}  // namespace
+}  // namespace namesAheadTest

@@ -16,7 +16,7 @@ using testsupport::runTool;
 using testsupport::TempDir;
 using testsupport::writeFile;
 
-namespace {
+namespace pelorinCommandLineTest {
 
 const std::string USAGE =
     "usage: pelorin [-mr] [-i] [--xml] input [output]\n\n"
@@ -38,8 +38,6 @@ testsupport::ToolResult pelorin(const TempDir& dir, const std::vector<std::strin
     options.cwd = dir.path();
     return runTool(testsupport::pelorinPath(), args, options);
 }
-
-}  // namespace
 
 TEST(PelorinCommandLine, ArgumentErrorsPrintTheUsage) {
     struct Case {
@@ -254,3 +252,5 @@ TEST(PelorinCommandLine, DeepDocumentConvertsEndToEnd) {
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(readFile(dir / "deep.xml"), expected);
 }
+
+}  // namespace pelorinCommandLineTest

@@ -15,7 +15,7 @@
 using abx::DataType;
 using testsupport::hex;
 
-namespace {
+namespace renderAttributeValueTest {
 
 struct Case {
     DataType type;
@@ -29,8 +29,6 @@ std::string render(DataType type, const std::string& payload) {
     EXPECT_THROW(reader.readByte(), std::runtime_error) << "payload not consumed exactly";
     return text;
 }
-
-}  // namespace
 
 TEST(RenderAttributeValue, EveryDataType) {
     const Case cases[] = {
@@ -161,3 +159,5 @@ TEST(RenderAttributeValue, ShortPayloadsReportTheRead) {
         }
     }
 }
+
+}  // namespace renderAttributeValueTest

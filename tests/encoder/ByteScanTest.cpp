@@ -14,7 +14,7 @@
 #include "InternedStrings.h"
 #include "NameHash.h"
 
-namespace {
+namespace byteScanTest {
 
 const char* slowSkipSpaces(const char* p, const char* end) {
     while (p < end && abx::isSpace(*p)) ++p;
@@ -131,4 +131,4 @@ TEST(InternedStrings, FindsEveryEntryByItsBytesAcrossGrowth) {
         EXPECT_EQ(table.find(absent).index, abx::InternedStrings::NOT_FOUND) << absent;
 }
 
-}  // namespace
+}  // namespace byteScanTest

@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace {
+namespace deepNestingTest {
 
 using testsupport::hex;
 
@@ -67,4 +67,4 @@ TEST(DeepNesting, TheToolConvertsAMillionLevels) {
     EXPECT_EQ(testsupport::readFile(dir / "deep.abx"), expectedStream(DEPTH));
 }
 
-}  // namespace
+}  // namespace deepNestingTest

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace {
+namespace nameGuessTest {
 
 using vantrel::AbxStreamWriter;
 
@@ -125,4 +125,4 @@ TEST(NameGuess, RandomTextsGiveTheSameStream) {
     }
 }
 
-}  // namespace
+}  // namespace nameGuessTest

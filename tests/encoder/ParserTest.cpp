@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+namespace parserTest {
 
 using namespace std::string_view_literals;
 using vantrel::XMLParser;
@@ -248,4 +248,4 @@ TEST(XMLParser, TrimsTheSixWhitespaceBytesOnly) {
     EXPECT_EQ(XMLParser::trim("\0x\0"sv), "\0x\0"sv);
 }
 
-}  // namespace
+}  // namespace parserTest

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace roundTripPropertyTest {
 
 using testsupport::readFile;
 using testsupport::RunOptions;
@@ -235,4 +235,4 @@ TEST_F(RoundTripProperty, TheTextOfARandomDocumentIsAFixedPoint) {
     }
 }
 
-}  // namespace
+}  // namespace roundTripPropertyTest

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace roundTripTest {
 
 using testsupport::readFile;
 using testsupport::roundTrip;
@@ -80,4 +80,4 @@ TEST(RoundTrip, MoreDistinctNamesThanTheTableHolds) {
     EXPECT_EQ(roundTrip(dir, xml), text);
 }
 
-}  // namespace
+}  // namespace roundTripTest

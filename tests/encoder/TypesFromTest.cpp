@@ -9,7 +9,7 @@
 #include "abxErrors.h"
 #include "encodeDocument.h"
 
-namespace {
+namespace typesFromTest {
 
 using testsupport::hex;
 
@@ -196,4 +196,4 @@ TEST(TypesFrom, AnOriginalThatIsNotAValidStreamIsNamed) {
     EXPECT_THROW(encoded("<a>", "ABX"), abx::ParseError);
 }
 
-}  // namespace
+}  // namespace typesFromTest

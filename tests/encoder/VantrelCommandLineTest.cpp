@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace {
+namespace vantrelCommandLineTest {
 
 namespace fs = std::filesystem;
 using testsupport::hex;
@@ -366,4 +366,4 @@ TEST(VantrelCommandLine, WritesTheFileWhenStandardOutputIsUnusable) {
     }
 }
 
-}  // namespace
+}  // namespace vantrelCommandLineTest

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+namespace writerTest {
 
 using namespace std::string_view_literals;
 using testsupport::hex;
@@ -156,4 +156,4 @@ TEST(AbxWriter, KeepsTheTableAt65535NamesAndDefinesLaterNamesEveryTime) {
     EXPECT_EQ(bytes.substr(bytes.size() - tail.size()), tail);
 }
 
-}  // namespace
+}  // namespace writerTest

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace {
+namespace xmlModeTest {
 
 using namespace std::string_view_literals;
 
@@ -353,4 +353,4 @@ TEST(XMLMode, ErrorsCarryTheirPosition) {
     }
 }
 
-}  // namespace
+}  // namespace xmlModeTest

@@ -14,7 +14,7 @@
 #include "OutputFile.h"
 #include "TestSupport.h"
 
-namespace {
+namespace inputFileTest {
 
 namespace fs = std::filesystem;
 using testsupport::TempDir;
@@ -76,4 +76,4 @@ TEST(InputFileDeathTest, AnInputCutShortWhileMappedEndsTheRun) {
 #endif
 }
 
-}  // namespace
+}  // namespace inputFileTest

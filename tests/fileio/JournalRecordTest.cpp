@@ -7,7 +7,7 @@
 
 #include "JournalRecord.h"
 
-namespace {
+namespace journalRecordTest {
 
 using fileio::Block;
 using fileio::JournalRecord;
@@ -100,4 +100,4 @@ TEST(JournalRecord, ReadsBackWhatItWroteAndNothingElse) {
     }
 }
 
-}  // namespace
+}  // namespace journalRecordTest

@@ -9,7 +9,7 @@
 
 #include "WriteBehind.h"
 
-namespace {
+namespace writeBehindTest {
 
 // Blocks of about 100 KiB: the first twenty or so are written at once, the others on the thread.
 std::string blockNumbered(int number) { return std::string((100 << 10) + number * 37, static_cast<char>('a' + number % 26)); }
@@ -62,4 +62,4 @@ TEST(WriteBehind, AFailedWriteIsThrownAndNothingAfterItIsWritten) {
     }
 }
 
-}  // namespace
+}  // namespace writeBehindTest

@@ -12,7 +12,7 @@
 #include "parseValue.h"
 #include "renderValue.h"
 
-namespace {
+namespace parseValueTest {
 
 using abx::DataType;
 using testsupport::hex;
@@ -123,4 +123,4 @@ TEST(ParseValue, RendersAsAgreesWithTheRenderingOfEveryNumber) {
     }
 }
 
-}  // namespace
+}  // namespace parseValueTest

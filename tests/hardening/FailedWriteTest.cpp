@@ -12,7 +12,7 @@
 
 #include "TestSupport.h"
 
-namespace {
+namespace failedWriteTest {
 
 namespace fs = std::filesystem;
 using testsupport::hex;
@@ -149,4 +149,4 @@ TEST(FailedWrite, WriteCutShortKeepsTheOldFile) {
     }
 }
 
-}  // namespace
+}  // namespace failedWriteTest

@@ -8,7 +8,7 @@
 
 #include "TestSupport.h"
 
-namespace {
+namespace inPlaceFailureTest {
 
 namespace fs = std::filesystem;
 using testsupport::hex;
@@ -93,4 +93,4 @@ TEST(InPlaceFailure, VantrelKeepsTheInput) {
     });
 }
 
-}  // namespace
+}  // namespace inPlaceFailureTest

@@ -13,7 +13,7 @@
 #include "TestSupport.h"
 #include "plantedJournal.h"
 
-namespace {
+namespace injectedFaultTest {
 
 namespace fs = std::filesystem;
 using testsupport::readFile;
@@ -222,4 +222,4 @@ TEST(InjectedFault, AFailedWriteComesBeforeALaterParseError) {
 #endif
 }
 
-}  // namespace
+}  // namespace injectedFaultTest

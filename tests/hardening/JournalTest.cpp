@@ -21,7 +21,7 @@
 #include "TestSupport.h"
 #include "plantedJournal.h"
 
-namespace {
+namespace journalTest {
 
 namespace fs = std::filesystem;
 using testsupport::journalNameOf;
@@ -295,4 +295,4 @@ TEST(Journal, AReadOnlyRunThatCannotRepairItsInputSaysWhy) {
 }
 #endif
 
-}  // namespace
+}  // namespace journalTest

@@ -14,7 +14,7 @@
 #include "AbxWriter.h"
 #include "TestSupport.h"
 
-namespace {
+namespace keptExactlyTest {
 
 using testsupport::pelorinPath;
 using testsupport::readFile;
@@ -196,4 +196,4 @@ TEST(KeptExactly, RunningOutOfMemoryIsReportedAndReplacesNothing) {
     }
 }
 
-}  // namespace
+}  // namespace keptExactlyTest

@@ -12,7 +12,7 @@
 #include "DecoderTestSupport.h"
 #include "TestSupport.h"
 
-namespace {
+namespace limitsTest {
 
 namespace fs = std::filesystem;
 using testsupport::hex;
@@ -127,4 +127,4 @@ TEST(Limits, AHundredMegabytesOfTextJoinIntoOneElement) {
     EXPECT_EQ(elements.size(), 1 + children);
 }
 
-}  // namespace
+}  // namespace limitsTest

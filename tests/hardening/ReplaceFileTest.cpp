@@ -22,7 +22,7 @@
 
 #include "TestSupport.h"
 
-namespace {
+namespace replaceFileTest {
 
 namespace fs = std::filesystem;
 using testsupport::in;
@@ -578,4 +578,4 @@ TEST(ReplaceFile, TwoRunsAtOnceLeaveOneWholeOutput) {
     }
 }
 
-}  // namespace
+}  // namespace replaceFileTest

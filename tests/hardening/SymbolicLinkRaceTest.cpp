@@ -18,7 +18,7 @@
 
 #include "TestSupport.h"
 
-namespace {
+namespace symbolicLinkRaceTest {
 
 namespace fs = std::filesystem;
 using testsupport::readFile;
@@ -127,4 +127,4 @@ TEST(SymbolicLinkRace, AFlippedOutputNeverReachesAnotherUsersFile) {
 #endif
 }
 
-}  // namespace
+}  // namespace symbolicLinkRaceTest

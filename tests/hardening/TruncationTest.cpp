@@ -11,7 +11,7 @@
 #include "DecoderTestSupport.h"
 #include "TestSupport.h"
 
-namespace {
+namespace truncationTest {
 
 using testsupport::hex;
 
@@ -132,4 +132,4 @@ TEST(Truncation, TheToolReportsTheCutAndWritesNothing) {
     }
 }
 
-}  // namespace
+}  // namespace truncationTest

@@ -13,7 +13,7 @@
 
 #include "TestSupport.h"
 
-namespace {
+namespace windowsFileTest {
 
 namespace fs = std::filesystem;
 using testsupport::in;
@@ -103,4 +103,4 @@ TEST(WindowsFile, AttributesSurviveAndReadOnlyHolds) {
 #endif
 }
 
-}  // namespace
+}  // namespace windowsFileTest

@@ -18,7 +18,7 @@
 #include "renderValue.h"
 #include "writeStore.h"
 
-namespace {
+namespace byteDiffPropertyTest {
 
 using abx::DataType;
 using abx::TypedAttribute;
@@ -271,4 +271,4 @@ TEST(ByteDiffProperty, OnlyTheEditedTokensDiffer) {
               << kept << ", kept with references renumbered " << renumbered << ", written new " << written << "\n";
 }
 
-}  // namespace
+}  // namespace byteDiffPropertyTest

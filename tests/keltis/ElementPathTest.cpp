@@ -10,7 +10,7 @@
 #include "ElementPathTyped.h"
 #include "TestSupport.h"
 
-namespace {
+namespace elementPathTest {
 
 // A tree as a table: node i has a name, attributes and children (by index); node 0 is the root.
 struct TestTree {
@@ -179,4 +179,4 @@ TEST(ElementPath, WalksADeepChainWithoutRecursion) {
               std::vector<std::size_t>{DEPTH - 1});
 }
 
-}  // namespace
+}  // namespace elementPathTest

@@ -11,7 +11,7 @@
 #include "TypedDocument.h"
 #include "abx/abx.h"
 
-namespace {
+namespace keltisCommandTest {
 
 using abx::DataType;
 using testsupport::hex;
@@ -403,4 +403,4 @@ TEST(Keltis, CommandLine) {
     EXPECT_EQ(keltis(dir, {"s.abx", "get", "version/@sdkVersion"}).out, "-5\n");
 }
 
-}  // namespace
+}  // namespace keltisCommandTest

@@ -9,7 +9,7 @@
 
 using testsupport::hex;
 
-namespace {
+namespace libraryTest {
 
 const std::string EXAMPLE = testsupport::readFile(ABX_EXAMPLE_PATH);
 
@@ -77,10 +77,6 @@ TEST(Library, ParseFailuresAreParseErrors) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The XML mode through the library: the tools' --xml in both directions, and the position of a
 // parse error as members in both modes.
 TEST(Library, OptionsChooseTheXmlMode) {
@@ -105,4 +101,4 @@ TEST(Library, OptionsChooseTheXmlMode) {
     }
 }
 
-}  // namespace
+}  // namespace libraryTest

@@ -14,7 +14,7 @@
 using abx::DataType;
 using testsupport::hex;
 
-namespace {
+namespace typedDocumentTest {
 
 // An element a with one attribute of each type, the name b used as a value too, text, a child b.
 const std::string EVERY_TYPE = hex(
@@ -125,4 +125,4 @@ TEST(TypedDocument, ABrokenStreamTellsHowFarItWasRead) {
     }
 }
 
-}  // namespace
+}  // namespace typedDocumentTest

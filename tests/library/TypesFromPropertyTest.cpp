@@ -20,7 +20,7 @@
 #include "parseValue.h"
 #include "renderValue.h"
 
-namespace {
+namespace typesFromPropertyTest {
 
 using abx::DataType;
 
@@ -395,4 +395,4 @@ TEST(TypesFromProperty, ChangedValuesGiveWhatTheMatchingGives) {
     EXPECT_GT(matched, 50u);
 }
 
-}  // namespace
+}  // namespace typesFromPropertyTest

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace {
+namespace xmlModeTextTest {
 
 const std::string DECLARATION = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
@@ -75,4 +75,4 @@ TEST(XMLModeText, ReadsUtf16AndLatin1AsUtf8) {
     for (const std::string& text : {utf16le, utf16be, latin1}) EXPECT_EQ(abx::fromXml(text, xml), expected);
 }
 
-}  // namespace
+}  // namespace xmlModeTextTest
