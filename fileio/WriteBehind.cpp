@@ -1,3 +1,4 @@
+// The writing thread of WriteBehind and its hand-over of blocks, in order, at most IN_FLIGHT at a time.
 #include "WriteBehind.h"
 
 #include <system_error>
