@@ -78,9 +78,9 @@ int run(int argc, char** argv) {
         // (a small document is converted whole before). A file's bytes reach its path only at
         // commit(), so a parse error further on leaves the path untouched; an output that takes
         // the bytes as they come (a device, a FIFO, standard output) is given them only once the
-        // whole input has converted. A file's blocks, which come as the text is read (but with an
-        // original), are written on a second thread beside the conversion; a write that failed is
-        // reported before any error the conversion raised later, as if it had been made at once.
+        // whole input has converted. A file's blocks, which come as the text is read, are written on
+        // a second thread beside the conversion; a write that failed is reported before any error
+        // the conversion raised later, as if it had been made at once.
         std::optional<driver::Output> output;
         std::optional<fileio::WriteBehind> behind;
         vantrel::EncodedStream held;
@@ -88,7 +88,7 @@ int run(int argc, char** argv) {
             vantrel::encodeDocument(input->bytes(), options, [&](std::string_view block) {
                 if (!output) {
                     output.emplace(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
-                    if (output->holdsUntilCommit() && !options.typesFrom)
+                    if (output->holdsUntilCommit())
                         behind.emplace([&output](std::string_view bytes) { output->write(bytes); });
                 }
                 if (behind)
