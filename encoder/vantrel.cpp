@@ -1,4 +1,5 @@
 // vantrel: converts one XML text document into an Android Binary XML file.
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,12 @@ std::optional<fileio::InputFile> loadOriginal(const std::string& path) {
     throw std::runtime_error("Original stream: Could not open file");
 }
 
+// Whether `part` lies within `whole`.
+bool inside(std::string_view part, std::string_view whole) {
+    const std::less_equal<const char*> notAfter;
+    return notAfter(whole.data(), part.data()) && notAfter(part.data() + part.size(), whole.data() + whole.size());
+}
+
 int run(int argc, char** argv) {
     driver::Paths paths;
     bool inPlace = false;
@@ -91,7 +98,9 @@ int run(int argc, char** argv) {
                     if (output->holdsUntilCommit())
                         behind.emplace([&output](std::string_view bytes) { output->write(bytes); });
                 }
-                if (behind)
+                if (behind && original && inside(block, original->bytes()))
+                    behind->writeKept(block);  // the original's bytes, taken as they stand
+                else if (behind)
                     behind->write(block);
                 else if (output->holdsUntilCommit())
                     output->write(block);
