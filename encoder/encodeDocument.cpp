@@ -69,7 +69,8 @@ void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, c
             handed = true;
             destination(block);
         };
-        std::optional<InStepStream> stream = encodeInStep(text, *options.typesFrom, options.xml, restart ? early : AbxWriter::Destination());
+        std::optional<InStepStream> stream =
+            encodeInStep(text, *options.typesFrom, options.xml, restart ? early : AbxWriter::Destination());
         if (!stream) {
             if (handed) restart();
             stream = InStepStream{{}, encodeMatched(text, *options.typesFrom, options.xml)};

@@ -26,9 +26,9 @@ namespace vantrel {
 // and of the tokens the text drops (see writeWithTypes). While the text is read in step with the
 // original (see encodeInStep), blocks are handed over as they are known, when `restart` is set;
 // should the text part from it, `restart` is called and the whole stream is handed over again,
-// once the text has been compared with the original whole. Throws abx::DecodeError ("Original stream: ...") for an original
-// that is not a valid stream or whose root element is named otherwise than the text's; the text's
-// errors come first.
+// once the text has been compared with the original whole. Throws abx::DecodeError ("Original
+// stream: ...") for an original that is not a valid stream or whose root element is named
+// otherwise than the text's; the text's errors come first.
 //
 // `passed`, when set, is called now and then (every few MiB, in the default mode without an
 // original) with an offset before which the text is not read again, but for the names the table

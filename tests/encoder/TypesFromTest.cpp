@@ -135,9 +135,6 @@ TEST(TypesFrom, NamesThatTheParserWouldEndEarlierAreReadFromTheText) {
     }
 }
 
-// An original longer than its longest possible token is read without checks far from its end and
-// with them near it: both give the original back for its own text, and the matching's stream for
-// an edited one.
 // The stream as the tool takes it: blocks handed as they come, dropped at each restart.
 struct Handed {
     std::string stream;
@@ -145,15 +142,18 @@ struct Handed {
 };
 Handed handed(const std::string& text, const std::string& original) {
     Handed result;
-    vantrel::encodeDocument(
-        text, abx::FromXmlOptions{.xml = false, .typesFrom = original}, [&](std::string_view block) { result.stream.append(block); },
-        [&] {
-            result.stream.clear();
-            ++result.restarts;
-        });
+    const abx::FromXmlOptions options{.xml = false, .typesFrom = original};
+    vantrel::encodeDocument(text, options, [&](std::string_view block) { result.stream.append(block); }, [&] {
+        result.stream.clear();
+        ++result.restarts;
+    });
     return result;
 }
 
+// An original longer than its longest possible token is read without checks far from its end and
+// with them near it: both give the original back for its own text, and the matching's stream for
+// an edited one. Handed over in blocks as they come, the stream is the same; where the text parts
+// from the original after blocks have left, they are dropped and the matching's stream follows.
 TEST(TypesFrom, ALongOriginalGivesTheSameStreamFarFromItsEndAndNearIt) {
     constexpr int CHILDREN = 30'000;  // 11 bytes each: more than twice the longest token, more than a block
     std::string original = hex("41 42 58 00 10 32 FF FF 00 01 61");
