@@ -56,22 +56,22 @@ public:
     // scanning for the name's end, when it would read that name whole; the XML mode asks for none.
     std::optional<std::string_view> elementGuess() {
         readStartTagAhead();
-        return ahead.name.elementName ? std::optional(ahead.name.bytes) : std::nullopt;
+        return aheadName().elementName ? std::optional(aheadName().bytes) : std::nullopt;
     }
     std::uint32_t guessedElement(std::string_view name) { return openElement(name); }
     std::uint32_t startElement(std::string_view name) {
         if (!ahead.read) readStartTagAhead();
-        if (!abx::sameBytes(ahead.name.bytes, name)) throw Diverged{};
+        if (!abx::sameBytes(aheadName().bytes, name)) throw Diverged{};
         return openElement(name);
     }
     std::optional<std::string_view> attributeGuess() {
         readAttributeAhead();
-        return ahead.name.attributeName ? std::optional(ahead.name.bytes) : std::nullopt;
+        return aheadName().attributeName ? std::optional(aheadName().bytes) : std::nullopt;
     }
-    void guessedAttribute(std::string_view value) { readAttributeValue(ahead.name.bytes, value); }
+    void guessedAttribute(std::string_view value) { readAttributeValue(aheadName().bytes, value); }
     void attribute(std::string_view name, std::string_view value) {
         if (!ahead.read) readAttributeAhead();
-        if (!abx::sameBytes(ahead.name.bytes, name)) throw Diverged{};
+        if (!abx::sameBytes(aheadName().bytes, name)) throw Diverged{};
         readAttributeValue(name, value);
     }
     void expectSlot(std::string_view) {}
@@ -141,7 +141,7 @@ private:
     struct Ahead {
         bool read = false;
         std::size_t token = 0;  // where it begins
-        Name name;
+        std::uint32_t name = 0;  // its entry in the table
         DataType type = DataType::NO_TYPE;  // of an attribute's value
         bool far = false;                   // the value's reads may leave out their checks
     };
@@ -151,14 +151,14 @@ private:
         closeStartTag();
         if (nextTag() != START_TAG) throw Diverged{};
         ahead.token = reader.position() - 1;
-        ahead.name = readName();
+        ahead.name = readName().place;
         ahead.read = true;
     }
     std::uint32_t openElement(std::string_view name) {
         ahead.read = false;
         Frame& frame = frames.emplace_back();
         frame.name = name;
-        frame.originalName = ahead.name.place;
+        frame.originalName = ahead.name;
         // A copied start tag leaves the index unknown: the end tag looks the name up should it be written.
         frame.nameIndex = written(ahead.token) ? writer.writeStartTag(name) : AbxWriter::NOT_IN_TABLE;
         inStartTag = true;
@@ -173,7 +173,7 @@ private:
         const std::uint8_t token = ahead.far ? reader.readByte<false>() : reader.readByte();
         ahead.type = abx::dataType(token);
         if (abx::tokenKind(token) != TokenKind::ATTRIBUTE || !abx::isAttributeType(ahead.type)) throw Diverged{};
-        ahead.name = ahead.far ? readInterned<false>() : readInterned<true>();
+        ahead.name = (ahead.far ? readInterned<false>() : readInterned<true>()).place;
         ahead.read = true;
     }
     void readAttributeValue(std::string_view name, std::string_view value) {
@@ -189,7 +189,7 @@ private:
     // The attribute whose name has been read ahead, with the writer's index for the name once the
     // writer has given one for that entry of the original's table.
     [[gnu::noinline]] void writeAttribute(std::string_view name, DataType type, std::string_view payload) {
-        const std::uint32_t place = ahead.name.place;
+        const std::uint32_t place = ahead.name;
         if (place >= writerIndexes.size()) writerIndexes.resize(table.size(), AbxWriter::NOT_IN_TABLE);
         writerIndexes[place] = writer.writeAttribute(name, writerIndexes[place], type, payload);
     }
@@ -310,8 +310,10 @@ private:
         }
     }
 
+    const Name& aheadName() const { return table[ahead.name]; }
+
     // The name of the tag whose token byte has just been read.
-    Name readName() { return reader.holdsLongestToken() ? readInterned<false>() : readInterned<true>(); }
+    const Name& readName() { return reader.holdsLongestToken() ? readInterned<false>() : readInterned<true>(); }
 
     // Whether the END_TAG whose token byte has just been read names the element of `frame`: the
     // same entry of the table is the same name, another one is compared by its bytes.
@@ -322,15 +324,16 @@ private:
     }
 
     template <bool CHECKED = true>
-    Name readInterned() {
+    const Name& readInterned() {
         return entry(reader.template readShort<CHECKED>());
     }
     // The table may hold more entries than an index can reach: the marker is checked first.
-    [[gnu::always_inline]] Name entry(std::uint16_t index) {
+    // The entry stays where it is until the table takes another one.
+    [[gnu::always_inline]] const Name& entry(std::uint16_t index) {
         if (index != abx::NEW_STRING_MARKER && index < table.size()) return table[index];
         return readDefinition(index);
     }
-    [[gnu::noinline]] Name readDefinition(std::uint16_t index) {
+    [[gnu::noinline]] const Name& readDefinition(std::uint16_t index) {
         if (index != abx::NEW_STRING_MARKER) throw Diverged{};
         const std::string_view string = reader.readString();
         const char* const end = string.data() + string.size();
