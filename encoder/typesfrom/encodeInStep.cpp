@@ -330,7 +330,7 @@ private:
     // The table may hold more entries than an index can reach: the marker is checked first.
     // The entry stays where it is until the table takes another one.
     [[gnu::always_inline]] const Name& entry(std::uint16_t index) {
-        if (index != abx::NEW_STRING_MARKER && index < table.size()) return table[index];
+        if (index != abx::NEW_STRING_MARKER && index < entries) return table[index];
         return readDefinition(index);
     }
     [[gnu::noinline]] const Name& readDefinition(std::uint16_t index) {
@@ -342,12 +342,14 @@ private:
                                                    named && abx::scan::nameEnd(string.data(), end) == end,
                                                    named && abx::scan::attributeNameEnd(string.data(), end) == end});
         if (copying) defined.push_back(string);
+        ++entries;
         return name;
     }
 
     abx::ByteSpanReader reader;
     AbxWriter& writer;
     std::vector<Name> table;  // the original's, as the decoder reads it
+    std::size_t entries = 0;  // table.size(), for the lookup of every index
     std::vector<std::uint32_t> writerIndexes;  // of the table's entries in the writer's table, where known
     Ahead ahead;
     std::vector<Frame> frames;            // the document, then the open elements, innermost last
