@@ -266,7 +266,7 @@ private:
     // Hands the original's bytes up to `upTo` that have not been handed yet, once they are at least
     // `least` bytes, when they go out as they are known.
     void handCopied(std::size_t upTo, std::size_t least) {
-        if (!copiedTo || upTo - handed < least) return;
+        if (upTo - handed < least || !copiedTo) return;
         copiedTo(bytes.substr(handed, upTo - handed));
         handed = upTo;
     }
