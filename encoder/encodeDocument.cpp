@@ -62,9 +62,21 @@ InStepStream encodeWithTypes(std::string_view text, std::string_view typesFrom, 
 void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination,
                     const std::function<void()>& restart, const std::function<void(std::size_t)>& passed) {
     if (options.typesFrom) {
-        const InStepStream stream = encodeWithTypes(text, *options.typesFrom, options.xml);
-        if (!stream.copied.empty()) destination(stream.copied);
-        stream.written.forEachBlock(destination);
+        // The one pass hands its blocks as they come; should the text part from the original, the
+        // matching's stream is handed whole after `restart`. Without `restart`, none leaves early.
+        bool handed = false;
+        const AbxWriter::Destination early = [&](std::string_view block) {
+            handed = true;
+            destination(block);
+        };
+        std::optional<InStepStream> stream =
+            encodeInStep(text, *options.typesFrom, options.xml, restart ? early : AbxWriter::Destination());
+        if (!stream) {
+            if (handed) restart();
+            stream = InStepStream{{}, encodeMatched(text, *options.typesFrom, options.xml)};
+        }
+        if (!stream->copied.empty()) destination(stream->copied);
+        stream->written.forEachBlock(destination);
         return;
     }
     encodeWith(text, options.xml, destination, restart, passed);

@@ -23,10 +23,12 @@ namespace vantrel {
 //
 // With options.typesFrom (the stream the text was converted from), what that stream holds and the
 // text does not show is kept: each attribute's type and payload, interned values, the place of text
-// and of the tokens the text drops (see writeWithTypes); the whole text is compared with the
-// original before a block leaves. Throws abx::DecodeError ("Original stream: ...") for an original
-// that is not a valid stream or whose root element is named otherwise than the text's; the text's
-// errors come first.
+// and of the tokens the text drops (see writeWithTypes). While the text is read in step with the
+// original (see encodeInStep), blocks are handed over as they are known, when `restart` is set;
+// should the text part from it, `restart` is called and the whole stream is handed over again,
+// once the text has been compared with the original whole. Throws abx::DecodeError ("Original
+// stream: ...") for an original that is not a valid stream or whose root element is named
+// otherwise than the text's; the text's errors come first.
 //
 // `passed`, when set, is called now and then (every few MiB, in the default mode without an
 // original) with an offset before which the text is not read again, but for the names the table

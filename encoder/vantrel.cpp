@@ -1,4 +1,5 @@
 // vantrel: converts one XML text document into an Android Binary XML file.
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -46,6 +47,12 @@ std::optional<fileio::InputFile> loadOriginal(const std::string& path) {
     throw std::runtime_error("Original stream: Could not open file");
 }
 
+// Whether `part` lies within `whole`.
+bool inside(std::string_view part, std::string_view whole) {
+    const std::less_equal<const char*> notAfter;
+    return notAfter(whole.data(), part.data()) && notAfter(part.data() + part.size(), whole.data() + whole.size());
+}
+
 int run(int argc, char** argv) {
     driver::Paths paths;
     bool inPlace = false;
@@ -78,9 +85,9 @@ int run(int argc, char** argv) {
         // (a small document is converted whole before). A file's bytes reach its path only at
         // commit(), so a parse error further on leaves the path untouched; an output that takes
         // the bytes as they come (a device, a FIFO, standard output) is given them only once the
-        // whole input has converted. A file's blocks, which come as the text is read (but with an
-        // original), are written on a second thread beside the conversion; a write that failed is
-        // reported before any error the conversion raised later, as if it had been made at once.
+        // whole input has converted. A file's blocks, which come as the text is read, are written on
+        // a second thread beside the conversion; a write that failed is reported before any error
+        // the conversion raised later, as if it had been made at once.
         std::optional<driver::Output> output;
         std::optional<fileio::WriteBehind> behind;
         vantrel::EncodedStream held;
@@ -88,10 +95,12 @@ int run(int argc, char** argv) {
             vantrel::encodeDocument(input->bytes(), options, [&](std::string_view block) {
                 if (!output) {
                     output.emplace(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
-                    if (output->holdsUntilCommit() && !options.typesFrom)
+                    if (output->holdsUntilCommit())
                         behind.emplace([&output](std::string_view bytes) { output->write(bytes); });
                 }
-                if (behind)
+                if (behind && original && inside(block, original->bytes()))
+                    behind->writeKept(block);  // the original's bytes, taken as they stand
+                else if (behind)
                     behind->write(block);
                 else if (output->holdsUntilCommit())
                     output->write(block);

@@ -20,27 +20,35 @@ WriteBehind::~WriteBehind() {
     writer.join();
 }
 
-void WriteBehind::write(std::string_view block) {
+void WriteBehind::write(std::string_view block) { queue(block, true); }
+
+void WriteBehind::writeKept(std::string_view bytes) { queue(bytes, false); }
+
+void WriteBehind::queue(std::string_view block, bool copied) {
     if (writtenAtOnce < AT_ONCE || !writerStarted()) {
         writtenAtOnce += block.size();
         writeBlock(block);
         return;
     }
-    abx::ByteBuffer copy;
+    Queued entry;
     {
         std::unique_lock<std::mutex> held(lock);
         changed.wait(held, [this] { return failure || queued.size() + (writing ? 1 : 0) < IN_FLIGHT; });
         rethrowFailure();
-        if (!spare.empty()) {
-            copy = std::move(spare.back());
+        if (copied && !spare.empty()) {
+            entry.copy = std::move(spare.back());
             spare.pop_back();
         }
     }
-    copy.clear();
-    copy.append(block);
+    if (copied) {
+        entry.copy.clear();
+        entry.copy.append(block);
+    } else {
+        entry.kept = block;
+    }
     {
         const std::lock_guard<std::mutex> held(lock);
-        queued.push_back(std::move(copy));
+        queued.push_back(std::move(entry));
     }
     changed.notify_all();
 }
@@ -73,19 +81,19 @@ void WriteBehind::run() {
     for (;;) {
         changed.wait(held, [this] { return stopping || !queued.empty(); });
         if (stopping) return;
-        abx::ByteBuffer block = std::move(queued.front());
+        Queued block = std::move(queued.front());
         queued.erase(queued.begin());
         writing = true;
         held.unlock();
         std::exception_ptr failed;
         try {
-            writeBlock(block.view());
+            writeBlock(block.bytes());
         } catch (...) {
             failed = std::current_exception();
         }
         held.lock();
         writing = false;
-        spare.push_back(std::move(block));
+        if (block.kept.data() == nullptr) spare.push_back(std::move(block.copy));
         if (failed) {
             failure = failed;
             queued.clear();  // the blocks after a failed one are not written

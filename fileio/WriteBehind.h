@@ -31,6 +31,8 @@ public:
     ~WriteBehind();
 
     void write(std::string_view block);
+    // The same for bytes that stay as they are until finish() has returned: they are not copied.
+    void writeKept(std::string_view bytes);
     // Returns once every block given has been written; throws what a write threw.
     void finish();
 
@@ -38,6 +40,14 @@ public:
     static constexpr std::size_t AT_ONCE = std::size_t{2} << 20;
 
 private:
+    // A block queued: its copy, or the caller's bytes that are kept (see writeKept).
+    struct Queued {
+        abx::ByteBuffer copy;
+        std::string_view kept;
+        std::string_view bytes() const { return kept.data() != nullptr ? kept : copy.view(); }
+    };
+
+    void queue(std::string_view block, bool copied);
     bool writerStarted();
     void run();
     void rethrowFailure() const;
@@ -46,7 +56,7 @@ private:
     std::size_t writtenAtOnce = 0;  // the bytes of the first blocks, written on the caller's thread
     std::mutex lock;
     std::condition_variable changed;
-    std::vector<abx::ByteBuffer> queued;  // in order, after the one being written while `writing`
+    std::vector<Queued> queued;           // in order, after the one being written while `writing`
     std::vector<abx::ByteBuffer> spare;   // written blocks, for the next copies
     bool writing = false;
     bool stopping = false;

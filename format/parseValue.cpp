@@ -214,9 +214,9 @@ bool rendersTypedAs(DataType type, std::string_view payload, std::string_view te
     case DataType::HEX_INT: return isNumberText<16>(bigEndian32(payload), false, text);
     case DataType::LONG: return isDecimalText(static_cast<std::int64_t>(bigEndian64(payload)), text);
     case DataType::HEX_LONG: return isNumberText<16>(bigEndian64(payload), false, text);
-    case DataType::NULL_VALUE:
-    case DataType::TRUE_VALUE:
-    case DataType::FALSE_VALUE:
+    case DataType::NULL_VALUE: return text == "null";
+    case DataType::TRUE_VALUE: return text == "true";
+    case DataType::FALSE_VALUE: return text == "false";
     case DataType::FLOAT:
     case DataType::DOUBLE: {
         char rendered[WIDEST_NUMBER];

@@ -34,8 +34,10 @@ class InStepWriter {
 public:
     // With `valuesMayChange`, a value that the original's payload does not render is written as the
     // matching writes it where the matching would pair the elements by their place (see noteChanged).
-    InStepWriter(std::string_view original, AbxWriter& destination, bool valuesMayChange)
-        : reader(original), writer(destination), changesValues(valuesMayChange) {}
+    // With `handTo` set, the original's bytes that stand for the output's start are handed to it
+    // as they are known, in blocks of BLOCK_SIZE at least, before the writer's (see handWritten).
+    InStepWriter(std::string_view original, AbxWriter& destination, bool valuesMayChange, const AbxWriter::Destination& handTo)
+        : reader(original), writer(destination), changesValues(valuesMayChange), copiedTo(handTo), bytes(original) {}
 
     // Up to the original's first START_DOCUMENT, as the decoder passes over what precedes it. The
     // writer writes none of it: its own START_DOCUMENT follows the magic.
@@ -54,22 +56,22 @@ public:
     // scanning for the name's end, when it would read that name whole; the XML mode asks for none.
     std::optional<std::string_view> elementGuess() {
         readStartTagAhead();
-        return ahead.name.elementName ? std::optional(ahead.name.bytes) : std::nullopt;
+        return aheadName().elementName ? std::optional(aheadName().bytes) : std::nullopt;
     }
     std::uint32_t guessedElement(std::string_view name) { return openElement(name); }
     std::uint32_t startElement(std::string_view name) {
         if (!ahead.read) readStartTagAhead();
-        if (!abx::sameBytes(ahead.name.bytes, name)) throw Diverged{};
+        if (!abx::sameBytes(aheadName().bytes, name)) throw Diverged{};
         return openElement(name);
     }
     std::optional<std::string_view> attributeGuess() {
         readAttributeAhead();
-        return ahead.name.attributeName ? std::optional(ahead.name.bytes) : std::nullopt;
+        return aheadName().attributeName ? std::optional(aheadName().bytes) : std::nullopt;
     }
-    void guessedAttribute(std::string_view value) { readAttributeValue(ahead.name.bytes, value); }
+    void guessedAttribute(std::string_view value) { readAttributeValue(aheadName().bytes, value); }
     void attribute(std::string_view name, std::string_view value) {
         if (!ahead.read) readAttributeAhead();
-        if (!abx::sameBytes(ahead.name.bytes, name)) throw Diverged{};
+        if (!abx::sameBytes(aheadName().bytes, name)) throw Diverged{};
         readAttributeValue(name, value);
     }
     void expectSlot(std::string_view) {}
@@ -81,6 +83,7 @@ public:
         const std::size_t token = reader.position() - 1;
         if (!endsOriginalElement(frame) || frame.originalText != frame.text) throw Diverged{};
         if (written(token)) writer.writeEndTag(frame.name, frame.nameIndex);
+        if (copying) handCopied(token, AbxWriter::BLOCK_SIZE);  // whatever comes, the output starts with them
         frames.pop_back();
     }
     // The text's own pieces are not written: the original's stand for them once they are equal.
@@ -89,17 +92,23 @@ public:
     void comment(std::string_view) {}
 
     // After the document element: the original's tokens up to its END_DOCUMENT. Returns the
-    // stream: the original up to there when the writer would have written just that, else the
-    // original up to where the writer took over, then what it wrote.
-    InStepStream finish(std::string_view original) {
+    // stream not handed yet: the original up to there when the writer would have written just that,
+    // else the original up to where the writer took over, then what it wrote.
+    InStepStream finish() {
         if (writePieces() != abx::tokenByte(TokenKind::END_DOCUMENT, DataType::NULL_VALUE)) throw Diverged{};
-        if (copying) return {original.substr(0, reader.position()), {}};
+        if (copying) return {bytes.substr(handed, reader.position() - handed), {}};
         try {
             writer.endDocument();
         } catch (const abx::ParseError&) {  // a changed value too long: the matching tells it in its order
             throw Diverged{};
         }
-        return {original.substr(0, copiedUpTo), writer.release()};
+        return {bytes.substr(handed, copiedUpTo - handed), writer.release()};
+    }
+
+    // A block that the writer hands over, after the original's bytes that precede it.
+    void handWritten(std::string_view block) {
+        handCopied(copiedUpTo, 1);
+        copiedTo(block);
     }
 
 private:
@@ -132,7 +141,7 @@ private:
     struct Ahead {
         bool read = false;
         std::size_t token = 0;  // where it begins
-        Name name;
+        std::uint32_t name = 0;  // its entry in the table
         DataType type = DataType::NO_TYPE;  // of an attribute's value
         bool far = false;                   // the value's reads may leave out their checks
     };
@@ -142,14 +151,14 @@ private:
         closeStartTag();
         if (nextTag() != START_TAG) throw Diverged{};
         ahead.token = reader.position() - 1;
-        ahead.name = readName();
+        ahead.name = readName().place;
         ahead.read = true;
     }
     std::uint32_t openElement(std::string_view name) {
         ahead.read = false;
         Frame& frame = frames.emplace_back();
         frame.name = name;
-        frame.originalName = ahead.name.place;
+        frame.originalName = ahead.name;
         // A copied start tag leaves the index unknown: the end tag looks the name up should it be written.
         frame.nameIndex = written(ahead.token) ? writer.writeStartTag(name) : AbxWriter::NOT_IN_TABLE;
         inStartTag = true;
@@ -164,7 +173,7 @@ private:
         const std::uint8_t token = ahead.far ? reader.readByte<false>() : reader.readByte();
         ahead.type = abx::dataType(token);
         if (abx::tokenKind(token) != TokenKind::ATTRIBUTE || !abx::isAttributeType(ahead.type)) throw Diverged{};
-        ahead.name = ahead.far ? readInterned<false>() : readInterned<true>();
+        ahead.name = (ahead.far ? readInterned<false>() : readInterned<true>()).place;
         ahead.read = true;
     }
     void readAttributeValue(std::string_view name, std::string_view value) {
@@ -180,7 +189,7 @@ private:
     // The attribute whose name has been read ahead, with the writer's index for the name once the
     // writer has given one for that entry of the original's table.
     [[gnu::noinline]] void writeAttribute(std::string_view name, DataType type, std::string_view payload) {
-        const std::uint32_t place = ahead.name.place;
+        const std::uint32_t place = ahead.name;
         if (place >= writerIndexes.size()) writerIndexes.resize(table.size(), AbxWriter::NOT_IN_TABLE);
         writerIndexes[place] = writer.writeAttribute(name, writerIndexes[place], type, payload);
     }
@@ -189,11 +198,7 @@ private:
     // from this token on the writer writes.
     [[gnu::noinline]] void writeChanged(std::string_view name, DataType type, std::string_view value) {
         noteChanged();
-        if (copying) {  // the writer writes from this token on, and the strings it defines are its own
-            defined.clear();
-            copying = false;
-            copiedUpTo = ahead.token;
-        }
+        if (copying) stopCopying(ahead.token);  // the strings this token defines are the writer's own
         writeRetyped(writer, name, type, value, retyped);
     }
 
@@ -241,15 +246,29 @@ private:
         abx::InternedStrings& strings = writer.internedStrings;
         for (std::size_t i = 0; i < defined.size(); ++i)
             if (strings.find(defined[i]).index != abx::InternedStrings::NOT_FOUND || (i == 1 && defined[1] == defined[0])) {
-                defined.clear();
-                copying = false;
-                copiedUpTo = token;
+                stopCopying(token);
                 return false;
             }
         for (const std::string_view string : defined)
             if (strings.size() < abx::MAX_INTERNED_STRINGS) strings.add(string, strings.find(string));
         defined.clear();
         return true;
+    }
+
+    // The writer writes from the token at `token` on; the original's bytes before it are the output's start.
+    void stopCopying(std::size_t token) {
+        defined.clear();
+        copying = false;
+        copiedUpTo = token;
+        handCopied(token, AbxWriter::BLOCK_SIZE);
+    }
+
+    // Hands the original's bytes up to `upTo` that have not been handed yet, once they are at least
+    // `least` bytes, when they go out as they are known.
+    void handCopied(std::size_t upTo, std::size_t least) {
+        if (upTo - handed < least || !copiedTo) return;
+        copiedTo(bytes.substr(handed, upTo - handed));
+        handed = upTo;
     }
 
     // The token byte of the original's next START_TAG, END_TAG or END_DOCUMENT (consumed), after
@@ -291,8 +310,10 @@ private:
         }
     }
 
+    const Name& aheadName() const { return table[ahead.name]; }
+
     // The name of the tag whose token byte has just been read.
-    Name readName() { return reader.holdsLongestToken() ? readInterned<false>() : readInterned<true>(); }
+    const Name& readName() { return reader.holdsLongestToken() ? readInterned<false>() : readInterned<true>(); }
 
     // Whether the END_TAG whose token byte has just been read names the element of `frame`: the
     // same entry of the table is the same name, another one is compared by its bytes.
@@ -303,15 +324,16 @@ private:
     }
 
     template <bool CHECKED = true>
-    Name readInterned() {
+    const Name& readInterned() {
         return entry(reader.template readShort<CHECKED>());
     }
     // The table may hold more entries than an index can reach: the marker is checked first.
-    [[gnu::always_inline]] Name entry(std::uint16_t index) {
-        if (index != abx::NEW_STRING_MARKER && index < table.size()) return table[index];
+    // The entry stays where it is until the table takes another one.
+    [[gnu::always_inline]] const Name& entry(std::uint16_t index) {
+        if (index != abx::NEW_STRING_MARKER && index < entries) return table[index];
         return readDefinition(index);
     }
-    [[gnu::noinline]] Name readDefinition(std::uint16_t index) {
+    [[gnu::noinline]] const Name& readDefinition(std::uint16_t index) {
         if (index != abx::NEW_STRING_MARKER) throw Diverged{};
         const std::string_view string = reader.readString();
         const char* const end = string.data() + string.size();
@@ -320,12 +342,14 @@ private:
                                                    named && abx::scan::nameEnd(string.data(), end) == end,
                                                    named && abx::scan::attributeNameEnd(string.data(), end) == end});
         if (copying) defined.push_back(string);
+        ++entries;
         return name;
     }
 
     abx::ByteSpanReader reader;
     AbxWriter& writer;
     std::vector<Name> table;  // the original's, as the decoder reads it
+    std::size_t entries = 0;  // table.size(), for the lookup of every index
     std::vector<std::uint32_t> writerIndexes;  // of the table's entries in the writer's table, where known
     Ahead ahead;
     std::vector<Frame> frames;            // the document, then the open elements, innermost last
@@ -336,14 +360,21 @@ private:
     std::vector<std::string_view> defined;  // by the token being read, while copying
     const bool changesValues;  // a value may differ from the original's (see noteChanged)
     std::string retyped;       // room for a changed value read back in its type
+    const AbxWriter::Destination& copiedTo;  // of the original's bytes that stand for the output
+    std::string_view bytes;                  // the original
+    std::size_t handed = 0;                  // of them, to copiedTo
 };
 
 }  // namespace
 
-std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml) {
+std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml,
+                                         const AbxWriter::Destination& destination) {
     TextParser parser(text, xml);
-    AbxWriter writer;
-    InStepWriter inStep(typesFrom, writer, !xml);
+    InStepWriter* handing = nullptr;  // the writer's blocks follow the original's bytes it hands
+    AbxWriter writer(destination ? AbxWriter::Destination([&handing](std::string_view block) { handing->handWritten(block); })
+                                 : AbxWriter::Destination());
+    InStepWriter inStep(typesFrom, writer, !xml, destination);
+    handing = &inStep;
     StableViews<InStepWriter> events(text, inStep);
     try {
         inStep.start();
@@ -356,7 +387,7 @@ std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view
             defaultMode.skipDeclaration();
             defaultMode.parseInto(inStep);
         }
-        return inStep.finish(typesFrom);
+        return inStep.finish();
     } catch (const Diverged&) {
         return std::nullopt;
     } catch (const abx::DecodeError&) {  // the original ends early or is malformed

@@ -23,7 +23,10 @@ struct InStepStream {
 // general conversion takes over. As long as the writer would write the original's bytes, they
 // are taken as they stand; from the first token where it would not, it writes. Throws
 // abx::ParseError for malformed text. With `xml`, the text is read in the XML mode, and every
-// value must be the original's.
-std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml = false);
+// value must be the original's. With `destination` set, the stream's bytes are handed to it in
+// blocks as they are known, and the stream returned holds those not handed yet; the blocks handed
+// before a nullopt or an error are to be dropped.
+std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml = false,
+                                         const AbxWriter::Destination& destination = {});
 
 }  // namespace vantrel

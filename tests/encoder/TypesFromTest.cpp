@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "TestSupport.h"
 #include "abxErrors.h"
@@ -133,11 +135,27 @@ TEST(TypesFrom, NamesThatTheParserWouldEndEarlierAreReadFromTheText) {
     }
 }
 
+// The stream as the tool takes it: blocks handed as they come, dropped at each restart.
+struct Handed {
+    std::string stream;
+    int restarts = 0;
+};
+Handed handed(const std::string& text, const std::string& original) {
+    Handed result;
+    const abx::FromXmlOptions options{.xml = false, .typesFrom = original};
+    vantrel::encodeDocument(text, options, [&](std::string_view block) { result.stream.append(block); }, [&] {
+        result.stream.clear();
+        ++result.restarts;
+    });
+    return result;
+}
+
 // An original longer than its longest possible token is read without checks far from its end and
 // with them near it: both give the original back for its own text, and the matching's stream for
-// an edited one.
+// an edited one. Handed over in blocks as they come, the stream is the same; where the text parts
+// from the original after blocks have left, they are dropped and the matching's stream follows.
 TEST(TypesFrom, ALongOriginalGivesTheSameStreamFarFromItsEndAndNearIt) {
-    constexpr int CHILDREN = 20'000;  // 11 bytes each: more than twice the longest token
+    constexpr int CHILDREN = 30'000;  // 11 bytes each: more than twice the longest token, more than a block
     std::string original = hex("41 42 58 00 10 32 FF FF 00 01 61");
     std::string text = "<a>";
     for (int i = 0; i < CHILDREN; ++i) {
@@ -149,12 +167,31 @@ TEST(TypesFrom, ALongOriginalGivesTheSameStreamFarFromItsEndAndNearIt) {
     original += hex("33 00 00 11");
     text += "</a>";
     EXPECT_EQ(encoded(text, original), original);
-    for (const int edited : {1, CHILDREN - 1}) {
-        SCOPED_TRACE(edited);
+    EXPECT_EQ(handed(text, original).stream, original);
+    const auto edit = [](std::string& changed, int child, const char* value) {
+        const std::string was = "x=\"" + std::to_string(child) + "\"";
+        changed.replace(changed.find(was), was.size(), std::string("x=\"") + value + "\"");
+    };
+    // One value changed, near the start or the end: the one pass; two, the second far on: the
+    // matching, after blocks were handed; and a value far on that makes the text malformed.
+    const struct {
+        std::vector<int> children;
+        const char* value;
+        int restarts;
+    } cases[] = {{{1}, "-1", 0}, {{CHILDREN - 1}, "-1", 0}, {{1, CHILDREN - 2}, "-1", 1}, {{CHILDREN - 2}, "\"", -1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.children.back());
         std::string changed = text;
-        const std::string value = "x=\"" + std::to_string(edited) + "\"";
-        changed.replace(changed.find(value), value.size(), "x=\"-1\"");
-        EXPECT_EQ(encoded(changed, original), vantrel::encodeMatched(changed, original).joined());
+        for (const int child : c.children) edit(changed, child, c.value);
+        if (c.restarts < 0) {
+            EXPECT_THROW(handed(changed, original), abx::ParseError);
+            continue;
+        }
+        const std::string matched = vantrel::encodeMatched(changed, original).joined();
+        EXPECT_EQ(encoded(changed, original), matched);
+        const Handed stream = handed(changed, original);
+        EXPECT_EQ(stream.stream, matched);
+        EXPECT_EQ(stream.restarts, c.restarts);
     }
 }
 

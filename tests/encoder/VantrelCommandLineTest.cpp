@@ -223,6 +223,47 @@ TEST(VantrelCommandLine, XmlModeWritesLateTextInItsPlace) {
 #endif
 }
 
+// An original of some megabytes, whose bytes the file is given as the text is read in step with
+// it: unedited, the file is the original again, also over the original itself; a text that parts
+// from it near its end has the stream of the matching, in a file and in a FIFO; a parse error near
+// the end leaves the old file.
+TEST(VantrelCommandLine, TypesFromALongOriginalWrittenAsItIsRead) {
+    constexpr int ELEMENTS = 600'000;
+    std::string text = "<r>";
+    std::string original = hex("41 42 58 00 10 32 FF FF 00 01 72");
+    for (int i = 0; i < ELEMENTS; ++i) {
+        text += "<a/>";
+        original += hex(i == 0 ? "32 FF FF 00 01 61 33 00 01" : "32 00 01 33 00 01");
+    }
+    const std::string lastElement = hex("32 00 01 33 00 01");
+    const std::string parted = text.substr(0, text.size() - 4) + "<b/></r>";
+    const std::string partedStream =
+        original.substr(0, original.size() - lastElement.size()) + hex("32 FF FF 00 01 62 33 00 02 33 00 00 11");
+    const std::string malformed = text.substr(0, text.size() - 4) + "< /a></r>";
+    text += "</r>";
+    original += hex("33 00 00 11");
+    check({
+        {"unedited, over the original", {{"t.abx", original}, {"t.xml", text}}, {"t.xml", "t.abx", "--types-from", "t.abx"}, "",
+         0, "Successfully converted t.xml to t.abx\n", "", {{"t.abx", original}, {"t.xml", text}}},
+        {"parted near the end", {{"t.abx", original}, {"t.xml", parted}}, {"--types-from", "t.abx", "t.xml", "b.abx"}, "", 0,
+         "Successfully converted t.xml to b.abx\n", "", {{"t.abx", original}, {"t.xml", parted}, {"b.abx", partedStream}}},
+        {"parse error near the end", {{"t.abx", original}, {"t.xml", malformed}, {"b.abx", "keep"}},
+         {"--types-from", "t.abx", "t.xml", "b.abx"}, "", 1, "", "Error: Unexpected closing tag\n",
+         {{"t.abx", original}, {"t.xml", malformed}, {"b.abx", "keep"}}},
+    });
+#ifndef _WIN32  // no FIFOs there
+    TempDir dir;
+    writeFile(dir / "t.abx", original);
+    writeFile(dir / "t.xml", parted);
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    auto reader = std::async(std::launch::async, [&] { return readFile(dir / "fifo"); });
+    testsupport::RunOptions options;
+    options.cwd = dir.path();
+    EXPECT_EQ(runTool(vantrelPath(), {"--types-from", "t.abx", "t.xml", "fifo"}, options).exitCode, 0);
+    EXPECT_EQ(reader.get(), partedStream);
+#endif
+}
+
 // The original stream holds an INT: with it the text converts back to its bytes, and an edited
 // integer stays an INT, also when the original is replaced by the result.
 TEST(VantrelCommandLine, TakesTypesFromTheOriginalStream) {

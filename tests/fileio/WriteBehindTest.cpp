@@ -1,5 +1,5 @@
-// WriteBehind: every block written once, in order, the first ones on the caller's thread; a failed
-// write stops the writing and is what the caller hears next, however often it asks.
+// WriteBehind: every block written once, in order, copied or kept, the first ones on the caller's
+// thread; a failed write stops the writing and is what the caller hears next, however often it asks.
 #include <gtest/gtest.h>
 
 #include <stdexcept>
@@ -25,7 +25,14 @@ TEST(WriteBehind, WritesEveryBlockInOrder) {
                 written.emplace_back(block);
                 writers.push_back(std::this_thread::get_id());
             });
-            for (int number = 0; number < count; ++number) behind.write(blockNumbered(number));
+            // Every third block kept by the caller until finish(), the others copied.
+            std::vector<std::string> kept;
+            kept.reserve(count);
+            for (int number = 0; number < count; ++number)
+                if (number % 3 == 1)
+                    behind.writeKept(kept.emplace_back(blockNumbered(number)));
+                else
+                    behind.write(blockNumbered(number));
             behind.finish();
         }
         ASSERT_EQ(written.size(), static_cast<std::size_t>(count));

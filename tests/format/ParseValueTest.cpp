@@ -115,8 +115,12 @@ TEST(ParseValue, RendersAsAgreesWithTheRenderingOfEveryNumber) {
             std::string upper = text, changed = text;
             for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
             changed[random() % changed.size()] = "0123456789abcdef-"[random() % 17];
+            // A byte just outside the digits, or one whose sum with another carries into its neighbour.
+            std::string odd = text;
+            odd[random() % odd.size()] = "/:\x80\xb9\xba\xff\x00 "[random() % 8];
             texts.push_back(upper);
             texts.push_back(changed);
+            texts.push_back(odd);
             for (const std::string& candidate : texts)
                 ASSERT_EQ(abx::rendersAs(type, payload, candidate), candidate == text) << text << " as " << candidate;
         }
