@@ -207,8 +207,14 @@ private:
     // Whether the tag being read has an attribute of the name.
     bool seen(std::string_view name) const;
 
-    template <typename Sink>
+    // `Declarations`: whether the DOCTYPE declares attributes, whose types and defaults the tag
+    // then looks up; a document without is read by the copy that never looks.
+    template <bool Declarations, typename Sink>
     OpenXMLElement readStartTag(Sink& sink, bool& closed);
+    template <typename Sink>
+    OpenXMLElement readStartTag(Sink& sink, bool& closed) {
+        return doctype.declaresAttributes() ? readStartTag<true>(sink, closed) : readStartTag<false>(sink, closed);
+    }
     static void noteSpace(OpenXMLElement& element, std::string_view name, std::string_view value) {
         if (name.size() == std::string_view("xml:space").size()) [[unlikely]]
             noteSpaceAttribute(element, name, value);
@@ -294,7 +300,7 @@ private:
     std::unordered_set<std::string_view> manyAttributeNames;
 };
 
-template <typename Sink>
+template <bool Declarations, typename Sink>
 XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& closed) {
     const std::size_t tagAt = position;
     ++position;
@@ -316,7 +322,7 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
         element.keepsAll = true;
         ++nextKnown;
     }
-    const DeclaredAttributes* declared = doctype.attributesOf(name);
+    const DeclaredAttributes* const declared = Declarations ? doctype.attributesOf(name) : nullptr;
     attributeCount = 0;
     attributeBits = 0;
     if (!manyAttributeNames.empty()) manyAttributeNames.clear();
@@ -381,7 +387,9 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
             }
         }
         ++at;
-        const AttributeDeclaration* declaration = declared == nullptr ? nullptr : declared->find(attributeName);
+        const AttributeDeclaration* declaration = nullptr;
+        if constexpr (Declarations)
+            if (declared != nullptr) declaration = declared->find(attributeName);
         const bool cdata = declaration == nullptr || declaration->cdata;
         // Mostly the quote right after '=' and a value that reads as it stands.
         std::string_view attributeValue;
