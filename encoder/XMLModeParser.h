@@ -349,9 +349,11 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
             closed = c == '/';
             break;
         }
-        position = static_cast<std::size_t>(at - base);
         if (at == last) failAt(sources.empty() ? tagAt : offset(), "Unclosed start tag");
-        if (at == spaceStart) fail("Missing whitespace before an attribute");
+        if (at == spaceStart) {
+            position = static_cast<std::size_t>(at - base);
+            fail("Missing whitespace before an attribute");
+        }
         // A guessed name is one this parser has read before: spelled here and followed by '=' or
         // whitespace, it is the name readName would find.
         std::string_view attributeName;
@@ -368,6 +370,7 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
             }
         }
         if (!guessedAttribute) {
+            position = static_cast<std::size_t>(at - base);
             attributeName = readName("Malformed attribute name");
             at = base + position;
         }
