@@ -341,8 +341,10 @@ bool XMLModeParser::seen(std::string_view name) const {
                        [name](std::string_view other) { return abx::sameBytes(other, name); });
 }
 
+void XMLModeParser::failDuplicate(std::string_view name) const { fail("Duplicate attribute '" + std::string(name) + "'"); }
+
 void XMLModeParser::checkUniqueAmongOthers(std::string_view name) {
-    if (seen(name)) fail("Duplicate attribute '" + std::string(name) + "'");
+    if (seen(name)) failDuplicate(name);
     if (!manyAttributeNames.empty()) {
         manyAttributeNames.insert(name);
         return;
