@@ -16,6 +16,8 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -212,13 +214,14 @@ private:
     // start tag that had an attribute of that name; names without an index are kept by name.
     // The first tag's stamp wraps to 0, and so does one every 2^32 tags: the stamps begin again.
     std::uint32_t tagStamp = UINT32_MAX;
-    std::vector<std::uint32_t> indexStamps;
+    struct Free {
+        void operator()(std::uint32_t* stamps) const { std::free(stamps); }
+    };
+    std::unique_ptr<std::uint32_t[], Free> indexStamps;  // ATTRIBUTE_INDEX_LIMIT of them
     void nextTagStamp() {
-        if (++tagStamp == 0) [[unlikely]] {
-            indexStamps.assign(ATTRIBUTE_INDEX_LIMIT, 0);
-            tagStamp = 1;
-        }
+        if (++tagStamp == 0) [[unlikely]] clearStamps();
     }
+    void clearStamps();
     // Notes the name, a view of the text, and its index in the tag; throws, at the name's end,
     // when the tag had it.
     void stampIndex(std::uint32_t index, std::string_view name) {
