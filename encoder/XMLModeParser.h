@@ -369,9 +369,11 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
         ++nextKnown;
     }
     const DeclaredAttributes* const declared = Declarations ? doctype.attributesOf(name) : nullptr;
-    attributeCount = 0;
-    attributeBits = 0;
-    if (!manyAttributeNames.empty()) manyAttributeNames.clear();
+    if (attributeCount != 0) {  // the names kept of the tag before; with the hash set once it took them
+        attributeCount = 0;
+        attributeBits = 0;
+        if (!manyAttributeNames.empty()) manyAttributeNames.clear();
+    }
     // The text does not change within a start tag: the cursor stays in a local, and the position
     // follows it before each step that may fail or that reads it (a value that views the text
     // needs none).
