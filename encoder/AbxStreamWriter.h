@@ -41,6 +41,21 @@ public:
         writer.writeGuessedAttribute(value);
         noteLimit(value);
     }
+    // The same events, returning the name's table index (NOT_IN_TABLE for one the table could not
+    // take); and the index of a name, NOT_IN_TABLE for one the table does not hold.
+    std::uint32_t indexedAttribute(std::string_view name, std::string_view value) {
+        const std::uint32_t index = writer.writeIndexedAttribute(name, value);
+        noteLimit(name);
+        noteLimit(value);
+        return index;
+    }
+    std::uint32_t indexedGuessedAttribute(std::string_view value) {
+        guessedAttribute(value);
+        return writer.guessedAttributeIndex();
+    }
+    std::uint32_t attributeIndex(std::string_view name) const { return writer.internedStrings.find(name).index; }
+    static_assert(AbxWriter::NOT_IN_TABLE == NO_ATTRIBUTE_INDEX && abx::InternedStrings::NOT_FOUND == NO_ATTRIBUTE_INDEX &&
+                  abx::MAX_INTERNED_STRINGS <= ATTRIBUTE_INDEX_LIMIT);
     void text(std::string_view run) {
         writer.writeText(run);
         noteLimit(run);

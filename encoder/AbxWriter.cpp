@@ -142,17 +142,18 @@ std::uint32_t AbxWriter::writeInternedString(std::string_view bytes) {
     return defineString(bytes, probe);
 }
 
-void AbxWriter::writeAttributeFromTable(Guess& guess, std::string_view name, std::string_view value) {
+std::uint32_t AbxWriter::writeAttributeFromTable(Guess& guess, std::string_view name, std::string_view value) {
     const abx::InternedStrings::Probe probe = internedStrings.find(name);
     if (probe.index != abx::InternedStrings::NOT_FOUND) {
         guess = {probe.index};
         writeAttributeToken(probe.index, value);
-        return;
+        return probe.index;
     }
     ++attributePlace;
     writeByte(ATTRIBUTE_TOKEN);
     guess = {defineString(name, probe)};
     writeString(value);
+    return guess.index;
 }
 
 std::uint32_t AbxWriter::defineString(std::string_view bytes, const abx::InternedStrings::Probe& probe) {

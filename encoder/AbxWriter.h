@@ -66,6 +66,13 @@ public:
         else
             writeAttributeFromTable(guess, name, value);
     }
+    // The same, returning the name's table index, or NOT_IN_TABLE.
+    std::uint32_t writeIndexedAttribute(std::string_view name, std::string_view value) {
+        Guess& guess = guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace);
+        if (!holds(guess, name)) return writeAttributeFromTable(guess, name, value);
+        writeAttributeToken(guess.index, value);
+        return guess.index;
+    }
     // The name that the next attribute of the current start tag is expected to have: the one it
     // had in the last start tag of the same name; nullopt when there is none.
     std::optional<std::string_view> attributeGuess() {
@@ -74,8 +81,9 @@ public:
         guessedIndex = attributeGuesses[at].index;
         return internedStrings[guessedIndex];
     }
-    // ATTRIBUTE with the name that attributeGuess() gave last.
+    // ATTRIBUTE with the name that attributeGuess() gave last, whose index guessedAttributeIndex() tells.
     void writeGuessedAttribute(std::string_view value) { writeAttributeToken(guessedIndex, value); }
+    std::uint32_t guessedAttributeIndex() const { return guessedIndex; }
     // ATTRIBUTE of the given type: the name interned, then `payload` in that type's encoding: the
     // string's bytes for STRING, and for INTERNED_STRING (then interned like a name); the raw bytes
     // for HEX_BYTES and BASE64_BYTES (written with their 16-bit count); the 4 or 8 big-endian bytes
@@ -149,8 +157,9 @@ private:
         return lastElement * ATTRIBUTE_PLACES + attributePlace;
     }
 
-    // ATTRIBUTE of type STRING whose name was not guessed: looked up or defined, and the next guess.
-    void writeAttributeFromTable(Guess& guess, std::string_view name, std::string_view value);
+    // ATTRIBUTE of type STRING whose name was not guessed: looked up or defined, and the next
+    // guess; returns the name's index, or NOT_IN_TABLE.
+    std::uint32_t writeAttributeFromTable(Guess& guess, std::string_view name, std::string_view value);
     // The new-string marker and the string, added to the table unless it is full; returns its
     // index or NOT_IN_TABLE. `probe` is where the table's find() left it.
     std::uint32_t defineString(std::string_view bytes, const abx::InternedStrings::Probe& probe);

@@ -66,6 +66,8 @@ public:
     // or a value: undeclared, external, unparsed.
     const EntityDeclaration& entity(std::string_view name, std::size_t at) const;
 
+    // Whether any element has declared attributes; attributesOf gives null for every element otherwise.
+    bool declaresAttributes() const { return !attributes.empty(); }
     // The attributes declared for the element, or null.
     const DeclaredAttributes* attributesOf(std::string_view element) const {
         if (attributes.empty()) return nullptr;

@@ -41,6 +41,20 @@ concept GuessesNames = requires(Sink& sink, std::string_view bytes) {
     sink.expectEntry(bytes);
 };
 
+// A receiver that tells the table index of each attribute's name (AbxStreamWriter), by which
+// XMLModeParser tells a repeated name in a start tag: indexedAttribute and indexedGuessedAttribute
+// stand for attribute and guessedAttribute and return the index of the name they wrote,
+// attributeIndex(name) that of a name written before; each gives NO_ATTRIBUTE_INDEX for a name
+// without one, and an index below ATTRIBUTE_INDEX_LIMIT otherwise.
+inline constexpr std::uint32_t NO_ATTRIBUTE_INDEX = UINT32_MAX;
+inline constexpr std::uint32_t ATTRIBUTE_INDEX_LIMIT = 0x10000;
+template <typename Sink>
+concept IndexesAttributes = GuessesNames<Sink> && requires(Sink& sink, std::string_view bytes) {
+    { sink.indexedAttribute(bytes, bytes) } -> std::same_as<std::uint32_t>;
+    { sink.indexedGuessedAttribute(bytes) } -> std::same_as<std::uint32_t>;
+    { sink.attributeIndex(bytes) } -> std::same_as<std::uint32_t>;
+};
+
 // An element whose end tag is still ahead, with the sink's mark for it.
 struct OpenElement {
     std::string_view name;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace vantrel {
 
@@ -341,8 +342,18 @@ bool XMLModeParser::seen(std::string_view name) const {
                        [name](std::string_view other) { return abx::sameBytes(other, name); });
 }
 
+void XMLModeParser::clearStamps() {
+    // A block this large is mapped afresh, its pages zero until written: a short document touches
+    // the few its names' indexes fall in.
+    indexStamps.reset(static_cast<std::uint32_t*>(std::calloc(ATTRIBUTE_INDEX_LIMIT, sizeof(std::uint32_t))));
+    if (!indexStamps) throw std::bad_alloc();
+    tagStamp = 1;
+}
+
+void XMLModeParser::failDuplicate(std::string_view name) const { fail("Duplicate attribute '" + std::string(name) + "'"); }
+
 void XMLModeParser::checkUniqueAmongOthers(std::string_view name) {
-    if (seen(name)) fail("Duplicate attribute '" + std::string(name) + "'");
+    if (seen(name)) failDuplicate(name);
     if (!manyAttributeNames.empty()) {
         manyAttributeNames.insert(name);
         return;

@@ -16,6 +16,8 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -206,9 +208,58 @@ private:
     void checkUniqueAmongOthers(std::string_view name);
     // Whether the tag being read has an attribute of the name.
     bool seen(std::string_view name) const;
-
+    [[noreturn]] void failDuplicate(std::string_view name) const;
+    std::size_t endOf(std::string_view bytes) const { return static_cast<std::size_t>(bytes.data() + bytes.size() - text.data()); }
+    // With a sink that IndexesAttributes: the start tag being read, and for each index the last
+    // start tag that had an attribute of that name; names without an index are kept by name.
+    // The first tag's stamp wraps to 0, and so does one every 2^32 tags: the stamps begin again.
+    std::uint32_t tagStamp = UINT32_MAX;
+    struct Free {
+        void operator()(std::uint32_t* stamps) const { std::free(stamps); }
+    };
+    std::unique_ptr<std::uint32_t[], Free> indexStamps;  // ATTRIBUTE_INDEX_LIMIT of them
+    void nextTagStamp() {
+        if (++tagStamp == 0) [[unlikely]] clearStamps();
+    }
+    void clearStamps();
+    // Notes the name, a view of the text, and its index in the tag; throws, at the name's end,
+    // when the tag had it.
+    void stampIndex(std::uint32_t index, std::string_view name) {
+        if (index == NO_ATTRIBUTE_INDEX) [[unlikely]] {
+            position = endOf(name);
+            checkUniqueAmongOthers(name);
+            return;
+        }
+        if (indexStamps[index] == tagStamp) [[unlikely]] {
+            position = endOf(name);
+            failDuplicate(name);
+        }
+        indexStamps[index] = tagStamp;
+    }
     template <typename Sink>
+    bool seenIn(Sink& sink, std::string_view name) const {
+        if constexpr (IndexesAttributes<Sink>) {
+            const std::uint32_t index = sink.attributeIndex(name);
+            if (index != NO_ATTRIBUTE_INDEX) return indexStamps[index] == tagStamp;
+        }
+        return seen(name);
+    }
+    // Throws, at the end of the name, a view of the text, when the tag being read has an attribute of it.
+    template <typename Sink>
+    void checkUnique(Sink& sink, std::string_view name) {
+        if (!seenIn(sink, name)) return;
+        position = endOf(name);
+        failDuplicate(name);
+    }
+
+    // `Declarations`: whether the DOCTYPE declares attributes, whose types and defaults the tag
+    // then looks up; a document without is read by the copy that never looks.
+    template <bool Declarations, typename Sink>
     OpenXMLElement readStartTag(Sink& sink, bool& closed);
+    template <typename Sink>
+    OpenXMLElement readStartTag(Sink& sink, bool& closed) {
+        return doctype.declaresAttributes() ? readStartTag<true>(sink, closed) : readStartTag<false>(sink, closed);
+    }
     static void noteSpace(OpenXMLElement& element, std::string_view name, std::string_view value) {
         if (name.size() == std::string_view("xml:space").size()) [[unlikely]]
             noteSpaceAttribute(element, name, value);
@@ -294,7 +345,7 @@ private:
     std::unordered_set<std::string_view> manyAttributeNames;
 };
 
-template <typename Sink>
+template <bool Declarations, typename Sink>
 XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& closed) {
     const std::size_t tagAt = position;
     ++position;
@@ -312,14 +363,17 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
         element.mark = sink.guessedElement(name);
     }
     element.ordinal = startTags++;
+    if constexpr (IndexesAttributes<Sink>) nextTagStamp();
     if (nextKnown < knownText.size() && knownText[nextKnown] == element.ordinal) {
         element.keepsAll = true;
         ++nextKnown;
     }
-    const DeclaredAttributes* declared = doctype.attributesOf(name);
-    attributeCount = 0;
-    attributeBits = 0;
-    if (!manyAttributeNames.empty()) manyAttributeNames.clear();
+    const DeclaredAttributes* const declared = Declarations ? doctype.attributesOf(name) : nullptr;
+    if (attributeCount != 0) {  // the names kept of the tag before; with the hash set once it took them
+        attributeCount = 0;
+        attributeBits = 0;
+        if (!manyAttributeNames.empty()) manyAttributeNames.clear();
+    }
     // The text does not change within a start tag: the cursor stays in a local, and the position
     // follows it before each step that may fail or that reads it (a value that views the text
     // needs none).
@@ -343,9 +397,11 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
             closed = c == '/';
             break;
         }
-        position = static_cast<std::size_t>(at - base);
         if (at == last) failAt(sources.empty() ? tagAt : offset(), "Unclosed start tag");
-        if (at == spaceStart) fail("Missing whitespace before an attribute");
+        if (at == spaceStart) {
+            position = static_cast<std::size_t>(at - base);
+            fail("Missing whitespace before an attribute");
+        }
         // A guessed name is one this parser has read before: spelled here and followed by '=' or
         // whitespace, it is the name readName would find.
         std::string_view attributeName;
@@ -362,18 +418,24 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
             }
         }
         if (!guessedAttribute) {
+            position = static_cast<std::size_t>(at - base);
             attributeName = readName("Malformed attribute name");
             at = base + position;
         }
-        const std::uint64_t bit = bitOf(attributeName);
-        // Mostly a name whose bit is still clear, among the first few.
-        if ((attributeBits & bit) == 0 && attributeCount + 1 < FEW) {
-            addName(attributeName, bit);
-        } else {
-            position = static_cast<std::size_t>(at - base);
-            checkUniqueAmongOthers(attributeName);
+        // With a sink that indexes the names, a repeated name is told by its index once the
+        // attribute is written, or before a step that may fail on the way.
+        if constexpr (!IndexesAttributes<Sink>) {
+            const std::uint64_t bit = bitOf(attributeName);
+            // Mostly a name whose bit is still clear, among the first few.
+            if ((attributeBits & bit) == 0 && attributeCount + 1 < FEW) {
+                addName(attributeName, bit);
+            } else {
+                position = static_cast<std::size_t>(at - base);
+                checkUniqueAmongOthers(attributeName);
+            }
         }
         if (at == last || *at != '=') {
+            if constexpr (IndexesAttributes<Sink>) checkUnique(sink, attributeName);
             at = skipSpaces(at);
             if (at == last || *at != '=') {
                 position = static_cast<std::size_t>(at - base);
@@ -381,7 +443,9 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
             }
         }
         ++at;
-        const AttributeDeclaration* declaration = declared == nullptr ? nullptr : declared->find(attributeName);
+        const AttributeDeclaration* declaration = nullptr;
+        if constexpr (Declarations)
+            if (declared != nullptr) declaration = declared->find(attributeName);
         const bool cdata = declaration == nullptr || declaration->cdata;
         // Mostly the quote right after '=' and a value that reads as it stands.
         std::string_view attributeValue;
@@ -396,13 +460,17 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
             attributeValue = {at + 1, static_cast<std::size_t>(stop - at - 1)};
             at = stop + 1;
         } else {
+            if constexpr (IndexesAttributes<Sink>) checkUnique(sink, attributeName);
             const bool quoted = at != last && (*at == '"' || *at == '\'');
             position = static_cast<std::size_t>(skipSpaces(at) - base);
             attributeValue = quoted ? readOtherValue(cdata) : readAttributeValue(cdata);
             at = base + position;
         }
         noteSpace(element, attributeName, attributeValue);
-        if (!guessedAttribute)
+        if constexpr (IndexesAttributes<Sink>)
+            stampIndex(guessedAttribute ? sink.indexedGuessedAttribute(attributeValue) : sink.indexedAttribute(attributeName, attributeValue),
+                       attributeName);
+        else if (!guessedAttribute)
             sink.attribute(attributeName, attributeValue);
         else if constexpr (GuessesNames<Sink>)
             sink.guessedAttribute(attributeValue);
@@ -411,7 +479,7 @@ XMLModeParser::OpenXMLElement XMLModeParser::readStartTag(Sink& sink, bool& clos
     if (declared != nullptr)
         for (const std::size_t index : declared->withDefault) {
             const AttributeDeclaration& d = declared->inOrder[index];
-            if (seen(d.name)) continue;
+            if (seenIn(sink, d.name)) continue;
             doctype.expand(d.name.size() + d.value.size(), sources.empty() ? tagAt : offset());
             noteSpace(element, d.name, d.value);
             sink.attribute(d.name, d.value);

@@ -17,6 +17,9 @@
 
 namespace vantrel {
 
+// Compiled in parseXmlModeRecorded.cpp.
+extern template void XMLModeParser::parseInto<RecordedText>(RecordedText&);
+
 namespace {
 
 // Tokens are written as the text is read, handed to `destination` as blocks fill (kept by the

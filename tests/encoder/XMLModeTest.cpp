@@ -309,6 +309,30 @@ TEST(XMLMode, RefusesEveryDuplicateAttribute) {
     }
 }
 
+// A repeated name is the error even where what follows it has another fault, in a tag of guessed
+// names or not, and once the writer's table is full (names without an index): the stream writer's
+// reading says what the reading into text does, at the end of the second name.
+TEST(XMLMode, ADuplicateAttributeComesBeforeTheFaultsAfterIt) {
+    const abx::FromXmlOptions xml{.xml = true, .typesFrom = {}};
+    std::string fullTable = "<r>";
+    for (std::size_t i = 1; i < 0xFFFF; ++i) fullTable += "<n" + std::to_string(i) + "/>";
+    const std::string_view tails[] = {"b x='1'/>", "b ='2'/>", "b='&#1;'/>", "b='&undeclared;'/>", "b=2/>", "b='2/>", "b='2'/>"};
+    for (const std::string_view tail : tails) {
+        for (const std::string prefix : {"<r>", "<r><a b='1'/>", "<!DOCTYPE r [<!ATTLIST a c CDATA 'd'>]><r>", fullTable.c_str()}) {
+            const std::string text = prefix + "\n<a b='1' " + std::string(tail) + "</r>";
+            SCOPED_TRACE(text.substr(0, 60) + " ... " + std::string(tail));
+            EXPECT_EQ(parse(text), "error: Duplicate attribute 'b' at line 2, column 11");
+            try {
+                vantrel::encodeDocument(text, xml);
+                ADD_FAILURE() << "no error";
+            } catch (const abx::ParseError& error) {
+                EXPECT_EQ(error.what(), std::string("Duplicate attribute 'b' at line 2, column 11"));
+            }
+        }
+    }
+    EXPECT_NO_THROW(vantrel::encodeDocument(fullTable + "<a b='1' c='2'/><a c='1' b='2'/></r>", xml));
+}
+
 // Where the tags before gave the names, the stream writer's guesses hold and the start tag is read
 // on its guessed path: each error there names the same place as where nothing is guessed. In the
 // last but one, "b" is the guess at both places of its tag (each tag before put it at one).
