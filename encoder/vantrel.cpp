@@ -79,7 +79,7 @@ int run(int argc, char** argv) {
             fromStandardInput ? fileio::InputFile::standardInput() : fileio::InputFile::load(inputPath);
         if (!input) throw std::runtime_error("Could not open input file");
         // The original is read whole too, so that it may be the output itself.
-        const std::optional<fileio::InputFile> original = loadOriginal(typesFrom);
+        std::optional<fileio::InputFile> original = loadOriginal(typesFrom);
         if (original) options.typesFrom = original->bytes();
         // The stream leaves in blocks as it is written, and the output is opened with the first
         // (a small document is converted whole before). A file's bytes reach its path only at
@@ -96,7 +96,13 @@ int run(int argc, char** argv) {
                 if (!output) {
                     output.emplace(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
                     if (output->holdsUntilCommit())
-                        behind.emplace([&output](std::string_view bytes) { output->write(bytes); });
+                        behind.emplace([&output, &original](std::string_view bytes) {
+                            output->write(bytes);
+                            // The original's pages written out are let go on this thread, not at exit on the
+                            // caller's: the conversion has read past them (a later read maps them again).
+                            if (original && inside(bytes, original->bytes()))
+                                original->releaseBefore(static_cast<std::size_t>(bytes.data() + bytes.size() - original->bytes().data()));
+                        });
                 }
                 if (behind && original && inside(block, original->bytes()))
                     behind->writeKept(block);  // the original's bytes, taken as they stand
