@@ -73,7 +73,7 @@ void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, c
             destination(block);
         };
         std::optional<InStepStream> stream =
-            encodeInStep(text, *options.typesFrom, options.xml, restart ? early : AbxWriter::Destination());
+            encodeInStep(text, *options.typesFrom, options.xml, restart ? early : AbxWriter::Destination(), passed);
         if (!stream) {
             if (handed) restart();
             stream = InStepStream{{}, encodeMatched(text, *options.typesFrom, options.xml)};

@@ -30,9 +30,9 @@ namespace vantrel {
 // stream: ...") for an original that is not a valid stream or whose root element is named
 // otherwise than the text's; the text's errors come first.
 //
-// `passed`, when set, is called now and then (every few MiB, in the default mode without an
-// original) with an offset before which the text is not read again, but for the names the table
-// holds: the pages there may be released.
+// `passed`, when set, is called now and then (every few MiB, in the default mode) with an offset
+// before which the text is seldom read again (the names the table holds, the matching should the
+// text part from the original): the pages there may be released.
 void encodeDocument(std::string_view text, const abx::FromXmlOptions& options, const AbxWriter::Destination& destination,
                     const std::function<void()>& restart, const std::function<void(std::size_t)>& passed = {});
 

@@ -1,4 +1,5 @@
 // vantrel: converts one XML text document into an Android Binary XML file.
+#include <atomic>
 #include <functional>
 #include <optional>
 #include <stdexcept>
@@ -90,18 +91,21 @@ int run(int argc, char** argv) {
         // the conversion raised later, as if it had been made at once.
         std::optional<driver::Output> output;
         std::optional<fileio::WriteBehind> behind;
+        std::atomic<std::size_t> textPassed{0};  // the text's offset to release up to, once the writing thread runs
         vantrel::EncodedStream held;
         try {
             vantrel::encodeDocument(input->bytes(), options, [&](std::string_view block) {
                 if (!output) {
                     output.emplace(VANTREL, outputPath, fromStandardInput ? 0666 : fileio::permissionsFor(inputPath));
                     if (output->holdsUntilCommit())
-                        behind.emplace([&output, &original](std::string_view bytes) {
+                        behind.emplace([&output, &original, &input, &textPassed](std::string_view bytes) {
                             output->write(bytes);
-                            // The original's pages written out are let go on this thread, not at exit on the
-                            // caller's: the conversion has read past them (a later read maps them again).
+                            // The pages that the conversion has read past are let go on this thread, not
+                            // on the caller's (a later read maps them again): the original's written out,
+                            // and the text's passed.
                             if (original && inside(bytes, original->bytes()))
                                 original->releaseBefore(static_cast<std::size_t>(bytes.data() + bytes.size() - original->bytes().data()));
+                            input->releaseBefore(textPassed.load(std::memory_order_relaxed));
                         });
                 }
                 if (behind && original && inside(block, original->bytes()))
@@ -121,7 +125,13 @@ int run(int argc, char** argv) {
                 }
                 if (output && output->holdsUntilCommit()) output.reset();
                 held.blocks.clear();
-            }, [&input](std::size_t offset) { input->releaseBefore(offset); });
+                textPassed.store(0, std::memory_order_relaxed);  // the text is read again from its start
+            }, [&](std::size_t offset) {
+                if (behind)
+                    textPassed.store(offset, std::memory_order_relaxed);
+                else
+                    input->releaseBefore(offset);
+            });
         } catch (...) {
             if (behind) behind->finish();
             throw;

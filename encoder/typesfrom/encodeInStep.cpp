@@ -368,7 +368,7 @@ private:
 }  // namespace
 
 std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml,
-                                         const AbxWriter::Destination& destination) {
+                                         const AbxWriter::Destination& destination, const std::function<void(std::size_t)>& passed) {
     TextParser parser(text, xml);
     InStepWriter* handing = nullptr;  // the writer's blocks follow the original's bytes it hands
     AbxWriter writer(destination ? AbxWriter::Destination([&handing](std::string_view block) { handing->handWritten(block); })
@@ -384,6 +384,7 @@ std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view
             parser.parseInto(events);
         } else {  // every view of the default mode points into the text: none is to be kept
             XMLParser defaultMode(text);
+            defaultMode.passed = passed;
             defaultMode.skipDeclaration();
             defaultMode.parseInto(inStep);
         }

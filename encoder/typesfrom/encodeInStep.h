@@ -1,6 +1,8 @@
 // The conversion with the original stream for a text that is the original's own, in one pass.
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -25,8 +27,9 @@ struct InStepStream {
 // abx::ParseError for malformed text. With `xml`, the text is read in the XML mode, and every
 // value must be the original's. With `destination` set, the stream's bytes are handed to it in
 // blocks as they are known, and the stream returned holds those not handed yet; the blocks handed
-// before a nullopt or an error are to be dropped.
+// before a nullopt or an error are to be dropped. `passed` is called as encodeDocument's is.
 std::optional<InStepStream> encodeInStep(std::string_view text, std::string_view typesFrom, bool xml = false,
-                                         const AbxWriter::Destination& destination = {});
+                                         const AbxWriter::Destination& destination = {},
+                                         const std::function<void(std::size_t)>& passed = {});
 
 }  // namespace vantrel
