@@ -225,10 +225,11 @@ TEST(VantrelCommandLine, XmlModeWritesLateTextInItsPlace) {
 
 // An original of some megabytes, whose bytes the file is given as the text is read in step with
 // it: unedited, the file is the original again, also over the original itself; a text that parts
-// from it near its end has the stream of the matching, in a file and in a FIFO; a parse error near
-// the end leaves the old file.
+// from it near its end has the stream of the matching, in a file and in a FIFO, though the pages
+// of both that the writing thread let go are read again; a parse error near the end leaves the
+// old file.
 TEST(VantrelCommandLine, TypesFromALongOriginalWrittenAsItIsRead) {
-    constexpr int ELEMENTS = 600'000;
+    constexpr int ELEMENTS = 1'100'000;  // a text of more than 4 MiB
     std::string text = "<r>";
     std::string original = hex("41 42 58 00 10 32 FF FF 00 01 72");
     for (int i = 0; i < ELEMENTS; ++i) {
