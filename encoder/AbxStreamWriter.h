@@ -3,6 +3,7 @@
 
 #include "AbxWriter.h"
 #include "TextParser.h"
+#include "viewsInto.h"
 
 #include <cstdint>
 #include <optional>
@@ -76,7 +77,7 @@ private:
     }
     void noteTooLong(std::string_view bytes) {
         const std::string_view document = parser.text();
-        firstTooLong = viewsInto(document, bytes) ? static_cast<std::size_t>(bytes.data() - document.data()) : parser.offset();
+        firstTooLong = abx::viewsInto(document, bytes) ? static_cast<std::size_t>(bytes.data() - document.data()) : parser.offset();
     }
 
     AbxWriter& writer;

@@ -13,12 +13,6 @@
 
 namespace vantrel {
 
-// Whether `bytes` is a view into `text` (and not, say, a value that the XML mode decoded).
-inline bool viewsInto(std::string_view text, std::string_view bytes) {
-    const std::less_equal<const char*> notAfter;
-    return notAfter(text.data(), bytes.data()) && notAfter(bytes.data() + bytes.size(), text.data() + text.size());
-}
-
 // Hands the document in the text to a sink as XMLParser::parseInto does, read by XMLParser (after
 // a leading declaration) or, in XML mode, by XMLModeParser. Names may view the parser's entities,
 // so the parser must outlive whatever keeps them (the writer's table, a recorded text).

@@ -1,6 +1,5 @@
 // vantrel: converts one XML text document into an Android Binary XML file.
 #include <atomic>
-#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -14,6 +13,7 @@
 #include "fileIdentity.h"
 #include "messages.h"
 #include "restoreInterruptedWrites.h"
+#include "viewsInto.h"
 #include "runConversion.h"
 #include "toolMain.h"
 
@@ -46,12 +46,6 @@ std::optional<fileio::InputFile> loadOriginal(const std::string& path) {
         throw std::runtime_error(std::string("Original stream: ") + error.what());
     }
     throw std::runtime_error("Original stream: Could not open file");
-}
-
-// Whether `part` lies within `whole`.
-bool inside(std::string_view part, std::string_view whole) {
-    const std::less_equal<const char*> notAfter;
-    return notAfter(whole.data(), part.data()) && notAfter(part.data() + part.size(), whole.data() + whole.size());
 }
 
 int run(int argc, char** argv) {
@@ -103,12 +97,12 @@ int run(int argc, char** argv) {
                             // The pages that the conversion has read past are let go on this thread, not
                             // on the caller's (a later read maps them again): the original's written out,
                             // and the text's passed.
-                            if (original && inside(bytes, original->bytes()))
+                            if (original && abx::viewsInto(original->bytes(), bytes))
                                 original->releaseBefore(static_cast<std::size_t>(bytes.data() + bytes.size() - original->bytes().data()));
                             input->releaseBefore(textPassed.load(std::memory_order_relaxed));
                         });
                 }
-                if (behind && original && inside(block, original->bytes()))
+                if (behind && original && abx::viewsInto(original->bytes(), block))
                     behind->writeKept(block);  // the original's bytes, taken as they stand
                 else if (behind)
                     behind->write(block);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "TextParser.h"
+#include "viewsInto.h"
 
 namespace vantrel {
 
@@ -27,7 +27,7 @@ public:
 
 private:
     std::string_view kept(std::string_view bytes) {
-        if (bytes.empty() || viewsInto(document, bytes)) return bytes;
+        if (bytes.empty() || abx::viewsInto(document, bytes)) return bytes;
         return copies.emplace_back(bytes);
     }
 
