@@ -58,15 +58,9 @@ public:
         return writeStartTagToken(startTagGuesses[startTagPlace()].index);
     }
     // Inline, as the most frequent token: when the name's index is guessed right, one
-    // reservation and five stores.
-    void writeAttribute(std::string_view name, std::string_view value) {
-        Guess& guess = guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace);
-        if (holds(guess, name))
-            writeAttributeToken(guess.index, value);
-        else
-            writeAttributeFromTable(guess, name, value);
-    }
-    // The same, returning the name's table index, or NOT_IN_TABLE.
+    // reservation and five stores. The indexed form returns the name's table index, or
+    // NOT_IN_TABLE.
+    void writeAttribute(std::string_view name, std::string_view value) { writeIndexedAttribute(name, value); }
     std::uint32_t writeIndexedAttribute(std::string_view name, std::string_view value) {
         Guess& guess = guessAt(attributeGuesses, lastElement, ATTRIBUTE_PLACES, attributePlace);
         if (!holds(guess, name)) return writeAttributeFromTable(guess, name, value);
